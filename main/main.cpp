@@ -1,0 +1,33 @@
+#include "models/clock.h"
+#include "providers/app_settings_provider.h"
+#include "providers/container.h"
+#include "providers/room_state_provider.h"
+#include "providers/server_status.h"
+#include "services/log.h"
+
+#include <QGuiApplication>
+
+int main(int argc, char *argv[]) {
+    // A machine without a display still runs the engine and the server.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Chronel"));
+    QCoreApplication::setApplicationName(QStringLiteral("Chronel"));
+
+    static const chronel::models::SystemClock clock;
+    chronel::providers::Container container(clock);
+    chronel::providers::Container::setInstance(&container);
+
+    const auto &engine = container.roomStateProvider();
+    const auto &settings = container.appSettingsProvider();
+    container.serverStatusProvider();
+    chronel::logLine(QStringLiteral("Chronel: moteur, paramètres et conteneur prêts (%1 timer(s), plateforme %2)")
+                         .arg(engine.state()->timers.size())
+                         .arg(QGuiApplication::platformName()));
+    chronel::logLine(QStringLiteral("Chronel: démarrage automatique du serveur demandé: %1")
+                         .arg(settings.state().autoStartServer ? QStringLiteral("oui") : QStringLiteral("non")));
+    return QGuiApplication::exec();
+}

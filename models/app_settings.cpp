@@ -1,0 +1,16 @@
+#include "models/app_settings.h"
+
+namespace chronel::models {
+
+Json AppSettings::toJson() const {
+    Json object = Json::object();
+    object["auto_start_server"] = autoStartServer;
+    object["selected_network_interface"] =
+        selectedNetworkInterface ? Json(*selectedNetworkInterface) : Json(nullptr);
+    object["timecode_network_interface"] =
+        timecodeNetworkInterface ? Json(*timecodeNetworkInterface) : Json(nullptr);
+    object["timecode_listening"] = timecodeListening;
+    return object;
+}
+
+} // namespace chronel::models

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "models/json_read.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace chronel::models {
+
+// Default thresholds: 20 % and 5 % of the duration, halves rounded away from zero.
+[[nodiscard]] std::int64_t defaultWarnYellowMs(std::int64_t durationMs);
+[[nodiscard]] std::int64_t defaultWarnRedMs(std::int64_t durationMs);
+
+// One timer of the running order. It has no copyWith: a changed timer is a new one built with the
+// same id (thresholds that are not given are computed again from the new duration).
+struct Chronel {
+    std::string id{};
+    std::string title{};
+    std::string speaker{};
+    std::int64_t durationMs{};
+    std::int64_t warnYellowMs{};
+    std::int64_t warnRedMs{};
+    std::string notes{};
+
+    struct Fields {
+        std::optional<std::string> id{}; // none: a new random UUID
+        std::string title{};
+        std::string speaker{};
+        std::int64_t durationMs{};
+        std::optional<std::int64_t> warnYellowMs{};
+        std::optional<std::int64_t> warnRedMs{};
+        std::string notes{};
+    };
+    [[nodiscard]] static Chronel create(Fields fields);
+
+    // Throws JsonFormatError on a missing required key or a value of the wrong type.
+    [[nodiscard]] static Chronel fromJson(const Json &object);
+    [[nodiscard]] Json toJson() const;
+};
+
+} // namespace chronel::models

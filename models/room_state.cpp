@@ -1,0 +1,58 @@
+#include "models/room_state.h"
+
+#include <utility>
+
+namespace chronel::models {
+
+RoomState RoomState::copyWith(Changes changes) const {
+    return {.version = 1,
+            .utcNow = changes.utcNow.value_or(utcNow),
+            .timers = changes.timers ? std::move(*changes.timers) : timers,
+            .currentId = changes.currentId ? std::move(changes.currentId) : currentId,
+            .transport = changes.transport.value_or(transport),
+            .message = changes.message ? std::move(*changes.message) : message,
+            .autoAdvance = changes.autoAdvance.value_or(autoAdvance),
+            .blackout = changes.blackout.value_or(blackout),
+            .customization = changes.customization ? std::move(*changes.customization) : customization,
+            .timecode = changes.timecode ? std::move(changes.timecode) : timecode};
+}
+
+RoomState RoomState::initial(std::int64_t nowMs) { return {.utcNow = nowMs}; }
+
+const Chronel *RoomState::currentTimer() const {
+    if (!currentId) {
+        return nullptr;
+    }
+    const int index = indexOf(*currentId);
+    return index < 0 ? nullptr : &timers[static_cast<std::size_t>(index)];
+}
+
+int RoomState::indexOf(const std::string &id) const {
+    for (std::size_t i = 0; i < timers.size(); ++i) {
+        if (timers[i].id == id) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+Json RoomState::toJson() const {
+    Json timerArray = Json::array();
+    for (const Chronel &timer : timers) {
+        timerArray.push_back(timer.toJson());
+    }
+    Json object = Json::object();
+    object["version"] = version;
+    object["utc_now"] = utcNow;
+    object["timers"] = std::move(timerArray);
+    object["current_id"] = currentId ? Json(*currentId) : Json(nullptr);
+    object["transport"] = transport.toJson();
+    object["message"] = message.toJson();
+    object["auto_advance"] = autoAdvance;
+    object["blackout"] = blackout;
+    object["customization"] = customization.toJson();
+    object["timecode"] = timecode ? timecode->toJson() : Json(nullptr);
+    return object;
+}
+
+} // namespace chronel::models

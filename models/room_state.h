@@ -1,0 +1,57 @@
+#pragma once
+
+#include "models/chronel.h"
+#include "models/json_read.h"
+#include "models/speaker_message.h"
+#include "models/timecode_signal.h"
+#include "models/transport_state.h"
+#include "models/viewer_customization.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace chronel::models {
+
+// The whole show. Held as std::shared_ptr<const RoomState>; every change builds a new one.
+struct RoomState {
+    int version{1};
+    std::int64_t utcNow{};
+    std::vector<Chronel> timers{};
+    std::optional<std::string> currentId{};
+    TransportState transport{};
+    SpeakerMessage message{};
+    bool autoAdvance{};
+    bool blackout{};
+    ViewerCustomization customization{};
+    std::optional<TimeCodeSignal> timecode{};
+
+    // Absent arguments keep the current value, so copyWith never clears currentId or timecode.
+    struct Changes {
+        std::optional<bool> autoAdvance{};
+        std::optional<bool> blackout{};
+        std::optional<std::string> currentId{};
+        std::optional<ViewerCustomization> customization{};
+        std::optional<SpeakerMessage> message{};
+        std::optional<TimeCodeSignal> timecode{};
+        std::optional<std::vector<Chronel>> timers{};
+        std::optional<TransportState> transport{};
+        std::optional<std::int64_t> utcNow{};
+    };
+    [[nodiscard]] RoomState copyWith(Changes changes) const;
+
+    [[nodiscard]] static RoomState initial(std::int64_t nowMs);
+
+    // The first timer whose id is currentId; null when there is none. Valid while this state lives.
+    [[nodiscard]] const Chronel *currentTimer() const;
+    // Position of the first timer with this id, or -1.
+    [[nodiscard]] int indexOf(const std::string &id) const;
+
+    [[nodiscard]] Json toJson() const;
+};
+
+using RoomStatePtr = std::shared_ptr<const RoomState>;
+
+} // namespace chronel::models

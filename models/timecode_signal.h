@@ -1,0 +1,31 @@
+#pragma once
+
+#include "models/json_read.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace chronel::models {
+
+enum class TimeCodeType { artnet, proDjLink, rtpMidi };
+enum class FrameRate { fps24, fps25, fps2997, fps30 };
+
+[[nodiscard]] std::string_view timeCodeTypeName(TimeCodeType type);
+[[nodiscard]] std::string_view frameRateName(FrameRate rate);
+// The JSON text of a frame rate: "24", "25", "29.97", "30".
+[[nodiscard]] std::string_view frameRateText(FrameRate rate);
+
+// The last timecode received from the network.
+struct TimeCodeSignal {
+    TimeCodeType type{TimeCodeType::artnet};
+    std::string tc{};      // "HH:MM:SS:FF", each part at least two digits
+    FrameRate fps{FrameRate::fps25};
+    bool drop{};
+    std::string source{};
+    std::int64_t timestamp{}; // local wall-clock ms of reception
+
+    [[nodiscard]] Json toJson() const;
+};
+
+} // namespace chronel::models

@@ -1,0 +1,30 @@
+#include "models/transport_state.h"
+
+#include <algorithm>
+
+namespace chronel::models {
+
+TransportState TransportState::copyWith(const Changes &changes) const {
+    return {.running = changes.running.value_or(running),
+            .startedAt = changes.startedAt ? changes.startedAt : startedAt,
+            .remainingMs = changes.remainingMs.value_or(remainingMs),
+            .elapsedMs = 0};
+}
+
+std::int64_t TransportState::liveRemainingMs(std::int64_t nowMs) const {
+    if (!startedAt) {
+        return remainingMs;
+    }
+    return std::max<std::int64_t>(0, remainingMs - (nowMs - *startedAt));
+}
+
+Json TransportState::toJson() const {
+    Json object = Json::object();
+    object["running"] = running;
+    object["started_at"] = startedAt ? Json(*startedAt) : Json(nullptr);
+    object["remaining_ms"] = remainingMs;
+    object["elapsed_ms"] = elapsedMs;
+    return object;
+}
+
+} // namespace chronel::models

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "models/app_settings.h"
+
+#include <QObject>
+
+#include <optional>
+#include <string>
+
+namespace chronel::providers {
+
+// Holds the operator's machine-level choices and writes each one at once to the preference store
+// (QSettings, organization and application "Chronel"). A setter changes the state only after the
+// store accepted the write.
+class AppSettingsNotifier : public QObject {
+    Q_OBJECT
+public:
+    explicit AppSettingsNotifier(QObject *parent = nullptr);
+
+    [[nodiscard]] const models::AppSettings &state() const { return _state; }
+
+    void setAutoStartServer(bool value);
+    void setSelectedNetworkInterface(const std::optional<std::string> &value);
+    void setTimecodeNetworkInterface(const std::optional<std::string> &value);
+    void setTimecodeListening(bool value);
+
+signals:
+    void stateChanged(const chronel::models::AppSettings &state);
+
+private:
+    void _loadSettings();
+    void _setState(models::AppSettings state);
+
+    models::AppSettings _state{};
+};
+
+} // namespace chronel::providers

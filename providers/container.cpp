@@ -1,0 +1,57 @@
+#include "providers/container.h"
+
+#include "providers/app_settings_provider.h"
+#include "providers/room_state_provider.h"
+#include "providers/server_status.h"
+#include "services/storage/storage_service.h"
+
+namespace chronel::providers {
+
+namespace {
+Container *installedContainer = nullptr;
+} // namespace
+
+Container::Container(const models::Clock &clock, QObject *parent) : QObject(parent), _clock(clock) {}
+
+Container::~Container() {
+    if (_roomState) {
+        _roomState->dispose();
+    }
+    if (installedContainer == this) {
+        installedContainer = nullptr;
+    }
+}
+
+services::StorageService &Container::storageServiceProvider() {
+    if (!_storage) {
+        _storage = std::make_unique<services::StorageService>(_clock);
+    }
+    return *_storage;
+}
+
+RoomStateNotifier &Container::roomStateProvider() {
+    if (!_roomState) {
+        _roomState = std::make_unique<RoomStateNotifier>(*this);
+    }
+    return *_roomState;
+}
+
+AppSettingsNotifier &Container::appSettingsProvider() {
+    if (!_appSettings) {
+        _appSettings = std::make_unique<AppSettingsNotifier>();
+    }
+    return *_appSettings;
+}
+
+ServerStatus &Container::serverStatusProvider() {
+    if (!_serverStatus) {
+        _serverStatus = std::make_unique<ServerStatus>();
+    }
+    return *_serverStatus;
+}
+
+Container *Container::instance() { return installedContainer; }
+
+void Container::setInstance(Container *container) { installedContainer = container; }
+
+} // namespace chronel::providers

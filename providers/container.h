@@ -1,0 +1,50 @@
+#pragma once
+
+#include "models/clock.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace chronel::services {
+class StorageService;
+} // namespace chronel::services
+
+namespace chronel::providers {
+
+class AppSettingsNotifier;
+class RoomStateNotifier;
+class ServerStatus;
+
+// The shared-state container: owns every long-lived object of the program. Entries are created on
+// first use and kept until the container goes. Lives on the main thread.
+class Container : public QObject {
+    Q_OBJECT
+public:
+    // The clock is not owned and must outlive the container.
+    explicit Container(const models::Clock &clock, QObject *parent = nullptr);
+    ~Container() override;
+
+    [[nodiscard]] const models::Clock &clock() const { return _clock; }
+
+    services::StorageService &storageServiceProvider();
+    RoomStateNotifier &roomStateProvider();
+    AppSettingsNotifier &appSettingsProvider();
+    ServerStatus &serverStatusProvider();
+    // The viewer server (serverProvider) and the timecode ingestor (timeCodeIngestorProvider) are
+    // added here as entries of their own, declared after the engine so that they go before it.
+
+    // The program's own container, for the window and its view models; null until one is installed.
+    static Container *instance();
+    static void setInstance(Container *container);
+
+private:
+    const models::Clock &_clock;
+    // Declaration order is teardown order reversed: the engine goes before the storage it uses.
+    std::unique_ptr<services::StorageService> _storage;
+    std::unique_ptr<AppSettingsNotifier> _appSettings;
+    std::unique_ptr<RoomStateNotifier> _roomState;
+    std::unique_ptr<ServerStatus> _serverStatus;
+};
+
+} // namespace chronel::providers

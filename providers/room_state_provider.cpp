@@ -1,0 +1,381 @@
+#include "providers/room_state_provider.h"
+
+#include "providers/container.h"
+#include "services/background_timer.h"
+#include "services/log.h"
+#include "services/storage/storage_service.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace chronel::providers {
+
+using models::Chronel;
+using models::RoomState;
+using models::TransportState;
+
+namespace {
+
+std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) {
+        return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+    }
+    return sum;
+}
+
+std::int64_t saturatingSub(std::int64_t a, std::int64_t b) {
+    std::int64_t difference = 0;
+    if (__builtin_sub_overflow(a, b, &difference)) {
+        return b > 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+    }
+    return difference;
+}
+
+} // namespace
+
+RoomStateNotifier::RoomStateNotifier(Container &container, QObject *parent)
+    : QObject(parent), _container(container), _storage(container.storageServiceProvider()),
+      _state(std::make_shared<const RoomState>(RoomState::initial(_now()))) {
+    // The two files are small and local: they are read here, before anyone observes the state, so
+    // the first state anyone sees already holds the running order and the show settings.
+    _loadTimers();
+    _loadSettings();
+    _startAutoAdvanceTimer();
+    // The connection to the timecode ingest is made by its own entry, 100 ms after creation.
+}
+
+RoomStateNotifier::~RoomStateNotifier() {
+    if (_alive) {
+        dispose();
+    }
+}
+
+std::int64_t RoomStateNotifier::_now() const { return _container.clock().nowMs(); }
+
+void RoomStateNotifier::_updateState(RoomState state) {
+    state.utcNow = _now();
+    _state = std::make_shared<const RoomState>(std::move(state));
+    emit stateChanged(_state);
+}
+
+void RoomStateNotifier::_updateSettingsOnly(RoomState state) {
+    _updateState(std::move(state));
+    _saveSettings();
+}
+
+void RoomStateNotifier::_loadTimers() {
+    _updateState(_state->copyWith({.timers = _storage.loadTimers()}));
+}
+
+void RoomStateNotifier::_loadSettings() {
+    const models::Json settings = _storage.loadSettings();
+    if (settings.empty()) {
+        return;
+    }
+    try {
+        // Each step keeps the previous stamp; a value of the wrong type stops the load there.
+        RoomState flags = _state->copyWith({.autoAdvance = models::optionalBool(settings, "auto_advance").value_or(false),
+                                            .blackout = models::optionalBool(settings, "blackout").value_or(false)});
+        _state = std::make_shared<const RoomState>(std::move(flags));
+        emit stateChanged(_state);
+        if (settings.contains("customization")) {
+            RoomState customized = _state->copyWith(
+                {.customization = models::ViewerCustomization::fromJson(settings.at("customization"))});
+            _state = std::make_shared<const RoomState>(std::move(customized));
+            emit stateChanged(_state);
+        }
+    } catch (const std::exception &error) {
+        logLine(QStringLiteral("Erreur lors du chargement des paramètres: ") + QString::fromUtf8(error.what()));
+        _storage.keepSettingsFileBeforeNextSave();
+    }
+}
+
+services::SaveResult RoomStateNotifier::_saveTimers() { return _storage.saveTimers(_state->timers); }
+
+void RoomStateNotifier::_saveSettings() {
+    models::Json settings = models::Json::object();
+    settings["auto_advance"] = _state->autoAdvance;
+    settings["blackout"] = _state->blackout;
+    settings["customization"] = _state->customization.toJson();
+    // Not waited for: a failure is logged by the storage and reaches no caller.
+    (void)_storage.saveSettings(settings);
+}
+
+// --- Timer list -----------------------------------------------------------------------------
+
+services::SaveResult RoomStateNotifier::addTimer(const Chronel &timer) {
+    std::vector<Chronel> timers = _state->timers;
+    timers.push_back(timer);
+    _updateState(_state->copyWith({.timers = std::move(timers)}));
+    return _saveTimers();
+}
+
+services::SaveResult RoomStateNotifier::updateTimer(const Chronel &timer) {
+    const int index = _state->indexOf(timer.id);
+    if (index < 0) {
+        return {};
+    }
+    std::vector<Chronel> timers = _state->timers;
+    timers[static_cast<std::size_t>(index)] = timer;
+    _updateState(_state->copyWith({.timers = std::move(timers)}));
+    return _saveTimers();
+}
+
+services::SaveResult RoomStateNotifier::deleteTimer(const std::string &id) {
+    std::vector<Chronel> timers;
+    timers.reserve(_state->timers.size());
+    std::copy_if(_state->timers.begin(), _state->timers.end(), std::back_inserter(timers),
+                 [&id](const Chronel &timer) { return timer.id != id; });
+    RoomState next = _state->copyWith({.timers = std::move(timers)});
+    if (next.currentId == id) {
+        next.currentId.reset();
+    }
+    _updateState(std::move(next));
+    return _saveTimers();
+}
+
+services::SaveResult RoomStateNotifier::reorderTimers(int oldIndex, int newIndex) {
+    const int length = static_cast<int>(_state->timers.size());
+    if (oldIndex < 0 || oldIndex >= length || newIndex < 0 || newIndex > length) {
+        return services::SaveResult::failure(QStringLiteral("Index hors limites: %1 → %2 (liste de %3 timers)")
+                                                 .arg(oldIndex)
+                                                 .arg(newIndex)
+                                                 .arg(length));
+    }
+    std::vector<Chronel> timers = _state->timers;
+    Chronel moved = std::move(timers[static_cast<std::size_t>(oldIndex)]);
+    timers.erase(timers.begin() + oldIndex);
+    const int target = oldIndex < newIndex ? newIndex - 1 : newIndex;
+    timers.insert(timers.begin() + target, std::move(moved));
+    _updateState(_state->copyWith({.timers = std::move(timers)}));
+    return _saveTimers();
+}
+
+services::SaveResult RoomStateNotifier::replaceAllTimers(std::vector<Chronel> timers) {
+    RoomState next = _state->copyWith({});
+    next.currentId = timers.empty() ? std::nullopt : std::optional<std::string>(timers.front().id);
+    next.transport = TransportState::stopped(timers.empty() ? 0 : timers.front().durationMs);
+    next.timers = std::move(timers);
+    _updateState(std::move(next));
+    return _saveTimers();
+}
+
+services::SaveResult RoomStateNotifier::clearAllTimers() {
+    RoomState next = _state->copyWith({});
+    next.timers.clear();
+    next.currentId.reset();
+    next.transport = TransportState::stopped(0);
+    _updateState(std::move(next));
+    return _saveTimers();
+}
+
+// --- Selection and transport ------------------------------------------------------------------
+
+void RoomStateNotifier::selectTimer(const std::string &id) {
+    const int index = _state->indexOf(id);
+    if (index < 0) {
+        return;
+    }
+    const std::int64_t duration = _state->timers[static_cast<std::size_t>(index)].durationMs;
+    _updateState(_state->copyWith({.currentId = id, .transport = TransportState::stopped(duration)}));
+}
+
+void RoomStateNotifier::start() {
+    if (!_state->currentId) {
+        return;
+    }
+    _updateState(_state->copyWith({.transport = _state->transport.copyWith({.running = true, .startedAt = _now()})}));
+    _startHeartbeat();
+}
+
+void RoomStateNotifier::pause() {
+    if (!_state->transport.running) {
+        return;
+    }
+    const std::int64_t remaining = _state->transport.liveRemainingMs(_now());
+    _updateState(_state->copyWith({.transport = TransportState::stopped(remaining)}));
+    _stopHeartbeat();
+}
+
+void RoomStateNotifier::reset() {
+    const Chronel *current = _state->currentTimer();
+    if (current == nullptr) {
+        return;
+    }
+    _updateState(_state->copyWith({.transport = TransportState::stopped(current->durationMs)}));
+    _stopHeartbeat();
+}
+
+void RoomStateNotifier::next() { _step(+1, nextRestartDelayMs, true); }
+
+void RoomStateNotifier::previous() { _step(-1, previousRestartDelayMs, false); }
+
+void RoomStateNotifier::_step(int offset, int restartDelayMs, bool logRestart) {
+    if (!_state->currentId || _state->timers.empty()) {
+        return;
+    }
+    const int index = _state->indexOf(*_state->currentId);
+    const int target = index + offset;
+    const int length = static_cast<int>(_state->timers.size());
+    if ((offset > 0 && index >= length - 1) || (offset < 0 && index <= 0)) {
+        return;
+    }
+    const bool wasRunning = _state->transport.running;
+    const std::string targetId = _state->timers[static_cast<std::size_t>(target)].id;
+    selectTimer(targetId);
+    if (_state->autoAdvance && wasRunning) {
+        QTimer::singleShot(restartDelayMs, this, [this, logRestart] {
+            if (!_alive) {
+                return;
+            }
+            if (logRestart) {
+                logLine("🔄 Auto-advance: Redémarrage du timer suivant");
+            }
+            start();
+        });
+    }
+}
+
+void RoomStateNotifier::addTime(std::int64_t ms) {
+    logLine(QStringLiteral("⚠️ addTime appelé: +%1ms").arg(ms));
+    const TransportState &transport = _state->transport;
+    TransportState next;
+    if (transport.running && transport.startedAt) {
+        const std::int64_t now = _now();
+        next = transport.copyWith({.startedAt = now, .remainingMs = saturatingAdd(transport.liveRemainingMs(now), ms)});
+    } else {
+        next = transport.copyWith({.remainingMs = saturatingAdd(transport.remainingMs, ms)});
+    }
+    _updateState(_state->copyWith({.transport = next}));
+}
+
+void RoomStateNotifier::subtractTime(std::int64_t ms) {
+    logLine(QStringLiteral("⚠️ subtractTime appelé: -%1ms").arg(ms));
+    const TransportState &transport = _state->transport;
+    TransportState next;
+    if (transport.running && transport.startedAt) {
+        const std::int64_t now = _now();
+        const std::int64_t remaining = std::max<std::int64_t>(0, saturatingSub(transport.liveRemainingMs(now), ms));
+        next = transport.copyWith({.startedAt = now, .remainingMs = remaining});
+    } else {
+        next = transport.copyWith({.remainingMs = std::max<std::int64_t>(0, saturatingSub(transport.remainingMs, ms))});
+    }
+    _updateState(_state->copyWith({.transport = next}));
+}
+
+// --- Speaker message and display settings -----------------------------------------------------
+
+void RoomStateNotifier::showMessage(const std::string &text, models::MessageColor color) {
+    _updateState(_state->copyWith({.message = models::SpeakerMessage{.text = text, .color = color, .visible = true}}));
+}
+
+void RoomStateNotifier::hideMessage() {
+    _updateState(_state->copyWith({.message = _state->message.copyWith({.visible = false})}));
+}
+
+void RoomStateNotifier::flashMessage() {
+    _updateState(_state->copyWith({.message = _state->message.copyWith({.flash = true})}));
+    QTimer::singleShot(flashPulseMs, this, [this] {
+        if (!_alive) {
+            return;
+        }
+        _updateState(_state->copyWith({.message = _state->message.copyWith({.flash = false})}));
+    });
+}
+
+void RoomStateNotifier::setBlackout(bool value) { _updateSettingsOnly(_state->copyWith({.blackout = value})); }
+
+void RoomStateNotifier::setAutoAdvance(bool value) { _updateSettingsOnly(_state->copyWith({.autoAdvance = value})); }
+
+void RoomStateNotifier::updateCustomization(const models::ViewerCustomization &customization) {
+    logLine("RoomStateProvider: Mise à jour customization = " + models::dumpCompact(customization.toJson()));
+    _updateSettingsOnly(_state->copyWith({.customization = customization}));
+}
+
+void RoomStateNotifier::updateTimecode(const models::TimeCodeSignal &signal) {
+    logLine("RoomStateProvider: Timecode reçu: " + signal.tc);
+    _updateState(_state->copyWith({.timecode = signal}));
+}
+
+models::RoomState RoomStateNotifier::getSynchronizedState() const {
+    const std::int64_t now = _now();
+    const TransportState &transport = _state->transport;
+    if (transport.running && transport.startedAt) {
+        return _state->copyWith(
+            {.transport = TransportState{.running = true, .startedAt = now, .remainingMs = transport.liveRemainingMs(now)},
+             .utcNow = now});
+    }
+    return _state->copyWith({.utcNow = now});
+}
+
+void RoomStateNotifier::dispose() {
+    _alive = false;
+    delete _autoAdvanceTimer.data();
+    delete _heartbeatTimer.data();
+    services::BackgroundTimerService::stopBackgroundTimer();
+}
+
+// --- Automatic advance and heartbeat ----------------------------------------------------------
+
+void RoomStateNotifier::_startAutoAdvanceTimer() {
+    delete _autoAdvanceTimer.data();
+    _autoAdvanceTimer = new QTimer(this);
+    _autoAdvanceTimer->setInterval(autoAdvanceTickMs);
+    connect(_autoAdvanceTimer, &QTimer::timeout, this, &RoomStateNotifier::_checkAutoAdvance);
+    _autoAdvanceTimer->start();
+    services::BackgroundTimerService::startBackgroundTimer([this] { _checkAutoAdvance(); });
+}
+
+void RoomStateNotifier::_checkAutoAdvance() {
+    // Held for the whole check: next() and pause() replace the state.
+    const models::RoomStatePtr snapshot = _state;
+    const RoomState &state = *snapshot;
+    if (!state.autoAdvance || !state.transport.running || !state.currentId) {
+        return;
+    }
+    if (state.timers.empty()) {
+        return;
+    }
+    const std::int64_t now = _now();
+    const std::int64_t remaining = state.transport.remainingMs - (now - state.transport.startedAt.value_or(now));
+    if (remaining >= 1) {
+        return;
+    }
+    logLine("🔄 Auto-advance: Timer terminé, passage au suivant");
+    const int index = state.indexOf(*state.currentId);
+    if (index < static_cast<int>(state.timers.size()) - 1) {
+        next();
+    } else {
+        logLine("🔄 Auto-advance: Dernier timer terminé, arrêt");
+        pause();
+    }
+}
+
+void RoomStateNotifier::_startHeartbeat() {
+    delete _heartbeatTimer.data();
+    if (!_state->transport.running) {
+        return;
+    }
+    _heartbeatTimer = new QTimer(this);
+    _heartbeatTimer->setInterval(heartbeatMs);
+    connect(_heartbeatTimer, &QTimer::timeout, this, &RoomStateNotifier::_sendHeartbeat);
+    _heartbeatTimer->start();
+    logLine("💓 Heartbeat démarré (60s)");
+}
+
+void RoomStateNotifier::_stopHeartbeat() {
+    delete _heartbeatTimer.data();
+    logLine("💓 Heartbeat arrêté");
+}
+
+void RoomStateNotifier::_sendHeartbeat() {
+    if (!_state->transport.running) {
+        return;
+    }
+    const RoomState synchronized = getSynchronizedState();
+    logLine("💓 Heartbeat (local uniquement) - Timer: " + std::to_string(synchronized.transport.remainingMs) +
+            "ms, CurrentId: " + synchronized.currentId.value_or("null"));
+}
+
+} // namespace chronel::providers

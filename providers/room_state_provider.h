@@ -1,0 +1,103 @@
+#pragma once
+
+#include "models/room_state.h"
+#include "services/save_result.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace chronel::services {
+class StorageService;
+} // namespace chronel::services
+
+namespace chronel::providers {
+
+class Container;
+
+// The one holder of the show state. Every operator command is one operation here: it builds a new
+// RoomState stamped with the current time, puts it in place and emits stateChanged. Timer-list
+// operations then save the list and report the outcome; blackout, automatic advance and
+// customization save the show settings without waiting; the rest is never saved.
+// Lives on the main thread; its timers and delayed actions are events of that loop.
+class RoomStateNotifier : public QObject {
+    Q_OBJECT
+public:
+    explicit RoomStateNotifier(Container &container, QObject *parent = nullptr);
+    ~RoomStateNotifier() override;
+
+    [[nodiscard]] const models::RoomStatePtr &state() const { return _state; }
+
+    // Timer list: each completes after the save and carries its error.
+    services::SaveResult addTimer(const models::Chronel &timer);
+    services::SaveResult updateTimer(const models::Chronel &timer);
+    services::SaveResult deleteTimer(const std::string &id);
+    // An index outside the list fails before anything changes.
+    services::SaveResult reorderTimers(int oldIndex, int newIndex);
+    services::SaveResult replaceAllTimers(std::vector<models::Chronel> timers);
+    services::SaveResult clearAllTimers();
+
+    // Selection and transport.
+    void selectTimer(const std::string &id);
+    void start();
+    void pause();
+    void reset();
+    void next();
+    void previous();
+    void addTime(std::int64_t ms);
+    void subtractTime(std::int64_t ms);
+
+    // Speaker message and display settings.
+    void showMessage(const std::string &text, models::MessageColor color);
+    void hideMessage();
+    void flashMessage();
+    void setBlackout(bool value);
+    void setAutoAdvance(bool value);
+    void updateCustomization(const models::ViewerCustomization &customization);
+    void updateTimecode(const models::TimeCodeSignal &signal);
+
+    // The state with a running transport rebased to now; the stored state is not changed.
+    [[nodiscard]] models::RoomState getSynchronizedState() const;
+
+    void dispose();
+    [[nodiscard]] bool isAlive() const { return _alive; }
+
+    // Called by both tick sources; advances the running order when the running timer is at zero.
+    void _checkAutoAdvance();
+
+    static constexpr int autoAdvanceTickMs = 1000;
+    static constexpr int heartbeatMs = 60'000;
+    static constexpr int nextRestartDelayMs = 50;
+    static constexpr int previousRestartDelayMs = 100;
+    static constexpr int flashPulseMs = 100;
+
+signals:
+    void stateChanged(const chronel::models::RoomStatePtr &state);
+
+private:
+    [[nodiscard]] std::int64_t _now() const;
+    void _updateState(models::RoomState state);
+    void _updateSettingsOnly(models::RoomState state);
+    void _loadTimers();
+    void _loadSettings();
+    services::SaveResult _saveTimers();
+    void _saveSettings();
+    void _step(int offset, int restartDelayMs, bool logRestart);
+    void _startAutoAdvanceTimer();
+    void _startHeartbeat();
+    void _stopHeartbeat();
+    void _sendHeartbeat();
+
+    Container &_container;
+    services::StorageService &_storage;
+    models::RoomStatePtr _state;
+    QPointer<QTimer> _autoAdvanceTimer;
+    QPointer<QTimer> _heartbeatTimer;
+    bool _alive = true;
+};
+
+} // namespace chronel::providers
