@@ -24,10 +24,12 @@ int main(int argc, char *argv[]) {
     const auto &engine = container.roomStateProvider();
     const auto &settings = container.appSettingsProvider();
     container.serverStatusProvider();
-    chronel::logLine(QStringLiteral("Chronel: moteur, paramètres et conteneur prêts (%1 timer(s), plateforme %2)")
-                         .arg(engine.state()->timers.size())
-                         .arg(QGuiApplication::platformName()));
-    chronel::logLine(QStringLiteral("Chronel: démarrage automatique du serveur demandé: %1")
-                         .arg(settings.state().autoStartServer ? QStringLiteral("oui") : QStringLiteral("non")));
+    chronel::logLine(
+        QStringLiteral("Chronel: moteur, paramètres et conteneur prêts (%1 timer(s), plateforme %2)")
+            .arg(engine.state()->timers.size())
+            .arg(QGuiApplication::platformName()));
+    chronel::logLine(
+        QStringLiteral("Chronel: démarrage automatique du serveur demandé: %1")
+            .arg(settings.state().autoStartServer ? QStringLiteral("oui") : QStringLiteral("non")));
     return QGuiApplication::exec();
 }

@@ -21,12 +21,13 @@ struct AppSettings {
         std::optional<std::string> timecodeNetworkInterface{};
     };
     [[nodiscard]] AppSettings copyWith(const Changes &changes) const {
-        return {.autoStartServer = changes.autoStartServer.value_or(autoStartServer),
-                .selectedNetworkInterface =
-                    changes.selectedNetworkInterface ? changes.selectedNetworkInterface : selectedNetworkInterface,
-                .timecodeNetworkInterface =
-                    changes.timecodeNetworkInterface ? changes.timecodeNetworkInterface : timecodeNetworkInterface,
-                .timecodeListening = changes.timecodeListening.value_or(timecodeListening)};
+        return {
+            .autoStartServer = changes.autoStartServer.value_or(autoStartServer),
+            .selectedNetworkInterface = changes.selectedNetworkInterface ? changes.selectedNetworkInterface
+                                                                         : selectedNetworkInterface,
+            .timecodeNetworkInterface = changes.timecodeNetworkInterface ? changes.timecodeNetworkInterface
+                                                                         : timecodeNetworkInterface,
+            .timecodeListening = changes.timecodeListening.value_or(timecodeListening)};
     }
 
     [[nodiscard]] Json toJson() const;

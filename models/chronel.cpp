@@ -21,9 +21,13 @@ std::int64_t divideRounded(std::int64_t value, std::int64_t divisor) {
 
 } // namespace
 
-std::int64_t defaultWarnYellowMs(std::int64_t durationMs) { return divideRounded(durationMs, 5); }
+std::int64_t defaultWarnYellowMs(std::int64_t durationMs) {
+    return divideRounded(durationMs, 5);
+}
 
-std::int64_t defaultWarnRedMs(std::int64_t durationMs) { return divideRounded(durationMs, 20); }
+std::int64_t defaultWarnRedMs(std::int64_t durationMs) {
+    return divideRounded(durationMs, 20);
+}
 
 Chronel Chronel::create(Fields fields) {
     const std::int64_t duration = fields.durationMs;

@@ -43,9 +43,13 @@ Json parseJson(std::string_view text) {
     }
 }
 
-std::string dumpCompact(const Json &value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string dumpCompact(const Json &value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
-std::string dumpPretty(const Json &value) { return value.dump(2, ' ', false, Json::error_handler_t::replace); }
+std::string dumpPretty(const Json &value) {
+    return value.dump(2, ' ', false, Json::error_handler_t::replace);
+}
 
 void requireObject(const Json &value, std::string_view what) {
     if (!value.is_object()) {

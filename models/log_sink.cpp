@@ -28,13 +28,17 @@ void logLine(std::string_view line) {
     }
 }
 
-LogWriter setLogWriter(LogWriter writer) { return std::exchange(currentWriter(), std::move(writer)); }
+LogWriter setLogWriter(LogWriter writer) {
+    return std::exchange(currentWriter(), std::move(writer));
+}
 
 LogCapture::LogCapture() {
     _previous = setLogWriter([this](std::string_view line) { _lines.emplace_back(line); });
 }
 
-LogCapture::~LogCapture() { setLogWriter(std::move(_previous)); }
+LogCapture::~LogCapture() {
+    setLogWriter(std::move(_previous));
+}
 
 bool LogCapture::contains(std::string_view line) const {
     return std::find(_lines.begin(), _lines.end(), line) != _lines.end();

@@ -17,7 +17,9 @@ RoomState RoomState::copyWith(Changes changes) const {
             .timecode = changes.timecode ? std::move(changes.timecode) : timecode};
 }
 
-RoomState RoomState::initial(std::int64_t nowMs) { return {.utcNow = nowMs}; }
+RoomState RoomState::initial(std::int64_t nowMs) {
+    return {.utcNow = nowMs};
+}
 
 const Chronel *RoomState::currentTimer() const {
     if (!currentId) {

@@ -19,7 +19,7 @@ enum class FrameRate { fps24, fps25, fps2997, fps30 };
 // The last timecode received from the network.
 struct TimeCodeSignal {
     TimeCodeType type{TimeCodeType::artnet};
-    std::string tc{};      // "HH:MM:SS:FF", each part at least two digits
+    std::string tc{}; // "HH:MM:SS:FF", each part at least two digits
     FrameRate fps{FrameRate::fps25};
     bool drop{};
     std::string source{};

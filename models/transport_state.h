@@ -23,7 +23,9 @@ struct TransportState {
     [[nodiscard]] TransportState copyWith(const Changes &changes) const;
 
     // A new stopped transport of the given remaining time.
-    [[nodiscard]] static TransportState stopped(std::int64_t remainingMs) { return {.remainingMs = remainingMs}; }
+    [[nodiscard]] static TransportState stopped(std::int64_t remainingMs) {
+        return {.remainingMs = remainingMs};
+    }
 
     // max(0, remainingMs - (now - startedAt)); with no start instant, remainingMs.
     [[nodiscard]] std::int64_t liveRemainingMs(std::int64_t nowMs) const;

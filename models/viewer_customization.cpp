@@ -4,7 +4,9 @@ namespace chronel::models {
 
 namespace {
 
-Json orNull(const std::optional<std::string> &value) { return value ? Json(*value) : Json(nullptr); }
+Json orNull(const std::optional<std::string> &value) {
+    return value ? Json(*value) : Json(nullptr);
+}
 
 } // namespace
 

@@ -68,9 +68,13 @@ std::optional<std::string> readText(QSettings &settings, const QString &key) {
     return value.toString().toStdString();
 }
 
-const char *boolText(bool value) { return value ? "true" : "false"; }
+const char *boolText(bool value) {
+    return value ? "true" : "false";
+}
 
-QString errorText(const std::exception &error) { return QString::fromUtf8(error.what()); }
+QString errorText(const std::exception &error) {
+    return QString::fromUtf8(error.what());
+}
 
 // Writes or removes one text key; throws when the store refuses.
 void storeText(const QString &key, const std::optional<std::string> &value) {
@@ -86,7 +90,9 @@ void storeText(const QString &key, const std::optional<std::string> &value) {
 
 } // namespace
 
-AppSettingsNotifier::AppSettingsNotifier(QObject *parent) : QObject(parent) { _loadSettings(); }
+AppSettingsNotifier::AppSettingsNotifier(QObject *parent) : QObject(parent) {
+    _loadSettings();
+}
 
 void AppSettingsNotifier::_setState(models::AppSettings state) {
     _state = std::move(state);
@@ -108,7 +114,8 @@ void AppSettingsNotifier::_loadSettings() {
                    .selectedNetworkInterface = std::move(selected),
                    .timecodeNetworkInterface = std::move(timecode),
                    .timecodeListening = false});
-        logLine(std::string("AppSettings: État final = autoStartServer: ") + boolText(_state.autoStartServer));
+        logLine(std::string("AppSettings: État final = autoStartServer: ") +
+                boolText(_state.autoStartServer));
     } catch (const std::exception &error) {
         logLine(QStringLiteral("Erreur lors du chargement des paramètres: ") + errorText(error));
     }
@@ -122,11 +129,13 @@ void AppSettingsNotifier::setAutoStartServer(bool value) {
         settings.setValue(autoStartServerKey, value);
         commit(settings);
         _setState(_state.copyWith({.autoStartServer = value}));
-        logLine(std::string("AppSettings: Sauvegardé avec succès, état = ") + boolText(_state.autoStartServer));
+        logLine(std::string("AppSettings: Sauvegardé avec succès, état = ") +
+                boolText(_state.autoStartServer));
         logLine(std::string("AppSettings: Vérification = ") +
                 boolText(readBool(settings, autoStartServerKey).value_or(false)));
     } catch (const std::exception &error) {
-        logLine(QStringLiteral("Erreur lors de la sauvegarde du paramètre auto_start_server: ") + errorText(error));
+        logLine(QStringLiteral("Erreur lors de la sauvegarde du paramètre auto_start_server: ") +
+                errorText(error));
     }
 }
 
@@ -160,7 +169,8 @@ void AppSettingsNotifier::setTimecodeListening(bool value) {
         commit(settings);
         _setState(_state.copyWith({.timecodeListening = value}));
     } catch (const std::exception &error) {
-        logLine(QStringLiteral("Erreur lors de la sauvegarde de l'état d'écoute timecode: ") + errorText(error));
+        logLine(QStringLiteral("Erreur lors de la sauvegarde de l'état d'écoute timecode: ") +
+                errorText(error));
     }
 }
 

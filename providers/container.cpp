@@ -50,8 +50,12 @@ ServerStatus &Container::serverStatusProvider() {
     return *_serverStatus;
 }
 
-Container *Container::instance() { return installedContainer; }
+Container *Container::instance() {
+    return installedContainer;
+}
 
-void Container::setInstance(Container *container) { installedContainer = container; }
+void Container::setInstance(Container *container) {
+    installedContainer = container;
+}
 
 } // namespace chronel::providers

@@ -51,7 +51,9 @@ RoomStateNotifier::~RoomStateNotifier() {
     }
 }
 
-std::int64_t RoomStateNotifier::_now() const { return _container.clock().nowMs(); }
+std::int64_t RoomStateNotifier::_now() const {
+    return _container.clock().nowMs();
+}
 
 void RoomStateNotifier::_updateState(RoomState state) {
     state.utcNow = _now();
@@ -75,8 +77,9 @@ void RoomStateNotifier::_loadSettings() {
     }
     try {
         // Each step keeps the previous stamp; a value of the wrong type stops the load there.
-        RoomState flags = _state->copyWith({.autoAdvance = models::optionalBool(settings, "auto_advance").value_or(false),
-                                            .blackout = models::optionalBool(settings, "blackout").value_or(false)});
+        RoomState flags =
+            _state->copyWith({.autoAdvance = models::optionalBool(settings, "auto_advance").value_or(false),
+                              .blackout = models::optionalBool(settings, "blackout").value_or(false)});
         _state = std::make_shared<const RoomState>(std::move(flags));
         emit stateChanged(_state);
         if (settings.contains("customization")) {
@@ -86,12 +89,15 @@ void RoomStateNotifier::_loadSettings() {
             emit stateChanged(_state);
         }
     } catch (const std::exception &error) {
-        logLine(QStringLiteral("Erreur lors du chargement des paramètres: ") + QString::fromUtf8(error.what()));
+        logLine(QStringLiteral("Erreur lors du chargement des paramètres: ") +
+                QString::fromUtf8(error.what()));
         _storage.keepSettingsFileBeforeNextSave();
     }
 }
 
-services::SaveResult RoomStateNotifier::_saveTimers() { return _storage.saveTimers(_state->timers); }
+services::SaveResult RoomStateNotifier::_saveTimers() {
+    return _storage.saveTimers(_state->timers);
+}
 
 void RoomStateNotifier::_saveSettings() {
     models::Json settings = models::Json::object();
@@ -138,10 +144,11 @@ services::SaveResult RoomStateNotifier::deleteTimer(const std::string &id) {
 services::SaveResult RoomStateNotifier::reorderTimers(int oldIndex, int newIndex) {
     const int length = static_cast<int>(_state->timers.size());
     if (oldIndex < 0 || oldIndex >= length || newIndex < 0 || newIndex > length) {
-        return services::SaveResult::failure(QStringLiteral("Index hors limites: %1 → %2 (liste de %3 timers)")
-                                                 .arg(oldIndex)
-                                                 .arg(newIndex)
-                                                 .arg(length));
+        return services::SaveResult::failure(
+            QStringLiteral("Index hors limites: %1 → %2 (liste de %3 timers)")
+                .arg(oldIndex)
+                .arg(newIndex)
+                .arg(length));
     }
     std::vector<Chronel> timers = _state->timers;
     Chronel moved = std::move(timers[static_cast<std::size_t>(oldIndex)]);
@@ -185,7 +192,8 @@ void RoomStateNotifier::start() {
     if (!_state->currentId) {
         return;
     }
-    _updateState(_state->copyWith({.transport = _state->transport.copyWith({.running = true, .startedAt = _now()})}));
+    _updateState(
+        _state->copyWith({.transport = _state->transport.copyWith({.running = true, .startedAt = _now()})}));
     _startHeartbeat();
 }
 
@@ -207,9 +215,13 @@ void RoomStateNotifier::reset() {
     _stopHeartbeat();
 }
 
-void RoomStateNotifier::next() { _step(+1, nextRestartDelayMs, true); }
+void RoomStateNotifier::next() {
+    _step(+1, nextRestartDelayMs, true);
+}
 
-void RoomStateNotifier::previous() { _step(-1, previousRestartDelayMs, false); }
+void RoomStateNotifier::previous() {
+    _step(-1, previousRestartDelayMs, false);
+}
 
 void RoomStateNotifier::_step(int offset, int restartDelayMs, bool logRestart) {
     if (!_state->currentId || _state->timers.empty()) {
@@ -243,7 +255,8 @@ void RoomStateNotifier::addTime(std::int64_t ms) {
     TransportState next;
     if (transport.running && transport.startedAt) {
         const std::int64_t now = _now();
-        next = transport.copyWith({.startedAt = now, .remainingMs = saturatingAdd(transport.liveRemainingMs(now), ms)});
+        next = transport.copyWith(
+            {.startedAt = now, .remainingMs = saturatingAdd(transport.liveRemainingMs(now), ms)});
     } else {
         next = transport.copyWith({.remainingMs = saturatingAdd(transport.remainingMs, ms)});
     }
@@ -256,10 +269,12 @@ void RoomStateNotifier::subtractTime(std::int64_t ms) {
     TransportState next;
     if (transport.running && transport.startedAt) {
         const std::int64_t now = _now();
-        const std::int64_t remaining = std::max<std::int64_t>(0, saturatingSub(transport.liveRemainingMs(now), ms));
+        const std::int64_t remaining =
+            std::max<std::int64_t>(0, saturatingSub(transport.liveRemainingMs(now), ms));
         next = transport.copyWith({.startedAt = now, .remainingMs = remaining});
     } else {
-        next = transport.copyWith({.remainingMs = std::max<std::int64_t>(0, saturatingSub(transport.remainingMs, ms))});
+        next = transport.copyWith(
+            {.remainingMs = std::max<std::int64_t>(0, saturatingSub(transport.remainingMs, ms))});
     }
     _updateState(_state->copyWith({.transport = next}));
 }
@@ -267,7 +282,8 @@ void RoomStateNotifier::subtractTime(std::int64_t ms) {
 // --- Speaker message and display settings -----------------------------------------------------
 
 void RoomStateNotifier::showMessage(const std::string &text, models::MessageColor color) {
-    _updateState(_state->copyWith({.message = models::SpeakerMessage{.text = text, .color = color, .visible = true}}));
+    _updateState(
+        _state->copyWith({.message = models::SpeakerMessage{.text = text, .color = color, .visible = true}}));
 }
 
 void RoomStateNotifier::hideMessage() {
@@ -284,9 +300,13 @@ void RoomStateNotifier::flashMessage() {
     });
 }
 
-void RoomStateNotifier::setBlackout(bool value) { _updateSettingsOnly(_state->copyWith({.blackout = value})); }
+void RoomStateNotifier::setBlackout(bool value) {
+    _updateSettingsOnly(_state->copyWith({.blackout = value}));
+}
 
-void RoomStateNotifier::setAutoAdvance(bool value) { _updateSettingsOnly(_state->copyWith({.autoAdvance = value})); }
+void RoomStateNotifier::setAutoAdvance(bool value) {
+    _updateSettingsOnly(_state->copyWith({.autoAdvance = value}));
+}
 
 void RoomStateNotifier::updateCustomization(const models::ViewerCustomization &customization) {
     logLine("RoomStateProvider: Mise à jour customization = " + models::dumpCompact(customization.toJson()));
@@ -302,9 +322,10 @@ models::RoomState RoomStateNotifier::getSynchronizedState() const {
     const std::int64_t now = _now();
     const TransportState &transport = _state->transport;
     if (transport.running && transport.startedAt) {
-        return _state->copyWith(
-            {.transport = TransportState{.running = true, .startedAt = now, .remainingMs = transport.liveRemainingMs(now)},
-             .utcNow = now});
+        return _state->copyWith({.transport = TransportState{.running = true,
+                                                             .startedAt = now,
+                                                             .remainingMs = transport.liveRemainingMs(now)},
+                                 .utcNow = now});
     }
     return _state->copyWith({.utcNow = now});
 }
@@ -338,7 +359,8 @@ void RoomStateNotifier::_checkAutoAdvance() {
         return;
     }
     const std::int64_t now = _now();
-    const std::int64_t remaining = state.transport.remainingMs - (now - state.transport.startedAt.value_or(now));
+    const std::int64_t remaining =
+        state.transport.remainingMs - (now - state.transport.startedAt.value_or(now));
     if (remaining >= 1) {
         return;
     }

@@ -54,7 +54,8 @@ void BackgroundTimerService::startBackgroundTimer(std::function<void()> callback
                 service().callback();
             }
         } catch (const std::exception &error) {
-            logLine(QStringLiteral("Erreur dans le timer en arrière-plan: ") + QString::fromUtf8(error.what()));
+            logLine(QStringLiteral("Erreur dans le timer en arrière-plan: ") +
+                    QString::fromUtf8(error.what()));
         } catch (...) {
             logLine("Erreur dans le timer en arrière-plan: erreur inconnue");
         }
@@ -62,7 +63,8 @@ void BackgroundTimerService::startBackgroundTimer(std::function<void()> callback
     state.timer->start();
 
     QString error;
-    if (callHost(QStringLiteral("startBackgroundTimer"), {{QStringLiteral("intervalMs"), intervalMs}}, &error)) {
+    if (callHost(QStringLiteral("startBackgroundTimer"), {{QStringLiteral("intervalMs"), intervalMs}},
+                 &error)) {
         logLine("Timer natif en arrière-plan démarré");
     } else {
         logLine(QStringLiteral("⚠️ Plugin de timer en arrière-plan non disponible (") + error +
@@ -83,8 +85,12 @@ void BackgroundTimerService::stopBackgroundTimer() {
     callHost(QStringLiteral("stopBackgroundTimer"), {}, &ignored);
 }
 
-bool BackgroundTimerService::isRunning() { return service().running; }
+bool BackgroundTimerService::isRunning() {
+    return service().running;
+}
 
-void BackgroundTimerService::setHostChannel(HostChannel *channel) { service().host = channel; }
+void BackgroundTimerService::setHostChannel(HostChannel *channel) {
+    service().host = channel;
+}
 
 } // namespace chronel::services

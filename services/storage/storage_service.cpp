@@ -22,7 +22,9 @@ public:
     explicit FileError(const QString &message) : std::runtime_error(message.toStdString()) {}
 };
 
-QString errorText(const std::exception &error) { return QString::fromUtf8(error.what()); }
+QString errorText(const std::exception &error) {
+    return QString::fromUtf8(error.what());
+}
 
 QByteArray toBytes(const std::string &text) {
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
@@ -40,9 +42,13 @@ QString StorageService::_localPath() const {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-QString StorageService::timersPath() const { return _localPath() + QLatin1Char('/') + timersFileName; }
+QString StorageService::timersPath() const {
+    return _localPath() + QLatin1Char('/') + timersFileName;
+}
 
-QString StorageService::settingsPath() const { return _localPath() + QLatin1Char('/') + settingsFileName; }
+QString StorageService::settingsPath() const {
+    return _localPath() + QLatin1Char('/') + settingsFileName;
+}
 
 QString StorageService::_locate(const QString &path) {
     const QString parent = QFileInfo(path).absolutePath();
@@ -52,9 +58,13 @@ QString StorageService::_locate(const QString &path) {
     return path;
 }
 
-QString StorageService::_timersFile() const { return _locate(timersPath()); }
+QString StorageService::_timersFile() const {
+    return _locate(timersPath());
+}
 
-QString StorageService::_settingsFile() const { return _locate(settingsPath()); }
+QString StorageService::_settingsFile() const {
+    return _locate(settingsPath());
+}
 
 StorageService::FileText StorageService::_read(const QString &path) {
     QFile file(path);
@@ -62,11 +72,13 @@ StorageService::FileText StorageService::_read(const QString &path) {
         return {};
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        throw FileError(QStringLiteral("impossible de lire ") + path + QStringLiteral(": ") + file.errorString());
+        throw FileError(QStringLiteral("impossible de lire ") + path + QStringLiteral(": ") +
+                        file.errorString());
     }
     FileText text{.exists = true, .bytes = file.readAll()};
     if (file.error() != QFileDevice::NoError) {
-        throw FileError(QStringLiteral("impossible de lire ") + path + QStringLiteral(": ") + file.errorString());
+        throw FileError(QStringLiteral("impossible de lire ") + path + QStringLiteral(": ") +
+                        file.errorString());
     }
     return text;
 }
@@ -84,10 +96,12 @@ SaveResult StorageService::_write(const QString &path, const QByteArray &bytes, 
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        throw FileError(QStringLiteral("impossible d'écrire ") + path + QStringLiteral(": ") + file.errorString());
+        throw FileError(QStringLiteral("impossible d'écrire ") + path + QStringLiteral(": ") +
+                        file.errorString());
     }
     if (file.write(bytes) != bytes.size() || !file.commit()) {
-        throw FileError(QStringLiteral("impossible d'écrire ") + path + QStringLiteral(": ") + file.errorString());
+        throw FileError(QStringLiteral("impossible d'écrire ") + path + QStringLiteral(": ") +
+                        file.errorString());
     }
     return {};
 }
@@ -98,8 +112,8 @@ std::vector<models::Chronel> StorageService::loadTimers() {
         if (!text.exists) {
             return {};
         }
-        const models::Json array = models::parseJson(std::string_view(text.bytes.constData(),
-                                                                      static_cast<std::size_t>(text.bytes.size())));
+        const models::Json array = models::parseJson(
+            std::string_view(text.bytes.constData(), static_cast<std::size_t>(text.bytes.size())));
         if (!array.is_array()) {
             throw models::JsonFormatError("tableau JSON attendu");
         }
@@ -137,8 +151,8 @@ models::Json StorageService::loadSettings() {
         if (!text.exists) {
             return models::Json::object();
         }
-        models::Json object = models::parseJson(std::string_view(text.bytes.constData(),
-                                                                 static_cast<std::size_t>(text.bytes.size())));
+        models::Json object = models::parseJson(
+            std::string_view(text.bytes.constData(), static_cast<std::size_t>(text.bytes.size())));
         models::requireObject(object, "paramètres");
         _settingsFileUnread = false;
         return object;

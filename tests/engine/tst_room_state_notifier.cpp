@@ -1,0 +1,465 @@
+#include "models/clock.h"
+#include "models/log_sink.h"
+#include "providers/container.h"
+#include "providers/room_state_provider.h"
+#include "services/storage/storage_service.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <memory>
+
+using namespace chronel;
+using namespace chronel::models;
+using chronel::providers::Container;
+using chronel::providers::RoomStateNotifier;
+
+Q_DECLARE_METATYPE(chronel::models::RoomStatePtr)
+
+namespace {
+
+Chronel timer(const std::string &id, std::int64_t durationMs) {
+    return Chronel::create({.id = id, .title = "Timer " + id, .durationMs = durationMs});
+}
+
+QString dataDirectory() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+void writeFile(const QString &name, const QByteArray &bytes) {
+    QDir().mkpath(dataDirectory());
+    QFile file(dataDirectory() + QStringLiteral("/") + name);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+std::string ids(const RoomState &state) {
+    std::string text;
+    for (const Chronel &t : state.timers) {
+        text += t.id;
+    }
+    return text;
+}
+
+} // namespace
+
+class RoomStateNotifierTest : public QObject {
+    Q_OBJECT
+
+private:
+    ManualClock _clock{1'700'000'000'000};
+    std::unique_ptr<Container> _container;
+
+    RoomStateNotifier &engine() { return _container->roomStateProvider(); }
+    const RoomState &state() { return *engine().state(); }
+
+    // A fresh engine over the files as they are on disk.
+    void restart() {
+        _container.reset();
+        _container = std::make_unique<Container>(_clock);
+    }
+
+    // A, B, C of 10 s, 20 s and 30 s, with A selected.
+    void threeTimers() {
+        QVERIFY(engine().replaceAllTimers({timer("A", 10'000), timer("B", 20'000), timer("C", 30'000)}).ok());
+    }
+
+private slots:
+    void initTestCase() { qRegisterMetaType<RoomStatePtr>(); }
+
+    void init() {
+        QDir(dataDirectory()).removeRecursively();
+        _clock.set(1'700'000'000'000);
+        restart();
+    }
+
+    void cleanup() { _container.reset(); }
+
+    void pauseKeepsTheLiveRemaining() {
+        QVERIFY(engine().addTimer(timer("A", 60'000)).ok());
+        engine().selectTimer("A");
+        engine().start();
+        QCOMPARE(state().transport.startedAt.value_or(0), _clock.nowMs());
+        _clock.advance(2'500);
+        engine().pause();
+        QVERIFY(!state().transport.running);
+        QVERIFY(!state().transport.startedAt);
+        QCOMPARE(state().transport.remainingMs, qint64(57'500));
+        QCOMPARE(state().utcNow, _clock.nowMs());
+
+        QSignalSpy spy(&engine(), &RoomStateNotifier::stateChanged);
+        engine().pause();
+        QCOMPARE(spy.count(), 0);
+    }
+
+    void timeAdjustmentsNeverGoBelowZero() {
+        QVERIFY(engine().addTimer(timer("A", 10'000)).ok());
+        engine().selectTimer("A");
+        engine().start();
+        _clock.advance(6'000);
+        engine().subtractTime(10'000);
+        QCOMPARE(state().transport.remainingMs, qint64(0));
+        QCOMPARE(state().transport.startedAt.value_or(0), _clock.nowMs());
+        QVERIFY(state().transport.running);
+        _clock.advance(5'000);
+        engine().addTime(60'000);
+        QCOMPARE(state().transport.remainingMs, qint64(60'000));
+
+        engine().pause();
+        engine().addTime(5'000);
+        QCOMPARE(state().transport.remainingMs, qint64(65'000));
+        QVERIFY(!state().transport.running);
+        engine().subtractTime(100'000);
+        QCOMPARE(state().transport.remainingMs, qint64(0));
+        engine().addTime(INT64_MAX);
+        engine().addTime(INT64_MAX);
+        QCOMPARE(state().transport.remainingMs, qint64(INT64_MAX));
+    }
+
+    void synchronizedStateIsRebasedWithoutChangingTheState() {
+        QVERIFY(engine().addTimer(timer("A", 60'000)).ok());
+        engine().selectTimer("A");
+        engine().start();
+        const RoomStatePtr stored = engine().state();
+        _clock.advance(1'000);
+        const RoomState first = engine().getSynchronizedState();
+        _clock.advance(1'000);
+        const RoomState second = engine().getSynchronizedState();
+        QCOMPARE(first.transport.remainingMs, qint64(59'000));
+        QCOMPARE(second.transport.remainingMs, qint64(58'000));
+        QCOMPARE(second.transport.startedAt.value_or(0), _clock.nowMs());
+        QCOMPARE(second.utcNow, _clock.nowMs());
+        QCOMPARE(engine().state(), stored);
+        QCOMPARE(stored->transport.remainingMs, qint64(60'000));
+
+        engine().pause();
+        QCOMPARE(engine().getSynchronizedState().transport.remainingMs, qint64(58'000));
+        QVERIFY(!engine().getSynchronizedState().transport.startedAt);
+    }
+
+    void nextAndPreviousStopAtTheEnds() {
+        threeTimers();
+        engine().start();
+        QSignalSpy spy(&engine(), &RoomStateNotifier::stateChanged);
+        engine().previous();
+        QCOMPARE(spy.count(), 0);
+        engine().selectTimer("C");
+        engine().start();
+        spy.clear();
+        engine().next();
+        QCOMPARE(spy.count(), 0);
+        QVERIFY(state().transport.running);
+        QCOMPARE(*state().currentId, std::string("C"));
+    }
+
+    void nextRestartsOnlyWithAutoAdvance() {
+        threeTimers();
+        engine().start();
+        engine().next();
+        QCOMPARE(*state().currentId, std::string("B"));
+        QVERIFY(!state().transport.running);
+        QCOMPARE(state().transport.remainingMs, qint64(20'000));
+        QTest::qWait(3 * RoomStateNotifier::previousRestartDelayMs);
+        QVERIFY(!state().transport.running);
+
+        LogCapture log;
+        engine().setAutoAdvance(true);
+        engine().start();
+        engine().next();
+        QCOMPARE(*state().currentId, std::string("C"));
+        QVERIFY(!state().transport.running);
+        QTRY_VERIFY(state().transport.running);
+        QVERIFY(log.contains("🔄 Auto-advance: Redémarrage du timer suivant"));
+
+        log.clear();
+        engine().previous();
+        QCOMPARE(*state().currentId, std::string("B"));
+        QVERIFY(!state().transport.running);
+        QTRY_VERIFY(state().transport.running);
+        QVERIFY(!log.contains("🔄 Auto-advance: Redémarrage du timer suivant"));
+    }
+
+    void delayedActionsStopWithDispose() {
+        threeTimers();
+        engine().setAutoAdvance(true);
+        engine().start();
+        engine().next();
+        engine().flashMessage();
+        engine().dispose();
+        QTest::qWait(3 * RoomStateNotifier::previousRestartDelayMs);
+        QVERIFY(!state().transport.running);
+        QVERIFY(state().message.flash);
+    }
+
+    void reorderTimers_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("order"); // empty: the call fails and nothing changes
+        QTest::newRow("first to end") << 0 << 3 << "BCA";
+        QTest::newRow("last to start") << 2 << 0 << "CAB";
+        QTest::newRow("down by one") << 0 << 2 << "BAC";
+        QTest::newRow("same place") << 1 << 1 << "ABC";
+        QTest::newRow("from past end") << 3 << 0 << "";
+        QTest::newRow("to past end") << 0 << 4 << "";
+        QTest::newRow("negative") << -1 << 0 << "";
+    }
+    void reorderTimers() {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, order);
+        threeTimers();
+        QFile::remove(_container->storageServiceProvider().timersPath());
+        QSignalSpy spy(&engine(), &RoomStateNotifier::stateChanged);
+        const services::SaveResult result = engine().reorderTimers(from, to);
+        QCOMPARE(result.ok(), !order.isEmpty());
+        QCOMPARE(QString::fromStdString(ids(state())), order.isEmpty() ? QStringLiteral("ABC") : order);
+        QCOMPARE(spy.count(), order.isEmpty() ? 0 : 1);
+        QCOMPARE(QFile::exists(_container->storageServiceProvider().timersPath()), !order.isEmpty());
+    }
+
+    void listOperationsAndSelection() {
+        threeTimers();
+        QCOMPARE(*state().currentId, std::string("A"));
+        QCOMPARE(state().transport.remainingMs, qint64(10'000));
+
+        // Deleting the current timer clears the selection but leaves the transport running.
+        engine().start();
+        QVERIFY(engine().deleteTimer("A").ok());
+        QVERIFY(!state().currentId);
+        QVERIFY(state().transport.running);
+        QSignalSpy spy(&engine(), &RoomStateNotifier::stateChanged);
+        engine().next();
+        engine().previous();
+        engine().reset();
+        QCOMPARE(spy.count(), 0);
+        engine().pause();
+        QVERIFY(!state().transport.running);
+        spy.clear();
+        engine().start();
+        QCOMPARE(spy.count(), 0);
+
+        // Updating keeps the position and leaves the transport alone; an unknown id changes nothing.
+        engine().selectTimer("C");
+        QVERIFY(
+            engine().updateTimer(Chronel::create({.id = "C", .title = "Clôture", .durationMs = 5'000})).ok());
+        QCOMPARE(state().timers[1].title, std::string("Clôture"));
+        QCOMPARE(state().timers[1].warnYellowMs, qint64(1'000));
+        QCOMPARE(state().transport.remainingMs, qint64(30'000));
+        spy.clear();
+        QVERIFY(engine().updateTimer(timer("Z", 1)).ok());
+        QCOMPARE(spy.count(), 0);
+
+        QVERIFY(engine().replaceAllTimers({}).ok());
+        QVERIFY(!state().currentId);
+        QCOMPARE(state().transport.remainingMs, qint64(0));
+        threeTimers();
+        engine().start();
+        QVERIFY(engine().clearAllTimers().ok());
+        QVERIFY(state().timers.empty());
+        QVERIFY(!state().transport.running);
+        QVERIFY(!state().currentId);
+    }
+
+    void autoAdvanceMovesToTheNextTimerOnce() {
+        threeTimers();
+        engine().setAutoAdvance(true);
+        engine().start();
+        _clock.advance(9'999);
+        engine()._checkAutoAdvance();
+        QCOMPARE(*state().currentId, std::string("A"));
+
+        LogCapture log;
+        _clock.advance(1);
+        engine()._checkAutoAdvance();
+        engine()._checkAutoAdvance(); // the second tick source, right after
+        QCOMPARE(*state().currentId, std::string("B"));
+        QVERIFY(!state().transport.running);
+        QCOMPARE(state().transport.remainingMs, qint64(20'000));
+        QTRY_VERIFY(state().transport.running);
+        engine()._checkAutoAdvance();
+        QCOMPARE(*state().currentId, std::string("B"));
+        QCOMPARE(log.lines(), (std::vector<std::string>{"🔄 Auto-advance: Timer terminé, passage au suivant",
+                                                        "🔄 Auto-advance: Redémarrage du timer suivant",
+                                                        "💓 Heartbeat démarré (60s)"}));
+    }
+
+    void autoAdvanceStopsOnTheLastTimer() {
+        threeTimers();
+        engine().selectTimer("C");
+        engine().setAutoAdvance(true);
+        engine().start();
+        _clock.advance(45'000);
+        LogCapture log;
+        engine()._checkAutoAdvance();
+        engine()._checkAutoAdvance();
+        QCOMPARE(*state().currentId, std::string("C"));
+        QVERIFY(!state().transport.running);
+        QCOMPARE(state().transport.remainingMs, qint64(0));
+        QCOMPARE(log.count("🔄 Auto-advance: Dernier timer terminé, arrêt"), 1);
+        QVERIFY(log.contains("💓 Heartbeat arrêté"));
+    }
+
+    void noAdvanceWhenOffOrPaused() {
+        threeTimers();
+        engine().start();
+        _clock.advance(60'000);
+        QSignalSpy spy(&engine(), &RoomStateNotifier::stateChanged);
+        engine()._checkAutoAdvance();
+        QCOMPARE(spy.count(), 0);
+        QVERIFY(state().transport.running);
+        QCOMPARE(engine().getSynchronizedState().transport.remainingMs, qint64(0));
+
+        // Switching it on while past zero advances at the next tick.
+        engine().setAutoAdvance(true);
+        engine()._checkAutoAdvance();
+        QCOMPARE(*state().currentId, std::string("B"));
+
+        engine().selectTimer("A");
+        engine().subtractTime(10'000);
+        QCOMPARE(state().transport.remainingMs, qint64(0));
+        spy.clear();
+        engine()._checkAutoAdvance();
+        QCOMPARE(spy.count(), 0); // a stopped timer at zero never advances
+    }
+
+    void flashIsAPulse() {
+        LogCapture log;
+        QSignalSpy spy(&engine(), &RoomStateNotifier::stateChanged);
+        engine().flashMessage();
+        QVERIFY(state().message.flash);
+        QVERIFY(!state().message.visible);
+        QTRY_VERIFY(!state().message.flash);
+        QCOMPARE(spy.count(), 2);
+        QVERIFY(!state().message.visible);
+
+        engine().showMessage("Plus que 5 minutes", MessageColor::orange);
+        engine().hideMessage();
+        QCOMPARE(state().message.text, std::string("Plus que 5 minutes"));
+        QCOMPARE(state().message.color, MessageColor::orange);
+        QVERIFY(!state().message.visible);
+    }
+
+    void observersSeeEveryStateInOrder() {
+        QSignalSpy spy(&engine(), &RoomStateNotifier::stateChanged);
+        QVERIFY(engine().addTimer(timer("A", 1'000)).ok());
+        engine().selectTimer("A");
+        engine().selectTimer("A"); // the same selection again is still a new state
+        engine().start();
+        QCOMPARE(spy.count(), 4);
+        const auto second = spy.at(1).at(0).value<RoomStatePtr>();
+        const auto third = spy.at(2).at(0).value<RoomStatePtr>();
+        QVERIFY(second != third);
+        QVERIFY(!third->transport.running);
+        QCOMPARE(spy.last().at(0).value<RoomStatePtr>(), engine().state());
+    }
+
+    void showFilesSurviveARestart() {
+        threeTimers();
+        engine().setBlackout(true);
+        engine().setAutoAdvance(true);
+        LogCapture log;
+        engine().updateCustomization(ViewerCustomization{.logoUrl = "logo.png", .logoScale = 1.5});
+        QVERIFY(log.contains(
+            R"(RoomStateProvider: Mise à jour customization = {"logo_url":"logo.png","background_url":null,)"
+            R"("background_color":null,"logo_scale":1.5,"logo_position":"top-left","show_current_time":false,)"
+            R"("show_timecode":false})"));
+        engine().start();
+        engine().showMessage("Bonjour", MessageColor::red);
+
+        restart();
+        QCOMPARE(ids(state()), std::string("ABC"));
+        QVERIFY(state().blackout);
+        QVERIFY(state().autoAdvance);
+        QCOMPARE(state().customization.logoUrl.value_or(""), std::string("logo.png"));
+        QCOMPARE(state().customization.logoScale, 1.5);
+        QVERIFY(!state().currentId);
+        QVERIFY(!state().transport.running);
+        QVERIFY(!state().message.visible);
+    }
+
+    void settingsLoadStopsAtAWrongType_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("autoAdvance");
+        QTest::addColumn<bool>("blackout");
+        QTest::addColumn<QString>("logo");
+        QTest::addColumn<bool>("keptAside");
+        QTest::newRow("all read")
+            << QByteArray(R"({"auto_advance":true,"blackout":true,"customization":{"logo_url":"l"}})") << true
+            << true << "l" << false;
+        QTest::newRow("nulls are false")
+            << QByteArray(R"({"auto_advance":null,"blackout":true})") << false << true << "" << false;
+        QTest::newRow("blackout as text stops at the flags")
+            << QByteArray(R"({"auto_advance":true,"blackout":"yes","customization":{"logo_url":"l"}})")
+            << false << false << "" << true;
+        QTest::newRow("bad customization keeps the flags")
+            << QByteArray(R"({"auto_advance":true,"blackout":true,"customization":{"logo_scale":"x"}})")
+            << true << true << "" << true;
+        QTest::newRow("customization null")
+            << QByteArray(R"({"blackout":true,"customization":null})") << false << true << "" << true;
+    }
+    void settingsLoadStopsAtAWrongType() {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, autoAdvance);
+        QFETCH(bool, blackout);
+        QFETCH(QString, logo);
+        QFETCH(bool, keptAside);
+        writeFile(QStringLiteral("app_settings.json"), file);
+        restart();
+        QCOMPARE(state().autoAdvance, autoAdvance);
+        QCOMPARE(state().blackout, blackout);
+        QCOMPARE(QString::fromStdString(state().customization.logoUrl.value_or("")), logo);
+
+        // What could not be read is kept aside before the next save writes the defaults over it.
+        engine().setBlackout(false);
+        const QStringList kept = QDir(dataDirectory()).entryList({QStringLiteral("app_settings.json.bad-*")});
+        QCOMPARE(kept.size(), keptAside ? 1 : 0);
+    }
+
+    void failedTimerSaveFailsTheOperation() {
+        _container.reset();
+        QDir(dataDirectory()).removeRecursively();
+        { // a file where the data folder should be
+            QDir().mkpath(QFileInfo(dataDirectory()).absolutePath());
+            QFile blocker(dataDirectory());
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QFileInfo(dataDirectory()).isFile());
+        restart();
+        LogCapture log;
+        const services::SaveResult result = engine().addTimer(timer("A", 1'000));
+        QVERIFY(!result.ok());
+        QVERIFY(log.containsPrefix("Erreur lors de la sauvegarde des timers: "));
+        QCOMPARE(ids(state()), std::string("A")); // the change stays in memory and on the displays
+        engine().setBlackout(true);               // not waited for: only logged
+        QVERIFY(log.containsPrefix("Erreur lors de la sauvegarde des paramètres: "));
+        QVERIFY(state().blackout);
+        QFile::remove(dataDirectory());
+    }
+
+    void heartbeatLines() {
+        engine();
+        LogCapture log;
+        engine().pause();
+        QVERIFY(log.lines().empty()); // nothing was running
+        engine().reset();
+        QVERIFY(log.lines().empty()); // no timer selected
+        threeTimers();
+        engine().reset();
+        QCOMPARE(log.lines(), std::vector<std::string>{"💓 Heartbeat arrêté"});
+        engine().start();
+        QVERIFY(log.contains("💓 Heartbeat démarré (60s)"));
+    }
+
+    void timecodeIsStoredAndLogged() {
+        LogCapture log;
+        engine().updateTimecode(TimeCodeSignal{.tc = "01:00:00:00"});
+        QCOMPARE(state().timecode->tc, std::string("01:00:00:00"));
+        QVERIFY(log.contains("RoomStateProvider: Timecode reçu: 01:00:00:00"));
+    }
+};
+
+QTEST_GUILESS_MAIN(RoomStateNotifierTest)
+#include "tst_room_state_notifier.moc"
