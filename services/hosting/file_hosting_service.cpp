@@ -1,0 +1,75 @@
+#include "services/hosting/file_hosting_service.h"
+
+#include "services/log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace chronel::services {
+
+FileHostingService::FileHostingService(std::function<QString()> baseDirectory)
+    : _baseDirectory(std::move(baseDirectory)) {}
+
+FileHostingService::Result FileHostingService::getImagesDirectory() {
+    if (_directory) {
+        return {.value = *_directory};
+    }
+    const QString base =
+        _baseDirectory ? _baseDirectory() : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString directory = QDir(base).filePath(QStringLiteral("hosted_images"));
+    _directory = directory;
+    if (!QFileInfo(directory).isDir()) {
+        if (!QDir().mkpath(directory)) {
+            return {.value = directory,
+                    .error = QStringLiteral("impossible de créer le répertoire ") + directory};
+        }
+        logLine(QStringLiteral("FileHostingService: Répertoire créé: ") + directory);
+    }
+    return {.value = directory};
+}
+
+FileHostingService::Result FileHostingService::hostFile(const QString &file) {
+    const auto fail = [](const QString &error) {
+        logLine(QStringLiteral("FileHostingService: Erreur lors de la copie: ") + error);
+        return Result{.value = {}, .error = error};
+    };
+    const Result directory = getImagesDirectory();
+    if (!directory.ok()) {
+        return fail(*directory.error);
+    }
+    const QFileInfo source(file);
+    const QString name = source.fileName();
+    if (name.isEmpty() || !source.isFile()) {
+        return fail(QStringLiteral("fichier introuvable: ") + file);
+    }
+    const QString target = QDir(directory.value).filePath(name);
+    // Hosting a file that is already the hosted copy must not delete it before copying.
+    if (source.canonicalFilePath() == QFileInfo(target).canonicalFilePath()) {
+        logLine(QStringLiteral("FileHostingService: Fichier copié vers ") + target);
+        return {.value = name};
+    }
+    // Copied beside the target first, so a failed copy leaves the earlier picture in place.
+    const QString partial = target + QStringLiteral(".part");
+    QFile::remove(partial);
+    QFile input(file);
+    if (!input.copy(partial)) {
+        return fail(input.errorString());
+    }
+    QFile::remove(target);
+    QFile copied(partial);
+    if (!copied.rename(target)) {
+        const QString error = copied.errorString();
+        QFile::remove(partial);
+        return fail(error);
+    }
+    logLine(QStringLiteral("FileHostingService: Fichier copié vers ") + target);
+    return {.value = name};
+}
+
+QString FileHostingService::getLocalUrl(const QString &fileName) {
+    return QLatin1String(urlPrefix) + fileName;
+}
+
+} // namespace chronel::services

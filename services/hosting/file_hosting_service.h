@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace chronel::services {
+
+// Copies pictures picked by the operator into the application's "hosted_images" directory, which
+// the viewer server serves under /hosted_images/ so that every display can load them.
+class FileHostingService {
+public:
+    // A path, or the reason there is none.
+    struct Result {
+        QString value{};
+        std::optional<QString> error{};
+        [[nodiscard]] bool ok() const { return !error.has_value(); }
+    };
+
+    // baseDirectory: where "hosted_images" is made; by default the per-user application-support
+    // directory.
+    explicit FileHostingService(std::function<QString()> baseDirectory = {});
+
+    // The directory, created with its parents when missing. Determined once, then kept even when
+    // its creation failed.
+    [[nodiscard]] Result getImagesDirectory();
+
+    // Copies the file into the directory under its base name, replacing a file of that name, and
+    // gives that name.
+    [[nodiscard]] Result hostFile(const QString &file);
+
+    // "/hosted_images/" + name, unescaped.
+    [[nodiscard]] static QString getLocalUrl(const QString &fileName);
+
+    static constexpr const char *urlPrefix = "/hosted_images/";
+
+private:
+    std::function<QString()> _baseDirectory;
+    std::optional<QString> _directory;
+};
+
+} // namespace chronel::services

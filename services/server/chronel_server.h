@@ -1,0 +1,119 @@
+#pragma once
+
+#include "models/clock.h"
+#include "models/json_read.h"
+#include "models/room_state.h"
+#include "services/hosting/file_hosting_service.h"
+#include "services/network/network_interfaces.h"
+#include "services/server/http_reply.h"
+#include "services/server/server_limits.h"
+#include "services/server/websocket_hub.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+class QHttpServer;
+class QHttpServerRequest;
+class QHttpServerResponder;
+class QWebSocket;
+
+namespace chronel::services {
+
+// The embedded web server the displays follow the show through: the viewer page, the WebSocket
+// that carries every state to them, a read-only status document, the hosted images and two
+// diagnostic pages, on every IPv4 interface. It never changes the show; it reads it through the
+// state source and pushes what it is given. Lives on the main thread; every request, message and
+// broadcast is an event of that loop.
+class ChronelServer : public QObject {
+    Q_OBJECT
+public:
+    using StateSource = std::function<models::RoomState()>;
+
+    struct StartResult {
+        std::optional<QString> error{};
+        [[nodiscard]] bool ok() const { return !error.has_value(); }
+    };
+
+    // The clock is not owned and must outlive the server.
+    ChronelServer(int port, const models::Clock &clock, ServerLimits limits = {}, QObject *parent = nullptr);
+    ~ChronelServer() override;
+
+    // Binds 0.0.0.0 on port, or on the next free port when it is taken; fails with the bind error
+    // (or when no port up to 65535 is free) and stays stopped.
+    StartResult start();
+    // Closes the listener and every connection, displays included.
+    void stop();
+    [[nodiscard]] bool isRunning() const { return _http != nullptr; }
+
+    // The port bound by the last successful start, or the one to try.
+    [[nodiscard]] int port() const { return _port; }
+    // "http://" + getLocalIpAddress() + ":" + port + "/viewer".
+    [[nodiscard]] QString viewerUrl() const;
+    // The first IPv4 address that is not loopback, in the system's order; "localhost" when none.
+    [[nodiscard]] QString getLocalIpAddress() const;
+
+    // Where every answer and state comes from; without one the initial state is used.
+    void setGetCurrentState(StateSource source) { _getCurrentState = std::move(source); }
+    [[nodiscard]] bool hasStateSource() const { return static_cast<bool>(_getCurrentState); }
+    void setInterfaceEnumerator(InterfaceEnumerator enumerate) { _enumerate = std::move(enumerate); }
+
+    // Sends the viewer form of the state to every display.
+    void notifyStateChange(const models::RoomState &state);
+
+    // The state as displays render it: the plain JSON form, plus running, remaining_ms and
+    // started_at at top level, plus the current timer in short as "timer" when there is one.
+    [[nodiscard]] static models::Json _formatStateForViewer(const models::RoomState &state);
+
+    [[nodiscard]] const WebSocketHub &hub() const { return _hub; }
+    [[nodiscard]] std::size_t connectionCount() const { return _connections.size(); }
+    // Ids of the displays that introduced themselves, sorted.
+    [[nodiscard]] std::vector<std::string> clientIds() const;
+
+private:
+    // What is kept of a display that introduced itself; nothing reads it but the logs of a
+    // debugging session.
+    struct _ClientInfo {
+        std::string userAgent{};
+        std::int64_t since{};
+        std::optional<std::int64_t> estimatedRemainingMs{};
+    };
+
+    [[nodiscard]] models::RoomState _currentState() const;
+    void _dispatch(const QHttpServerRequest &request, QHttpServerResponder &responder);
+    [[nodiscard]] HttpReply _route(const QHttpServerRequest &request, bool &upgrade);
+    [[nodiscard]] HttpReply _debugPage(const QString &fileName, const QString &title) const;
+
+    void _onNewWebSocketConnection();
+    void _onTextMessage(QWebSocket *socket, const QString &text);
+    void _handleHello(QWebSocket *socket, const models::Json &data);
+    void _handleMetrics(QWebSocket *socket, const models::Json &data);
+    void _onDisconnected(QWebSocket *socket);
+    void _forget(QWebSocket *socket);
+    void _shutDown();
+
+    int _port;
+    const models::Clock &_clock;
+    ServerLimits _limits;
+    std::unique_ptr<QHttpServer> _http;
+    WebSocketHub _hub;
+    StateSource _getCurrentState;
+    InterfaceEnumerator _enumerate = systemInterfaces;
+    FileHostingService _hosting;
+    QString _hostedImagesRoot; // empty when not mounted
+    // Every accepted display connection; owned here (children of this object).
+    std::unordered_set<QWebSocket *> _connections;
+    std::unordered_map<QWebSocket *, std::string> _clientIdsBySocket;
+    std::map<std::string, _ClientInfo> _clients;
+};
+
+} // namespace chronel::services

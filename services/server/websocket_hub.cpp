@@ -1,0 +1,87 @@
+#include "services/server/websocket_hub.h"
+
+#include "services/log.h"
+
+#include <QWebSocket>
+
+#include <algorithm>
+
+namespace chronel::services {
+
+WebSocketHub::WebSocketHub(qint64 maxPendingBytes) : _maxPendingBytes(maxPendingBytes) {}
+
+void WebSocketHub::addClient(QWebSocket *socket) {
+    if (!contains(socket)) {
+        _sockets.push_back(socket);
+    }
+}
+
+void WebSocketHub::removeClient(QWebSocket *socket) {
+    std::erase(_sockets, socket);
+}
+
+bool WebSocketHub::contains(const QWebSocket *socket) const {
+    return std::find(_sockets.begin(), _sockets.end(), socket) != _sockets.end();
+}
+
+models::Json WebSocketHub::stateMessage(models::Json state) {
+    models::Json message = models::Json::object();
+    message["type"] = "state";
+    message["data"] = std::move(state);
+    return message;
+}
+
+void WebSocketHub::broadcastState(const models::Json &state) {
+    broadcast(stateMessage(state));
+}
+
+void WebSocketHub::broadcast(const models::Json &message) {
+    const std::string encoded = models::dumpCompact(message);
+    _lastBroadcastBytes = static_cast<qint64>(encoded.size());
+    if (_sockets.empty()) {
+        return;
+    }
+    const QString text = QString::fromStdString(encoded);
+    std::vector<QWebSocket *> failed;
+    for (QWebSocket *socket : _sockets) {
+        if (!_sendOne(socket, text)) {
+            failed.push_back(socket);
+        }
+    }
+    // After the loop: dropping a socket disconnects it, which must not change the list under it.
+    _drop(failed);
+}
+
+bool WebSocketHub::send(QWebSocket *socket, const QString &text) {
+    if (_sendOne(socket, text)) {
+        return true;
+    }
+    _drop({socket});
+    return false;
+}
+
+bool WebSocketHub::_sendOne(QWebSocket *socket, const QString &text) const {
+    if (socket->state() != QAbstractSocket::ConnectedState) {
+        return false;
+    }
+    if (socket->sendTextMessage(text) <= 0 && !text.isEmpty()) {
+        return false;
+    }
+    return socket->bytesToWrite() <= _maxPendingBytes;
+}
+
+void WebSocketHub::_drop(const std::vector<QWebSocket *> &sockets) {
+    for (QWebSocket *socket : sockets) {
+        removeClient(socket);
+    }
+    for (QWebSocket *socket : sockets) {
+        if (socket->bytesToWrite() > _maxPendingBytes) {
+            logLine(QStringLiteral("⚠️ Viewer déconnecté: plus de %1 octets en attente d'envoi")
+                        .arg(_maxPendingBytes));
+        }
+        // The owner's disconnect handling then forgets it; a display page reconnects by itself.
+        socket->abort();
+    }
+}
+
+} // namespace chronel::services
