@@ -2,6 +2,7 @@
 
 #include "providers/app_settings_provider.h"
 #include "providers/room_state_provider.h"
+#include "providers/server_provider.h"
 #include "providers/server_status.h"
 #include "services/storage/storage_service.h"
 
@@ -48,6 +49,13 @@ ServerStatus &Container::serverStatusProvider() {
         _serverStatus = std::make_unique<ServerStatus>();
     }
     return *_serverStatus;
+}
+
+ServerNotifier &Container::serverProvider() {
+    if (!_server) {
+        _server = std::make_unique<ServerNotifier>(*this);
+    }
+    return *_server;
 }
 
 Container *Container::instance() {

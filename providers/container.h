@@ -14,6 +14,7 @@ namespace chronel::providers {
 
 class AppSettingsNotifier;
 class RoomStateNotifier;
+class ServerNotifier;
 class ServerStatus;
 
 // The shared-state container: owns every long-lived object of the program. Entries are created on
@@ -31,6 +32,7 @@ public:
     RoomStateNotifier &roomStateProvider();
     AppSettingsNotifier &appSettingsProvider();
     ServerStatus &serverStatusProvider();
+    ServerNotifier &serverProvider();
     // The viewer server (serverProvider) and the timecode ingestor (timeCodeIngestorProvider) are
     // added here as entries of their own, declared after the engine so that they go before it.
 
@@ -44,6 +46,7 @@ private:
     std::unique_ptr<services::StorageService> _storage;
     std::unique_ptr<AppSettingsNotifier> _appSettings;
     std::unique_ptr<RoomStateNotifier> _roomState;
+    std::unique_ptr<ServerNotifier> _server;
     std::unique_ptr<ServerStatus> _serverStatus;
 };
 

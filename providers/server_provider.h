@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+namespace chronel::services {
+class ChronelServer;
+} // namespace chronel::services
+
+namespace chronel::providers {
+
+class Container;
+class RoomStateNotifier;
+
+// Holds the current viewer server. The one made at creation is for port 8080 and not started; a
+// server for another port replaces it through createServer. Every server it holds reads the show
+// through the engine's synchronized state, and every engine change is pushed to the current
+// server's displays as a freshly synchronized state. Lives on the main thread.
+class ServerNotifier : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int defaultPort = 8080;
+
+    explicit ServerNotifier(Container &container, QObject *parent = nullptr);
+    ~ServerNotifier() override;
+
+    [[nodiscard]] services::ChronelServer &state() const { return *_server; }
+
+    // Makes a new server for the port the current one. The previous one is dropped: callers stop
+    // it first (a running one is closed as it goes).
+    services::ChronelServer &createServer(int port);
+
+signals:
+    void stateChanged(chronel::services::ChronelServer *server);
+
+private:
+    void _setupServer(services::ChronelServer &server);
+
+    Container &_container;
+    RoomStateNotifier &_engine;
+    std::unique_ptr<services::ChronelServer> _server;
+};
+
+} // namespace chronel::providers
