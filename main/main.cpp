@@ -2,7 +2,9 @@
 #include "providers/app_settings_provider.h"
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
+#include "providers/server_provider.h"
 #include "providers/server_status.h"
+#include "services/server/chronel_server.h"
 #include "services/log.h"
 
 #include <QGuiApplication>
@@ -23,7 +25,8 @@ int main(int argc, char *argv[]) {
 
     const auto &engine = container.roomStateProvider();
     const auto &settings = container.appSettingsProvider();
-    container.serverStatusProvider();
+    auto &serverStatus = container.serverStatusProvider();
+    auto &server = container.serverProvider().state();
     chronel::logLine(
         QStringLiteral("Chronel: moteur, paramètres et conteneur prêts (%1 timer(s), plateforme %2)")
             .arg(engine.state()->timers.size())
@@ -31,5 +34,13 @@ int main(int argc, char *argv[]) {
     chronel::logLine(
         QStringLiteral("Chronel: démarrage automatique du serveur demandé: %1")
             .arg(settings.state().autoStartServer ? QStringLiteral("oui") : QStringLiteral("non")));
+    // The automatic start, until the operator window takes it over.
+    if (settings.state().autoStartServer) {
+        const auto started = server.start();
+        if (!started.ok()) {
+            chronel::logLine(QStringLiteral("Erreur: ") + *started.error);
+        }
+        serverStatus.setRunning(server.isRunning());
+    }
     return QGuiApplication::exec();
 }
