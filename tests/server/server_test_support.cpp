@@ -1,0 +1,114 @@
+#include "server_test_support.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace chronel::testing {
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+QByteArray RawReply::header(const QByteArray &name) const {
+    for (const auto &entry : headers) {
+        if (entry.first.compare(name, Qt::CaseInsensitive) == 0) {
+            return entry.second;
+        }
+    }
+    return {};
+}
+
+int RawReply::headerCount(const QByteArray &name) const {
+    int count = 0;
+    for (const auto &entry : headers) {
+        count += entry.first.compare(name, Qt::CaseInsensitive) == 0 ? 1 : 0;
+    }
+    return count;
+}
+
+namespace {
+
+// Parses what has arrived; complete once the head and the announced body are in.
+RawReply parse(const QByteArray &data, bool headRequest) {
+    RawReply reply;
+    const qsizetype headEnd = data.indexOf("\r\n\r\n");
+    if (headEnd < 0) {
+        return reply;
+    }
+    const QList<QByteArray> lines = data.left(headEnd).split('\n');
+    const QList<QByteArray> statusLine = lines.first().trimmed().split(' ');
+    reply.status = statusLine.size() > 1 ? statusLine.at(1).toInt() : 0;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines.at(i).indexOf(':');
+        if (colon > 0) {
+            reply.headers.append({lines.at(i).left(colon).trimmed(), lines.at(i).mid(colon + 1).trimmed()});
+        }
+    }
+    const qsizetype length = headRequest ? 0 : reply.header("Content-Length").toLongLong();
+    const QByteArray rest = data.mid(headEnd + 4);
+    if (rest.size() >= length) {
+        reply.body = rest.left(length);
+        reply.complete = true;
+    }
+    return reply;
+}
+
+} // namespace
+
+RawReply exchange(quint16 port, const QByteArray &bytes, bool headRequest) {
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (!waitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; })) {
+        return {};
+    }
+    socket.write(bytes);
+    QByteArray data;
+    RawReply reply;
+    waitFor([&] {
+        data += socket.readAll();
+        reply = parse(data, headRequest);
+        return reply.complete || socket.state() != QAbstractSocket::ConnectedState;
+    });
+    return reply;
+}
+
+RawReply request(quint16 port, const QByteArray &method, const QByteArray &target,
+                 const QByteArray &extraHeaders) {
+    return exchange(port, method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + extraHeaders + "\r\n",
+                    method == "HEAD");
+}
+
+DisplayClient::DisplayClient(QObject *parent) : QObject(parent) {
+    connect(&_socket, &QWebSocket::textMessageReceived, this,
+            [this](const QString &text) { _messages.push_back(models::parseJson(text.toStdString())); });
+}
+
+bool DisplayClient::open(quint16 port, const QByteArray &path) {
+    _socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1%2").arg(port).arg(QString::fromLatin1(path))));
+    return waitFor([this] { return isConnected(); });
+}
+
+void DisplayClient::send(const models::Json &message) {
+    send(QString::fromStdString(models::dumpCompact(message)));
+}
+
+bool DisplayClient::waitForMessages(std::size_t count, int timeoutMs) {
+    return waitFor([&] { return _messages.size() >= count; }, timeoutMs);
+}
+
+bool DisplayClient::waitForDisconnect(int timeoutMs) {
+    return waitFor([this] { return _socket.state() == QAbstractSocket::UnconnectedState; }, timeoutMs);
+}
+
+} // namespace chronel::testing

@@ -1,0 +1,392 @@
+#include "models/clock.h"
+#include "models/log_sink.h"
+#include "models/room_state.h"
+#include "server_test_support.h"
+#include "services/server/chronel_server.h"
+
+#include <QCoreApplication>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <memory>
+
+using namespace chronel;
+using chronel::models::Json;
+using chronel::services::ChronelServer;
+using chronel::services::ServerLimits;
+using chronel::testing::DisplayClient;
+
+namespace {
+
+constexpr int firstPort = 22000;
+
+models::Chronel timer(const std::string &id, const std::string &title, std::int64_t durationMs) {
+    return models::Chronel::create({.id = id, .title = title, .durationMs = durationMs});
+}
+
+Json helloMessage(const Json &data) {
+    return Json{{"type", "hello"}, {"data", data}};
+}
+
+QString text(const Json &value) {
+    return QString::fromStdString(models::dumpCompact(value));
+}
+
+Json stateMessage(const Json &data) {
+    return Json{{"type", "state"}, {"data", data}};
+}
+
+// A display that completes the handshake and then never reads again.
+class StalledDisplay {
+public:
+    bool open(quint16 port) {
+        _socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+        if (!testing::waitFor([this] { return _socket.state() == QAbstractSocket::ConnectedState; })) {
+            return false;
+        }
+        _socket.write("GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        QByteArray answer;
+        const bool upgraded = testing::waitFor([&] {
+            answer += _socket.readAll();
+            return answer.contains("\r\n\r\n");
+        });
+        // From here on the socket buffers one byte and leaves the rest to the system.
+        _socket.setReadBufferSize(1);
+        return upgraded && answer.startsWith("HTTP/1.1 101");
+    }
+
+private:
+    QTcpSocket _socket;
+};
+
+} // namespace
+
+class DisplayProtocolTest : public QObject {
+    Q_OBJECT
+
+private:
+    models::ManualClock _clock;
+    models::RoomState _state;
+    std::unique_ptr<ChronelServer> _server;
+
+    quint16 port() const { return static_cast<quint16>(_server->port()); }
+
+    void startServer(ServerLimits limits = {}) {
+        _server = std::make_unique<ChronelServer>(firstPort, _clock, limits);
+        _server->setGetCurrentState([this] { return _state; });
+        QVERIFY(_server->start().ok());
+    }
+
+    // The viewer form as the display must receive it.
+    static Json viewerForm(const models::RoomState &state) {
+        return ChronelServer::_formatStateForViewer(state);
+    }
+
+private slots:
+    void initTestCase() {
+        QCoreApplication::setOrganizationName(QStringLiteral("Chronel"));
+        QCoreApplication::setApplicationName(QStringLiteral("Chronel"));
+    }
+
+    void init() {
+        _state = models::RoomState::initial(_clock.nowMs());
+        startServer();
+    }
+
+    void cleanup() { _server.reset(); }
+
+    void viewerForm_data() {
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<bool>("inList");
+        QTest::addColumn<bool>("running");
+
+        QTest::newRow("no timers") << false << false << false;
+        QTest::newRow("selected, stopped") << true << true << false;
+        QTest::newRow("selected, running") << true << true << true;
+        QTest::newRow("selection no longer listed") << true << false << false;
+    }
+
+    void viewerForm() {
+        QFETCH(bool, selected);
+        QFETCH(bool, inList);
+        QFETCH(bool, running);
+        if (inList) {
+            _state.timers = {timer("A", "Accueil", 60'000), timer("B", "Keynote", 1'200'000)};
+        }
+        if (selected) {
+            _state.currentId = "B";
+        }
+        _state.transport = {.running = running,
+                            .startedAt = running ? std::optional<std::int64_t>(_clock.nowMs()) : std::nullopt,
+                            .remainingMs = 900'000};
+
+        const Json form = viewerForm(_state);
+        Json expected = _state.toJson();
+        expected["running"] = running;
+        expected["remaining_ms"] = 900'000;
+        expected["started_at"] = running ? Json(_clock.nowMs()) : Json(nullptr);
+        if (selected && inList) {
+            expected["timer"] = Json{{"id", "B"},
+                                     {"name", "Keynote"},
+                                     {"duration_ms", 1'200'000},
+                                     {"warn_yellow_ms", _state.timers[1].warnYellowMs},
+                                     {"warn_red_ms", _state.timers[1].warnRedMs}};
+        }
+        QCOMPARE(text(form), text(expected));
+
+        // What a fresh connection receives first, before it says anything, and nothing else.
+        DisplayClient display;
+        QVERIFY(display.open(port()));
+        QVERIFY(display.waitForMessages(1));
+        QTest::qWait(50);
+        QCOMPARE(display.messages().size(), std::size_t(1));
+        QCOMPARE(text(display.messages().front()), text(stateMessage(expected)));
+    }
+
+    void withoutStateSourceTheInitialStateIsSent() {
+        ChronelServer bare(firstPort + 500, _clock);
+        QVERIFY(bare.start().ok());
+        DisplayClient display;
+        QVERIFY(display.open(static_cast<quint16>(bare.port())));
+        QVERIFY(display.waitForMessages(1));
+        QCOMPARE(text(display.messages().front()),
+                 text(stateMessage(viewerForm(models::RoomState::initial(_clock.nowMs())))));
+
+        // A hello registers but gets no reply without a state source.
+        LogCapture log;
+        display.send(helloMessage({{"client_id", "v-bare"}}));
+        QVERIFY(testing::waitFor([&] { return log.contains("🤝 Viewer enregistré: id=v-bare, ua=n/a"); }));
+        QTest::qWait(50);
+        QCOMPARE(display.messages().size(), std::size_t(1));
+    }
+
+    void hello_data() {
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<QString>("logLine");
+        QTest::addColumn<QString>("registeredId");
+
+        QTest::newRow("id and agent") << R"({"client_id":"v-abc123","user_agent":"Mozilla/5.0"})"
+                                      << "🤝 Viewer enregistré: id=v-abc123, ua=Mozilla/5.0"
+                                      << "v-abc123";
+        QTest::newRow("no agent") << R"({"client_id":"v-1"})"
+                                  << "🤝 Viewer enregistré: id=v-1, ua=n/a"
+                                  << "v-1";
+        QTest::newRow("empty agent") << R"({"client_id":"v-2","user_agent":""})"
+                                     << "🤝 Viewer enregistré: id=v-2, ua=n/a"
+                                     << "v-2";
+        QTest::newRow("id as number") << R"({"client_id":42})"
+                                      << "🤝 Viewer enregistré: id=42, ua=n/a"
+                                      << "42";
+        QTest::newRow("empty id") << R"({"client_id":"","user_agent":"x"})" << QString() << QString();
+        QTest::newRow("no id") << R"({"user_agent":"x"})" << QString() << QString();
+    }
+
+    void hello() {
+        QFETCH(QString, data);
+        QFETCH(QString, logLine);
+        QFETCH(QString, registeredId);
+        _state.timers = {timer("A", "Accueil", 60'000)};
+        _state.currentId = "A";
+
+        DisplayClient display;
+        QVERIFY(display.open(port()));
+        QVERIFY(display.waitForMessages(1));
+        LogCapture log;
+        display.send(QStringLiteral(R"({"type":"hello","data":%1})").arg(data));
+
+        if (registeredId.isEmpty()) {
+            QTest::qWait(100);
+            QCOMPARE(display.messages().size(), std::size_t(1));
+            QVERIFY(log.lines().empty());
+            QVERIFY(_server->clientIds().empty());
+            return;
+        }
+        QVERIFY(display.waitForMessages(2));
+        // The reply is the plain form: no viewer members at top level.
+        QCOMPARE(text(display.messages()[1]), text(stateMessage(_state.toJson())));
+        QVERIFY(!display.messages()[1]["data"].contains("running"));
+        QVERIFY(!display.messages()[1]["data"].contains("timer"));
+        QCOMPARE(log.lines(),
+                 (std::vector<std::string>{logLine.toStdString(),
+                                           "📤 État initial envoyé au viewer " + registeredId.toStdString()}));
+        QCOMPARE(_server->clientIds(), std::vector<std::string>{registeredId.toStdString()});
+
+        display.socket().close();
+        QVERIFY(testing::waitFor([&] { return _server->connectionCount() == 0; }));
+        QVERIFY(_server->clientIds().empty());
+    }
+
+    void badMessagesKeepTheConnection_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("not JSON") << "hello?";
+        QTest::newRow("not an object") << "[1,2,3]";
+        QTest::newRow("type not text") << R"({"type":5,"data":{}})";
+        QTest::newRow("data not an object") << R"({"type":"hello","data":"v-1"})";
+        QTest::newRow("remaining as text")
+            << R"({"type":"metrics","data":{"client_id":"v-1","estimated_remaining_ms":"12","local_time":1}})";
+        QTest::newRow("local time as text")
+            << R"({"type":"metrics","data":{"client_id":"v-1","estimated_remaining_ms":12,"local_time":"now"}})";
+        QTest::newRow("binary frame") << QString();
+    }
+
+    void badMessagesKeepTheConnection() {
+        QFETCH(QString, text);
+        DisplayClient display;
+        QVERIFY(display.open(port()));
+        QVERIFY(display.waitForMessages(1));
+        LogCapture log;
+        if (text.isEmpty()) {
+            display.socket().sendBinaryMessage("\x01\x02");
+        } else {
+            display.send(text);
+        }
+        QVERIFY(testing::waitFor([&] { return log.containsPrefix("Erreur parsing message WebSocket: "); }));
+        QCOMPARE(log.lines().size(), std::size_t(1));
+        QVERIFY(_server->clientIds().empty());
+
+        _server->notifyStateChange(_state);
+        QVERIFY(display.waitForMessages(2));
+        QVERIFY(display.isConnected());
+    }
+
+    void ignoredMessages_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("unknown type") << R"({"type":"reload","data":{"client_id":"v-1"}})";
+        QTest::newRow("no type") << R"({"data":{"client_id":"v-1"}})";
+        QTest::newRow("hello without data") << R"({"type":"hello"})";
+        QTest::newRow("metrics without data") << R"({"type":"metrics","data":null})";
+        QTest::newRow("metrics without estimate") << R"({"type":"metrics","data":{"client_id":"v-1"}})";
+    }
+
+    void ignoredMessages() {
+        QFETCH(QString, text);
+        DisplayClient display;
+        QVERIFY(display.open(port()));
+        QVERIFY(display.waitForMessages(1));
+        LogCapture log;
+        display.send(text);
+        // A later hello is handled, so the ignored message was processed before it.
+        display.send(helloMessage({{"client_id", "v-later"}}));
+        QVERIFY(display.waitForMessages(2));
+        QCOMPARE(log.lines().front(), std::string("🤝 Viewer enregistré: id=v-later, ua=n/a"));
+        QCOMPARE(_server->clientIds(), std::vector<std::string>{"v-later"});
+    }
+
+    void metricsRegisterTheConnection() {
+        DisplayClient display;
+        QVERIFY(display.open(port()));
+        QVERIFY(display.waitForMessages(1));
+        display.send(
+            Json{{"type", "metrics"},
+                 {"data", {{"client_id", "v-m"}, {"estimated_remaining_ms", 1.5e300}, {"local_time", 1.0}}}});
+        // Nothing is sent back to metrics.
+        display.send(
+            Json{{"type", "metrics"}, {"data", {{"client_id", "v-other"}, {"estimated_remaining_ms", 10}}}});
+        QVERIFY(testing::waitFor([&] { return !_server->clientIds().empty(); }));
+        QTest::qWait(50);
+        QCOMPARE(_server->clientIds(), std::vector<std::string>{"v-m"});
+        QCOMPARE(display.messages().size(), std::size_t(1));
+
+        display.socket().close();
+        QVERIFY(testing::waitFor([&] { return _server->connectionCount() == 0; }));
+        QVERIFY(_server->clientIds().empty());
+    }
+
+    void helloWithANewIdReplacesTheOld() {
+        DisplayClient display;
+        QVERIFY(display.open(port()));
+        display.send(helloMessage({{"client_id", "v-first"}}));
+        display.send(helloMessage({{"client_id", "v-second"}}));
+        QVERIFY(display.waitForMessages(3));
+        QCOMPARE(_server->clientIds(), std::vector<std::string>{"v-second"});
+    }
+
+    void closedDisplaysAreNotSentTo() {
+        DisplayClient staying;
+        DisplayClient leaving;
+        QVERIFY(staying.open(port()));
+        QVERIFY(leaving.open(port()));
+        QVERIFY(staying.waitForMessages(1) && leaving.waitForMessages(1));
+        QCOMPARE(_server->hub().size(), std::size_t(2));
+
+        leaving.socket().abort();
+        QVERIFY(testing::waitFor([&] { return _server->connectionCount() == 1; }));
+        QCOMPARE(_server->hub().size(), std::size_t(1));
+
+        _state.blackout = true;
+        _server->notifyStateChange(_state);
+        QVERIFY(staying.waitForMessages(2));
+        QCOMPARE(text(staying.messages()[1]), text(stateMessage(viewerForm(_state))));
+        QCOMPARE(leaving.messages().size(), std::size_t(1));
+    }
+
+    void oversizedMessageClosesOnlyItsConnection_data() {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("frameSize");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("64 KiB") << 64 * 1024 << 512 * 1024 << false;
+        QTest::newRow("one byte more") << 64 * 1024 + 1 << 512 * 1024 << true;
+        QTest::newRow("in small frames") << 80 * 1024 << 16 * 1024 << true;
+        QTest::newRow("one megabyte") << 1024 * 1024 << 512 * 1024 << true;
+    }
+
+    void oversizedMessageClosesOnlyItsConnection() {
+        QFETCH(int, size);
+        QFETCH(int, frameSize);
+        QFETCH(bool, closed);
+        DisplayClient other;
+        DisplayClient sender;
+        QVERIFY(other.open(port()));
+        QVERIFY(sender.open(port()));
+        QVERIFY(other.waitForMessages(1) && sender.waitForMessages(1));
+
+        LogCapture log;
+        sender.socket().setOutgoingFrameSize(static_cast<quint64>(frameSize));
+        sender.send(QString(size, QLatin1Char('x')));
+        if (closed) {
+            QVERIFY(sender.waitForDisconnect());
+        } else {
+            QVERIFY(
+                testing::waitFor([&] { return log.containsPrefix("Erreur parsing message WebSocket: "); }));
+            QVERIFY(sender.isConnected());
+        }
+        QVERIFY(testing::waitFor([&] { return _server->connectionCount() == (closed ? 1u : 2u); }));
+        _server->notifyStateChange(_state);
+        QVERIFY(other.waitForMessages(2));
+        QVERIFY(other.isConnected());
+    }
+
+    void slowDisplayIsDropped() {
+        _server.reset();
+        startServer({.maxPendingBytesPerDisplay = 256 * 1024});
+        // A state of some 100 KB, so the stalled display's buffers fill after a few broadcasts.
+        for (int i = 0; i < 50; ++i) {
+            _state.timers.push_back(timer(std::to_string(i), std::string(2000, 'n'), 60'000));
+        }
+        StalledDisplay stalled;
+        QVERIFY(stalled.open(port()));
+        DisplayClient healthy;
+        QVERIFY(healthy.open(port()));
+        QVERIFY(healthy.waitForMessages(1));
+        QVERIFY(testing::waitFor([&] { return _server->hub().size() == 2; }));
+
+        LogCapture log;
+        int sent = 0;
+        while (_server->hub().size() == 2 && sent < 400) {
+            _state.utcNow = ++sent;
+            _server->notifyStateChange(_state);
+            QVERIFY(healthy.waitForMessages(1 + static_cast<std::size_t>(sent)));
+        }
+        QCOMPARE(_server->hub().size(), std::size_t(1));
+        QVERIFY(log.contains("⚠️ Viewer déconnecté: plus de 262144 octets en attente d'envoi"));
+        QVERIFY(testing::waitFor([&] { return _server->connectionCount() == 1; }));
+
+        _server->notifyStateChange(_state);
+        QVERIFY(healthy.waitForMessages(2 + static_cast<std::size_t>(sent)));
+        QCOMPARE(healthy.messages().back()["data"]["utc_now"].get<int>(), sent);
+    }
+};
+
+QTEST_GUILESS_MAIN(DisplayProtocolTest)
+#include "tst_display_protocol.moc"

@@ -1,0 +1,559 @@
+#include "models/clock.h"
+#include "models/log_sink.h"
+#include "models/room_state.h"
+#include "server_test_support.h"
+#include "services/server/chronel_server.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebSocket>
+
+#include <memory>
+
+using namespace chronel;
+using chronel::services::ChronelServer;
+using chronel::services::ServerLimits;
+using chronel::testing::RawReply;
+
+namespace {
+
+constexpr int firstPort = 21000;
+
+const QList<QPair<QByteArray, QByteArray>> crossOriginHeaders = {
+    {"Access-Control-Allow-Origin", "*"},
+    {"Access-Control-Allow-Credentials", "true"},
+    {"Cache-Control", "no-cache, no-store, must-revalidate"},
+    {"Pragma", "no-cache"},
+    {"Expires", "0"},
+};
+
+bool hasCrossOriginHeaders(const RawReply &reply) {
+    for (const auto &[name, value] : crossOriginHeaders) {
+        if (reply.headerCount(name) != 1 || reply.header(name) != value) {
+            qWarning() << "header" << name << "is" << reply.header(name) << "x" << reply.headerCount(name);
+            return false;
+        }
+    }
+    return true;
+}
+
+QString hostedDirectory() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+           QStringLiteral("/hosted_images");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+const QByteArray timecodePage = "<!DOCTYPE html><title>tc</title>";
+const QByteArray syncPage = "<!DOCTYPE html><title>sync</title>";
+const QByteArray pngBytes = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(100, 'p');
+
+} // namespace
+
+class HttpRoutesTest : public QObject {
+    Q_OBJECT
+
+private:
+    models::ManualClock _clock;
+    std::unique_ptr<ChronelServer> _server;
+    QTemporaryDir _workingDirectory;
+    QString _previousDirectory;
+
+    quint16 port() const { return static_cast<quint16>(_server->port()); }
+
+    void startServer(ServerLimits limits = {}) {
+        _server = std::make_unique<ChronelServer>(firstPort, _clock, limits);
+        QVERIFY(_server->start().ok());
+    }
+
+private slots:
+    void initTestCase() {
+        QCoreApplication::setOrganizationName(QStringLiteral("Chronel"));
+        QCoreApplication::setApplicationName(QStringLiteral("Chronel"));
+        _previousDirectory = QDir::currentPath();
+        QVERIFY(_workingDirectory.isValid());
+        QDir::setCurrent(_workingDirectory.path());
+        writeFile(QStringLiteral("assets/web_viewer/debug_timecode.html"), timecodePage);
+        writeFile(QStringLiteral("assets/web_viewer/debug_sync.html"), syncPage);
+
+        // The hosted directory, a file beside it that no request may reach, and links out.
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+        const QString hosted = hostedDirectory();
+        writeFile(hosted + QStringLiteral("/logo.png"), pngBytes);
+        writeFile(hosted + QStringLiteral("/with space.png"), pngBytes);
+        writeFile(hosted + QStringLiteral("/sub/index.html"), "<p>index</p>");
+        writeFile(hosted + QStringLiteral("/sub/style.css"), "p{}");
+        writeFile(hosted + QStringLiteral("/../secret.txt"), "secret");
+        writeFile(_workingDirectory.path() + QStringLiteral("/outside/secret.txt"), "secret");
+        QVERIFY(QFile::link(_workingDirectory.path() + QStringLiteral("/outside/secret.txt"),
+                            hosted + QStringLiteral("/link-out.txt")));
+        QVERIFY(QFile::link(_workingDirectory.path() + QStringLiteral("/outside"),
+                            hosted + QStringLiteral("/dir-out")));
+        QVERIFY(QFile::link(hosted + QStringLiteral("/logo.png"), hosted + QStringLiteral("/link-in.png")));
+    }
+
+    void cleanupTestCase() { QDir::setCurrent(_previousDirectory); }
+
+    void init() { startServer(); }
+    void cleanup() { _server.reset(); }
+
+    void routes_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+
+        const QByteArray html = "text/html; charset=utf-8";
+        const QByteArray text = "text/plain; charset=utf-8";
+        QTest::newRow("root redirects")
+            << QByteArray("GET") << QByteArray("/") << 301 << QByteArray() << QByteArray();
+        QTest::newRow("query not carried")
+            << QByteArray("GET") << QByteArray("/?x=1") << 301 << QByteArray() << QByteArray();
+        QTest::newRow("timecode page")
+            << QByteArray("GET") << QByteArray("/debug-timecode") << 200 << html << timecodePage;
+        QTest::newRow("sync page") << QByteArray("GET") << QByteArray("/debug-sync") << 200 << html
+                                   << syncPage;
+        QTest::newRow("unknown path")
+            << QByteArray("GET") << QByteArray("/nope") << 404 << text << QByteArray("Route not found");
+        QTest::newRow("post to viewer")
+            << QByteArray("POST") << QByteArray("/viewer") << 404 << text << QByteArray("Route not found");
+        QTest::newRow("delete status") << QByteArray("DELETE") << QByteArray("/api/status") << 404 << text
+                                       << QByteArray("Route not found");
+        QTest::newRow("viewer with slash")
+            << QByteArray("GET") << QByteArray("/viewer/") << 404 << text << QByteArray("Route not found");
+        QTest::newRow("mount without slash") << QByteArray("GET") << QByteArray("/hosted_images") << 404
+                                             << text << QByteArray("Route not found");
+        QTest::newRow("ws without upgrade")
+            << QByteArray("GET") << QByteArray("/ws") << 426 << text << QByteArray("Upgrade Required");
+    }
+
+    void routes() {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, target);
+        QFETCH(int, status);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+
+        const RawReply reply = testing::request(port(), method, target);
+        QVERIFY(reply.complete);
+        QCOMPARE(reply.status, status);
+        QCOMPARE(reply.header("Content-Type"), contentType);
+        QCOMPARE(reply.body, body);
+        QVERIFY(hasCrossOriginHeaders(reply));
+        if (status == 301) {
+            QCOMPARE(reply.header("location"), QByteArray("/viewer"));
+        }
+    }
+
+    void viewerAndStatus() {
+        const RawReply viewer = testing::request(port(), "GET", "/viewer");
+        QCOMPARE(viewer.status, 200);
+        QCOMPARE(viewer.header("Content-Type"), QByteArray("text/html; charset=utf-8"));
+        QVERIFY(viewer.body.startsWith("<!DOCTYPE html>"));
+
+        // No state source yet: the initial state.
+        RawReply status = testing::request(port(), "GET", "/api/status");
+        QCOMPARE(status.status, 200);
+        QCOMPARE(status.header("Content-Type"), QByteArray("application/json"));
+        QCOMPARE(status.body, QByteArray::fromStdString(
+                                  models::dumpCompact(models::RoomState::initial(_clock.nowMs()).toJson())));
+
+        models::RoomState state = models::RoomState::initial(5);
+        state.timers.push_back(
+            models::Chronel::create({.id = "A", .title = "Ouverture", .durationMs = 60'000}));
+        state.currentId = "A";
+        _server->setGetCurrentState([&state] { return state; });
+        status = testing::request(port(), "GET", "/api/status");
+        QCOMPARE(status.body, QByteArray::fromStdString(models::dumpCompact(state.toJson())));
+        QVERIFY(hasCrossOriginHeaders(status));
+    }
+
+    void headMatchesGet_data() {
+        QTest::addColumn<QByteArray>("target");
+        QTest::newRow("redirect") << QByteArray("/");
+        QTest::newRow("status") << QByteArray("/api/status");
+        QTest::newRow("viewer") << QByteArray("/viewer");
+        QTest::newRow("diagnostic page") << QByteArray("/debug-sync");
+        QTest::newRow("unknown") << QByteArray("/nope");
+        QTest::newRow("hosted file") << QByteArray("/hosted_images/logo.png");
+        QTest::newRow("hosted miss") << QByteArray("/hosted_images/none.png");
+    }
+
+    void headMatchesGet() {
+        QFETCH(QByteArray, target);
+        const RawReply get = testing::request(port(), "GET", target);
+        const RawReply head = testing::request(port(), "HEAD", target);
+        QVERIFY(get.complete);
+        QVERIFY(head.complete);
+        QCOMPARE(head.status, get.status);
+        QCOMPARE(head.headers, get.headers);
+        QCOMPARE(head.header("Content-Length").toLongLong(), get.body.size());
+        // Nothing follows the head: the next answer on the same connection would show it.
+        QTcpSocket socket;
+        socket.connectToHost(QStringLiteral("127.0.0.1"), port());
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write("HEAD " + target + " HTTP/1.1\r\nHost: x\r\n\r\nGET /nope HTTP/1.1\r\nHost: x\r\n\r\n");
+        QByteArray data;
+        QVERIFY(testing::waitFor([&] {
+            data += socket.readAll();
+            return data.endsWith("Route not found");
+        }));
+        const qsizetype second = data.indexOf("HTTP/1.1 404", data.indexOf("\r\n\r\n"));
+        QCOMPARE(second, data.indexOf("\r\n\r\n") + 4);
+    }
+
+    void optionsAnswersAnyPath_data() {
+        QTest::addColumn<QByteArray>("target");
+        QTest::newRow("root") << QByteArray("/");
+        QTest::newRow("route") << QByteArray("/api/status");
+        QTest::newRow("unknown") << QByteArray("/no/such/path");
+        QTest::newRow("hosted") << QByteArray("/hosted_images/logo.png");
+        QTest::newRow("asterisk") << QByteArray("*");
+    }
+
+    void optionsAnswersAnyPath() {
+        QFETCH(QByteArray, target);
+        const RawReply reply = testing::request(port(), "OPTIONS", target);
+        QVERIFY(reply.complete);
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.body, QByteArray());
+        QCOMPARE(reply.header("Access-Control-Allow-Origin"), QByteArray("*"));
+        QCOMPARE(reply.header("Access-Control-Allow-Methods"), QByteArray("GET, POST, PUT, DELETE, OPTIONS"));
+        QCOMPARE(reply.header("Access-Control-Allow-Headers"),
+                 QByteArray("Content-Type, User-Agent, Origin, X-Requested-With"));
+        QCOMPARE(reply.header("Access-Control-Max-Age"), QByteArray("86400"));
+    }
+
+    void everyRequestIsLogged() {
+        LogCapture log;
+        testing::request(port(), "GET", "/api/status?x=1");
+        testing::request(port(), "HEAD", "/nope");
+        QVERIFY(log.contains("HTTP GET /api/status → 200 (0 ms)"));
+        QVERIFY(log.contains("HTTP HEAD /nope → 404 (0 ms)"));
+    }
+
+    void diagnosticPagesWithoutFiles_data() {
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("timecode") << QByteArray("/debug-timecode") << QStringLiteral("debug_timecode.html")
+                                  << QStringLiteral("Debug Timecode - Erreur");
+        QTest::newRow("sync") << QByteArray("/debug-sync") << QStringLiteral("debug_sync.html")
+                              << QStringLiteral("Debug Sync - Erreur");
+    }
+
+    void diagnosticPagesWithoutFiles() {
+        QFETCH(QByteArray, target);
+        QFETCH(QString, fileName);
+        QFETCH(QString, title);
+        QTemporaryDir empty;
+        QDir::setCurrent(empty.path());
+        QFile missing(QStringLiteral("assets/web_viewer/") + fileName);
+        QVERIFY(!missing.open(QIODevice::ReadOnly));
+        const RawReply reply = testing::request(port(), "GET", target);
+        QDir::setCurrent(_workingDirectory.path());
+
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.header("Content-Type"), QByteArray("text/html; charset=utf-8"));
+        const QString expected =
+            QStringLiteral("<!DOCTYPE html>\n<html>\n<head><title>") + title +
+            QStringLiteral("</title></head>\n<body>\n<h1>Erreur</h1>\n<p>Impossible de charger "
+                           "le fichier ") +
+            fileName + QStringLiteral("</p>\n<p>Erreur: ") + missing.errorString() +
+            QStringLiteral("</p>\n</body>\n</html>");
+        QCOMPARE(QString::fromUtf8(reply.body), expected);
+    }
+
+    void hostedFiles_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+
+        const QByteArray get = "GET";
+        const QByteArray text = "text/plain; charset=utf-8";
+        QTest::newRow("file") << get << QByteArray("/hosted_images/logo.png") << 200
+                              << QByteArray("image/png") << pngBytes;
+        QTest::newRow("space in name") << get << QByteArray("/hosted_images/with%20space.png") << 200
+                                       << QByteArray("image/png") << pngBytes;
+        QTest::newRow("query ignored")
+            << get << QByteArray("/hosted_images/logo.png?v=2") << 200 << QByteArray("image/png") << pngBytes;
+        QTest::newRow("type by extension") << get << QByteArray("/hosted_images/sub/style.css") << 200
+                                           << QByteArray("text/css") << QByteArray("p{}");
+        QTest::newRow("link inside") << get << QByteArray("/hosted_images/link-in.png") << 200
+                                     << QByteArray("image/png") << pngBytes;
+        QTest::newRow("directory index") << get << QByteArray("/hosted_images/sub/") << 200
+                                         << QByteArray("text/html") << QByteArray("<p>index</p>");
+        QTest::newRow("directory redirect")
+            << get << QByteArray("/hosted_images/sub") << 301 << QByteArray() << QByteArray();
+        QTest::newRow("root has no index")
+            << get << QByteArray("/hosted_images/") << 404 << text << QByteArray("Not Found");
+        QTest::newRow("missing") << get << QByteArray("/hosted_images/none.png") << 404 << text
+                                 << QByteArray("Not Found");
+        QTest::newRow("post") << QByteArray("POST") << QByteArray("/hosted_images/logo.png") << 405 << text
+                              << QByteArray("Method Not Allowed");
+
+        // Every way out of the directory.
+        const QList<QByteArray> hostile = {
+            "/hosted_images/../secret.txt",
+            "/hosted_images/%2e%2e/secret.txt",
+            "/hosted_images/%2E%2E/secret.txt",
+            "/hosted_images/..%2fsecret.txt",
+            "/hosted_images/%2e%2e%2fsecret.txt",
+            "/hosted_images/sub/../../secret.txt",
+            "/hosted_images/sub/%2e%2e/%2e%2e/secret.txt",
+            "/hosted_images/..%5csecret.txt",
+            "/hosted_images/..\\secret.txt",
+            "/hosted_images/%5c..%5csecret.txt",
+            "/hosted_images//etc/passwd",
+            "/hosted_images/%2fetc%2fpasswd",
+            "/hosted_images/%2Fetc/passwd",
+            "/hosted_images/logo.png%00.txt",
+            "/hosted_images/%00",
+            "/hosted_images/C:%5cWindows%5cwin.ini",
+            "/hosted_images/./logo.png",
+            "/hosted_images/link-out.txt",
+            "/hosted_images/dir-out/secret.txt",
+            "/hosted_images/dir-out/",
+            "/hosted_images/%252e%252e/secret.txt",
+            "http://evil.example/hosted_images/../secret.txt",
+        };
+        for (const QByteArray &target : hostile) {
+            QTest::newRow(target.constData()) << get << target << 404 << text << QByteArray("Not Found");
+        }
+    }
+
+    void hostedFiles() {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, target);
+        QFETCH(int, status);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+
+        const RawReply reply = testing::request(port(), method, target);
+        QVERIFY(reply.complete);
+        QCOMPARE(reply.status, status);
+        QCOMPARE(reply.header("Content-Type"), contentType);
+        QCOMPARE(reply.body, body);
+        QVERIFY(hasCrossOriginHeaders(reply));
+        if (status == 301) {
+            QCOMPARE(reply.header("location"), QByteArray("/hosted_images/sub/"));
+        }
+    }
+
+    void hostedImagesUnavailable() {
+        _server.reset();
+        // The application's data directory is a file: the hosted directory cannot be made.
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        const QString aside = data + QStringLiteral(".aside");
+        QVERIFY(QDir().rename(data, aside));
+        writeFile(data, "not a directory");
+        LogCapture log;
+        _server = std::make_unique<ChronelServer>(firstPort, _clock);
+        const bool started = _server->start().ok();
+        const RawReply reply = testing::request(port(), "GET", "/hosted_images/logo.png");
+        QFile::remove(data);
+        QVERIFY(QDir().rename(aside, data));
+
+        QVERIFY(started);
+        QVERIFY(log.containsPrefix("⚠️ Serveur: Impossible de monter /hosted_images/: "));
+        QCOMPARE(reply.status, 404);
+        QCOMPARE(reply.body, QByteArray("Route not found"));
+    }
+
+    void addressInUseMovesToNextPort() {
+        QTcpServer taken;
+        QVERIFY(taken.listen(QHostAddress::AnyIPv4));
+        const int busy = taken.serverPort();
+        LogCapture log;
+        ChronelServer server(busy, _clock);
+        server.setInterfaceEnumerator([] {
+            return services::InterfaceEnumeration{
+                .interfaces = {
+                    {.name = QStringLiteral("eth0"), .addresses = {QHostAddress("192.168.1.20")}}}};
+        });
+        QVERIFY(server.start().ok());
+        QVERIFY(server.port() > busy);
+        QVERIFY(log.contains(
+            QStringLiteral("Port %1 occupé, essai du port %2").arg(busy).arg(busy + 1).toStdString()));
+        QVERIFY(log.contains(
+            QStringLiteral("Serveur démarré sur http://0.0.0.0:%1").arg(server.port()).toStdString()));
+        QCOMPARE(server.viewerUrl(), QStringLiteral("http://192.168.1.20:%1/viewer").arg(server.port()));
+        QCOMPARE(testing::request(static_cast<quint16>(server.port()), "GET", "/viewer").status, 200);
+    }
+
+    void portsEndAt65535_data() {
+        QTest::addColumn<int>("port");
+        QTest::addColumn<bool>("takeIt");
+        QTest::newRow("last port taken") << 65535 << true;
+        QTest::newRow("above the range") << 65536 << false;
+        QTest::newRow("zero") << 0 << false;
+        QTest::newRow("negative") << -1 << false;
+    }
+
+    void portsEndAt65535() {
+        QFETCH(int, port);
+        QFETCH(bool, takeIt);
+        QTcpServer taken;
+        if (takeIt && !taken.listen(QHostAddress::AnyIPv4, static_cast<quint16>(port))) {
+            QSKIP("port 65535 is in use on this machine");
+        }
+        LogCapture log;
+        ChronelServer server(port, _clock);
+        const ChronelServer::StartResult result = server.start();
+        QVERIFY(!result.ok());
+        QVERIFY(!result.error->isEmpty());
+        QVERIFY(!server.isRunning());
+        QCOMPARE(server.port(), port);
+        QVERIFY(!log.containsPrefix("Serveur démarré"));
+        if (takeIt) {
+            QVERIFY(log.contains("Port 65535 occupé, plus aucun port à essayer"));
+        }
+    }
+
+    void startTwiceKeepsTheListener() {
+        const int bound = _server->port();
+        LogCapture log;
+        QVERIFY(_server->start().ok());
+        QCOMPARE(log.lines(), std::vector<std::string>{"Serveur déjà en cours d'exécution"});
+        QCOMPARE(_server->port(), bound);
+        QCOMPARE(testing::request(port(), "GET", "/viewer").status, 200);
+    }
+
+    void stopClosesEverythingAndStartsAgain() {
+        testing::DisplayClient display;
+        QVERIFY(display.open(port()));
+        QVERIFY(display.waitForMessages(1));
+        QTcpSocket idle;
+        idle.connectToHost(QStringLiteral("127.0.0.1"), port());
+        QVERIFY(testing::waitFor([&] { return idle.state() == QAbstractSocket::ConnectedState; }));
+
+        LogCapture log;
+        _server->stop();
+        QVERIFY(!_server->isRunning());
+        QVERIFY(log.contains("Serveur arrêté"));
+        QVERIFY(display.waitForDisconnect());
+        QVERIFY(testing::waitFor([&] { return idle.state() == QAbstractSocket::UnconnectedState; }));
+        QCOMPARE(testing::request(port(), "GET", "/viewer").status, 0);
+        QCOMPARE(_server->connectionCount(), std::size_t(0));
+
+        _server->stop();
+        QCOMPARE(log.count("Serveur arrêté"), 2);
+
+        QVERIFY(_server->start().ok());
+        QCOMPARE(testing::request(port(), "GET", "/viewer").status, 200);
+        testing::DisplayClient again;
+        QVERIFY(again.open(port()));
+        QVERIFY(again.waitForMessages(1));
+    }
+
+    void oversizedRequestsAreCut_data() {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<bool>("answered");
+        const QByteArray head = "GET /viewer HTTP/1.1\r\nHost: x\r\nX-Pad: ";
+        QTest::newRow("60 KiB head") << head + QByteArray(60 * 1024, 'a') + "\r\n\r\n" << true;
+        QTest::newRow("70 KiB head") << head + QByteArray(70 * 1024, 'a') + "\r\n\r\n" << false;
+        QTest::newRow("10 MiB head") << head + QByteArray(10 * 1024 * 1024, 'a') << false;
+        QTest::newRow("100 KiB body")
+            << QByteArray("POST /viewer HTTP/1.1\r\nHost: x\r\nContent-Length: 102400\r\n\r\n") +
+                   QByteArray(100 * 1024, 'b')
+            << false;
+    }
+
+    void oversizedRequestsAreCut() {
+        QFETCH(QByteArray, request);
+        QFETCH(bool, answered);
+        QTcpSocket socket;
+        socket.connectToHost(QStringLiteral("127.0.0.1"), port());
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write(request);
+        QByteArray data;
+        QVERIFY(testing::waitFor([&] {
+            if (socket.isOpen()) {
+                data += socket.readAll();
+            }
+            return data.contains("</html>") || socket.state() == QAbstractSocket::UnconnectedState;
+        }));
+        QCOMPARE(data.startsWith("HTTP/1.1 200"), answered);
+        if (!answered) {
+            QVERIFY(data.isEmpty());
+            QCOMPARE(socket.state(), QAbstractSocket::UnconnectedState);
+        }
+        // The server still serves everyone else.
+        QCOMPARE(testing::request(port(), "GET", "/viewer").status, 200);
+    }
+
+    void idleConnectionsAreClosed() {
+        _server.reset();
+        startServer({.idleTimeoutMs = 200});
+
+        QTcpSocket silent;
+        silent.connectToHost(QStringLiteral("127.0.0.1"), port());
+        QTcpSocket halfRequest;
+        halfRequest.connectToHost(QStringLiteral("127.0.0.1"), port());
+        QTcpSocket answered;
+        answered.connectToHost(QStringLiteral("127.0.0.1"), port());
+        testing::DisplayClient display;
+        QVERIFY(display.open(port()));
+        QVERIFY(testing::waitFor([&] {
+            return silent.state() == QAbstractSocket::ConnectedState &&
+                   halfRequest.state() == QAbstractSocket::ConnectedState &&
+                   answered.state() == QAbstractSocket::ConnectedState;
+        }));
+        halfRequest.write("GET /viewer HTTP/1.1\r\nHost: x\r\n");
+        answered.write("GET /api/status HTTP/1.1\r\nHost: x\r\n\r\n");
+
+        QVERIFY(testing::waitFor([&] {
+            return silent.state() == QAbstractSocket::UnconnectedState &&
+                   halfRequest.state() == QAbstractSocket::UnconnectedState &&
+                   answered.state() == QAbstractSocket::UnconnectedState;
+        }));
+        QVERIFY(answered.readAll().startsWith("HTTP/1.1 200"));
+        // The upgraded connection outlives several idle periods.
+        QTest::qWait(600);
+        QVERIFY(display.isConnected());
+        QCOMPARE(_server->connectionCount(), std::size_t(1));
+    }
+
+    void connectionCloseIsHonoured() {
+        QTcpSocket socket;
+        socket.connectToHost(QStringLiteral("127.0.0.1"), port());
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write("GET /api/status HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        QByteArray data;
+        QVERIFY(testing::waitFor([&] {
+            data += socket.readAll();
+            return socket.state() == QAbstractSocket::UnconnectedState;
+        }));
+        data += socket.readAll();
+        QVERIFY(data.startsWith("HTTP/1.1 200"));
+        QVERIFY(data.endsWith("}"));
+    }
+
+    void upgradeElsewhereIsRefused() {
+        QWebSocket socket;
+        QSignalSpy failed(&socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error));
+        QSignalSpy connected(&socket, &QWebSocket::connected);
+        socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/viewer").arg(port())));
+        QVERIFY(testing::waitFor([&] { return !failed.isEmpty(); }));
+        QVERIFY(connected.isEmpty());
+        QCOMPARE(_server->connectionCount(), std::size_t(0));
+    }
+};
+
+QTEST_GUILESS_MAIN(HttpRoutesTest)
+#include "tst_http_routes.moc"
