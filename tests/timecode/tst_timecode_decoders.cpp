@@ -1,0 +1,232 @@
+#include "models/timecode/art_net_decoder.h"
+#include "models/timecode/pro_dj_link_decoder.h"
+#include "models/timecode/rtp_midi_decoder.h"
+
+#include <QStringList>
+#include <QTest>
+
+using namespace chronel::models;
+
+namespace {
+
+enum Decoder { artNet, proDjLink, rtpMidi };
+
+constexpr std::int64_t now = 1'700'000'123'456;
+const std::string sender = "10.0.0.9";
+
+QByteArray artNetTimeCode(int frames, int seconds, int minutes, int hours, int type) {
+    QByteArray bytes("Art-Net", 8); // with its terminating zero
+    bytes += QByteArray::fromHex("0097000e0000");
+    for (const int value : {frames, seconds, minutes, hours, type}) {
+        bytes += static_cast<char>(value);
+    }
+    return bytes;
+}
+
+QByteArray proDjLinkTime(const QByteArray &magic, int hours, int minutes, int seconds, int frames) {
+    QByteArray bytes = magic + QByteArray(12, '\x5a');
+    for (const int value : {hours, minutes, seconds, frames}) {
+        bytes += static_cast<char>(value);
+    }
+    return bytes;
+}
+
+QByteArray rtp(const char *secondByte, const char *payloadHex) {
+    return QByteArray::fromHex(QByteArray("80") + secondByte + "1234" + "00000001" + "cafebabe" + payloadHex);
+}
+
+QStringList artNetPrefix(const QByteArray &bytes) {
+    const QByteArray header = bytes.left(12).toHex(' ');
+    return {QStringLiteral("Paquet ART-Net reçu de 10.0.0.9: %1 bytes").arg(bytes.size()),
+            QStringLiteral("Header: ") + QString::fromLatin1(header),
+            QStringLiteral("Paquet complet: ") + QString::fromLatin1(bytes.toHex(' '))};
+}
+
+QStringList artNetDecoded(const QByteArray &bytes, const QString &tc, const QString &rate, bool drop) {
+    return artNetPrefix(bytes) << QStringLiteral("OpCode ART-Net: 0x9700")
+                               << QStringLiteral("Art-Net TC: %1, Rate: %2, DF: %3")
+                                      .arg(tc, rate, drop ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+QStringList artNetRefused(const QByteArray &bytes) {
+    return artNetPrefix(bytes)
+           << QStringLiteral("Header ART-Net invalide ou paquet trop court: %1 bytes").arg(bytes.size());
+}
+
+DecodedDatagram decodeWith(int decoder, const QByteArray &bytes, DecoderLog log) {
+    // An exact-size copy, so that a read past the end is caught by the address sanitizer.
+    const std::vector<std::uint8_t> datagram(bytes.begin(), bytes.end());
+    switch (decoder) {
+    case artNet:
+        return decodeArtNetPacket(datagram, sender, now, log);
+    case proDjLink:
+        return decodeProDjLinkPacket(datagram, sender, now, log);
+    default:
+        return decodeRtpMidiPacket(datagram, sender, now, log);
+    }
+}
+
+} // namespace
+
+class TimeCodeDecodersTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void decode_data() {
+        QTest::addColumn<int>("decoder");
+        QTest::addColumn<QByteArray>("datagram");
+        QTest::addColumn<QString>("tc"); // empty: no signal
+        QTest::addColumn<int>("fps");
+        QTest::addColumn<bool>("drop");
+        QTest::addColumn<QStringList>("lines");
+
+        const auto fps25 = static_cast<int>(FrameRate::fps25);
+        const QByteArray valid = artNetTimeCode(5, 4, 3, 2, 1);
+        QTest::newRow("art-net 25") << int(artNet) << valid << "02:03:04:05" << fps25 << false
+                                    << artNetDecoded(valid, "02:03:04:05", "25", false);
+        const QByteArray cut = valid.left(18);
+        QTest::newRow("art-net cut to 18") << int(artNet) << cut << "" << 0 << false << artNetRefused(cut);
+        const QStringList rates{"24", "25", "29.97", "30", "50", "60"};
+        const QList<FrameRate> published{FrameRate::fps24, FrameRate::fps25, FrameRate::fps2997,
+                                         FrameRate::fps30, FrameRate::fps25, FrameRate::fps25};
+        for (int type = 0; type < 6; ++type) {
+            const QByteArray bytes = artNetTimeCode(0, 0, 0, 10, type);
+            QTest::addRow("art-net type %d", type)
+                << int(artNet) << bytes << "10:00:00:00" << static_cast<int>(published[type]) << (type == 2)
+                << artNetDecoded(bytes, "10:00:00:00", rates[type], type == 2);
+        }
+        for (const int type : {9, 255}) {
+            const QByteArray bytes = artNetTimeCode(1, 1, 1, 1, type);
+            QTest::addRow("art-net type %d", type) << int(artNet) << bytes << "01:01:01:01" << fps25 << false
+                                                   << artNetDecoded(bytes, "01:01:01:01", "25", false);
+        }
+        const QByteArray wide = artNetTimeCode(255, 4, 3, 123, 1);
+        QTest::newRow("art-net hours 123, frames 255")
+            << int(artNet) << wide << "123:03:04:255" << fps25 << false
+            << artNetDecoded(wide, "123:03:04:255", "25", false);
+        const QByteArray longer = valid + QByteArray::fromHex("0102030405");
+        QTest::newRow("art-net with trailing bytes")
+            << int(artNet) << longer << "02:03:04:05" << fps25 << false
+            << artNetDecoded(longer, "02:03:04:05", "25", false);
+        QByteArray poll = valid;
+        poll[8] = '\x00';
+        poll[9] = '\x20';
+        QTest::newRow("art-net OpPoll") << int(artNet) << poll << "" << 0 << false
+                                        << (artNetPrefix(poll) << "OpCode ART-Net: 0x2000"
+                                                               << "OpCode non reconnu: 0x2000");
+        QByteArray bigEndian = valid;
+        bigEndian[8] = '\x97';
+        bigEndian[9] = '\x00';
+        QTest::newRow("art-net OpCode is little-endian")
+            << int(artNet) << bigEndian << "" << 0 << false
+            << (artNetPrefix(bigEndian) << "OpCode ART-Net: 0x0097"
+                                        << "OpCode non reconnu: 0x0097");
+        QByteArray blank = valid;
+        blank[7] = ' ';
+        QTest::newRow("art-net identifier without zero")
+            << int(artNet) << blank << "" << 0 << false << artNetRefused(blank);
+        QByteArray lower = valid;
+        lower[0] = 'a';
+        QTest::newRow("art-net identifier case")
+            << int(artNet) << lower << "" << 0 << false << artNetRefused(lower);
+        QTest::newRow("art-net empty")
+            << int(artNet) << QByteArray() << "" << 0 << false
+            << QStringList{"Paquet ART-Net reçu de 10.0.0.9: 0 bytes", "Header: ", "Paquet complet: ",
+                           "Header ART-Net invalide ou paquet trop court: 0 bytes"};
+        const QByteArray five = valid.left(5);
+        QTest::newRow("art-net 5 bytes")
+            << int(artNet) << five << "" << 0 << false
+            << QStringList{"Paquet ART-Net reçu de 10.0.0.9: 5 bytes", "Header: 41 72 74 2d 4e",
+                           "Paquet complet: 41 72 74 2d 4e",
+                           "Header ART-Net invalide ou paquet trop court: 5 bytes"};
+
+        const QByteArray link = proDjLinkTime("Qspt", 1, 2, 3, 4);
+        QTest::newRow("pro dj link") << int(proDjLink) << link << "01:02:03:04" << fps25 << false
+                                     << QStringList{"Pro DJ Link TC: 01:02:03:04"};
+        QTest::newRow("pro dj link 19 bytes")
+            << int(proDjLink) << link.left(19) << "" << 0 << false << QStringList{};
+        QTest::newRow("pro dj link QSPT")
+            << int(proDjLink) << proDjLinkTime("QSPT", 1, 2, 3, 4) << "" << 0 << false << QStringList{};
+        QTest::newRow("pro dj link empty")
+            << int(proDjLink) << QByteArray() << "" << 0 << false << QStringList{};
+        QTest::newRow("pro dj link wide values, trailing bytes")
+            << int(proDjLink) << proDjLinkTime("Qspt", 100, 0, 59, 255) + "tail"
+            << "100:00:59:255" << fps25 << false << QStringList{"Pro DJ Link TC: 100:00:59:255"};
+
+        const QStringList quarterFrame25{"RTP-MIDI MTC: Quarter Frame 2, Data 5"};
+        QTest::newRow("rtp-midi quarter frame")
+            << int(rtpMidi) << rtp("61", "00f12500") << "00:00:00:00" << fps25 << false << quarterFrame25;
+        QTest::newRow("rtp-midi marker bit")
+            << int(rtpMidi) << rtp("e1", "00f12500") << "00:00:00:00" << fps25 << false << quarterFrame25;
+        QTest::newRow("rtp-midi payload type 96")
+            << int(rtpMidi) << rtp("60", "00f12500") << "" << 0 << false << QStringList{};
+        QByteArray version1 = rtp("61", "00f12500");
+        version1[0] = '\x40';
+        QTest::newRow("rtp-midi version 1") << int(rtpMidi) << version1 << "" << 0 << false << QStringList{};
+        QByteArray version3 = rtp("61", "00f12500");
+        version3[0] = '\xc0';
+        QTest::newRow("rtp-midi version 3") << int(rtpMidi) << version3 << "" << 0 << false << QStringList{};
+        QByteArray flags = rtp("61", "00f12500");
+        flags[0] = '\xbf';
+        QTest::newRow("rtp-midi version 2 with padding, extension, CSRC count")
+            << int(rtpMidi) << flags << "00:00:00:00" << fps25 << false << quarterFrame25;
+        QTest::newRow("rtp-midi 0xF1 only as last byte")
+            << int(rtpMidi) << rtp("61", "000000f1") << "" << 0 << false << QStringList{};
+        QTest::newRow("rtp-midi 0xF1 just before the last byte")
+            << int(rtpMidi) << rtp("61", "0000f173") << "00:00:00:00" << fps25 << false
+            << QStringList{"RTP-MIDI MTC: Quarter Frame 7, Data 3"};
+        QTest::newRow("rtp-midi first of two quarter frames")
+            << int(rtpMidi) << rtp("61", "03f125f137") << "00:00:00:00" << fps25 << false << quarterFrame25;
+        QTest::newRow("rtp-midi 0xF1 as its own data byte")
+            << int(rtpMidi) << rtp("61", "00f1f100") << "00:00:00:00" << fps25 << false
+            << QStringList{"RTP-MIDI MTC: Quarter Frame 15, Data 1"};
+        QTest::newRow("rtp-midi no quarter frame")
+            << int(rtpMidi) << rtp("61", "02904064") << "" << 0 << false << QStringList{};
+        QByteArray inHeader = rtp("61", "00002500");
+        inHeader[11] = '\xf1';
+        QTest::newRow("rtp-midi 0xF1 in the RTP header")
+            << int(rtpMidi) << inHeader << "" << 0 << false << QStringList{};
+        QTest::newRow("rtp-midi 15 bytes")
+            << int(rtpMidi) << rtp("61", "f125f1") << "" << 0 << false << QStringList{};
+        QTest::newRow("rtp-midi header only")
+            << int(rtpMidi) << rtp("61", "") << "" << 0 << false << QStringList{};
+        QTest::newRow("rtp-midi empty") << int(rtpMidi) << QByteArray() << "" << 0 << false << QStringList{};
+    }
+    void decode() {
+        QFETCH(int, decoder);
+        QFETCH(QByteArray, datagram);
+        QFETCH(QString, tc);
+        QFETCH(int, fps);
+        QFETCH(bool, drop);
+        QFETCH(QStringList, lines);
+
+        const DecodedDatagram decoded = decodeWith(decoder, datagram, DecoderLog::lines);
+        QStringList logged;
+        for (const std::string &line : decoded.logLines) {
+            logged << QString::fromStdString(line);
+        }
+        QCOMPARE(logged, lines);
+        QCOMPARE(decoded.signal.has_value(), !tc.isEmpty());
+        if (!decoded.signal) {
+            return;
+        }
+        const TimeCodeSignal &signal = *decoded.signal;
+        const std::array types{TimeCodeType::artnet, TimeCodeType::proDjLink, TimeCodeType::rtpMidi};
+        const std::array ports{"6454", "50001", "5004"};
+        QCOMPARE(signal.type, types[decoder]);
+        QCOMPARE(QString::fromStdString(signal.tc), tc);
+        QCOMPARE(static_cast<int>(signal.fps), fps);
+        QCOMPARE(signal.drop, drop);
+        QCOMPARE(signal.source, std::string("UDP ") + ports[decoder] + " (10.0.0.9)");
+        QCOMPARE(signal.timestamp, now);
+
+        // Without its lines a decoder publishes the very same signal.
+        const DecodedDatagram quiet = decodeWith(decoder, datagram, DecoderLog::none);
+        QVERIFY(quiet.logLines.empty());
+        QVERIFY(quiet.signal.has_value());
+        QCOMPARE(dumpCompact(quiet.signal->toJson()), dumpCompact(signal.toJson()));
+    }
+};
+
+QTEST_APPLESS_MAIN(TimeCodeDecodersTest)
+#include "tst_timecode_decoders.moc"
