@@ -1,0 +1,224 @@
+#include "exchange_samples.h"
+
+#include "models/exchange/configuration_document.h"
+#include "models/exchange/iso_local_time.h"
+#include "models/exchange/timer_list_json.h"
+
+#include <QTest>
+
+using namespace chronel::models;
+
+Q_DECLARE_METATYPE(chronel::models::LocalDateTime)
+
+namespace {
+
+std::string_view view(const QByteArray &bytes) {
+    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+}
+
+QByteArray timerObject(const QByteArray &id) {
+    return "{\"id\":\"" + id + "\",\"title\":\"T\",\"duration_ms\":60000}";
+}
+
+QByteArray tenTimersWithoutSeventhId() {
+    QByteArrayList timers;
+    for (int i = 1; i <= 10; ++i) {
+        timers << (i == 7 ? QByteArray(R"({"title":"T","duration_ms":1})")
+                          : timerObject(QByteArray::number(i)));
+    }
+    return R"({"timers":[)" + timers.join(',') + "]}";
+}
+
+// Faults that every JSON reader of the exchange files must turn into a clean error.
+void addBrokenDocuments() {
+    QTest::newRow("empty") << QByteArray() << QString("parse_error");
+    QTest::newRow("not JSON") << QByteArray("timers,1") << QString("parse_error");
+    QTest::newRow("truncated") << QByteArray(R"({"timers":[)") << QString("parse_error");
+    QTest::newRow("trailing garbage") << QByteArray(R"({"timers":[]} x)") << QString("parse_error");
+    QTest::newRow("array at the top")
+        << QByteArray("[" + timerObject("a") + "]") << QString("objet JSON attendu");
+    QTest::newRow("null at the top") << QByteArray("null") << QString("objet JSON attendu");
+    QTest::newRow("timers an object")
+        << QByteArray(R"({"timers":{}})") << QString("clé \"timers\": tableau attendu");
+    QTest::newRow("timers null") << QByteArray(R"({"timers":null})")
+                                 << QString("clé \"timers\": tableau attendu");
+    QTest::newRow("timers a string") << QByteArray(R"({"timers":"[]"})")
+                                     << QString("clé \"timers\": tableau attendu");
+    QTest::newRow("one bad timer among ten")
+        << tenTimersWithoutSeventhId() << QString("timer 7: clé \"id\" manquante");
+    QTest::newRow("element not an object") << QByteArray(R"({"timers":[)" + timerObject("a") + ",[]]}")
+                                           << QString("timer 2: timer: objet JSON attendu");
+    QTest::newRow("duration a real") << QByteArray(R"({"timers":[{"id":"a","title":"T","duration_ms":1.5}]})")
+                                     << QString("timer 1: clé \"duration_ms\": entier attendu");
+    QTest::newRow("invalid UTF-8 in a string") << QByteArray("{\"timers\":[{\"id\":\"a\",\"title\":\"Dur\xE9"
+                                                             "e\",\"duration_ms\":1}]}")
+                                               << QString("invalid string: ill-formed UTF-8 byte");
+    QTest::newRow("invalid UTF-8 outside strings") << QByteArray("{\xFF}") << QString("parse_error");
+    QTest::newRow("lone surrogate escape")
+        << QByteArray(R"({"timers":[{"id":"\ud800","title":"T","duration_ms":1}]})") << QString("surrogate");
+    QTest::newRow("deep nesting") << QByteArray(R"({"timers":[)") + QByteArray(100'000, '[') +
+                                         QByteArray(100'000, ']') + "]}"
+                                  << QString("timer 1: timer: objet JSON attendu");
+}
+
+} // namespace
+
+class ExchangeJsonTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void timerListExportMatchesFixture() {
+        QCOMPARE(timersToJsonDocument(fixtureTimers(), fixtureExportTime), fixtureText("timers.json"));
+    }
+
+    void timerListExportOfNoTimers() {
+        QCOMPARE(
+            timersToJsonDocument({}, "2025-03-14T09:26:53.589793"),
+            std::string("{\n  \"version\": \"1.0\",\n  \"exported_at\": \"2025-03-14T09:26:53.589793\",\n"
+                        "  \"timers\": []\n}"));
+    }
+
+    // Count of timers read, or a fragment of the error.
+    void timerListImport_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("error");
+        addBrokenDocuments();
+        QTest::newRow("timers missing")
+            << QByteArray(R"({"version":"1.0"})") << QString("clé \"timers\" manquante");
+    }
+    void timerListImport() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, error);
+        try {
+            (void)timersFromJsonDocument(view(text));
+            QFAIL("no error");
+        } catch (const JsonFormatError &caught) {
+            const QString message = QString::fromUtf8(caught.what());
+            QVERIFY2(message.contains(error), qPrintable(message));
+        }
+    }
+
+    void timerListImportKeepsIdsAndIgnoresOtherKeys() {
+        const QByteArray text = "\xEF\xBB\xBF"
+                                R"({"version":"9","exported_at":5,"x":[],"timers":[)" +
+                                timerObject("k1") + "," + timerObject("k1") + "]}";
+        QCOMPARE(describe(timersFromJsonDocument(view(text))),
+                 QStringList({"k1|T||60000|12000|3000|", "k1|T||60000|12000|3000|"}));
+        QVERIFY(timersFromJsonDocument(R"({"timers":[]})").empty());
+    }
+
+    void configurationExportMatchesFixture() {
+        QCOMPARE(configurationToJson(true, fixtureTimers(), fixtureExportTime),
+                 fixtureText("configuration.json"));
+    }
+
+    void configurationOfNoTimers() {
+        const std::string text = configurationToJson(false, {}, "2025-03-14T09:26:53.589");
+        QCOMPARE(text, std::string("{\n  \"version\": 1,\n  \"export_date\": \"2025-03-14T09:26:53.589\",\n"
+                                   "  \"auto_advance\": false,\n  \"timers\": []\n}"));
+        const ImportedConfiguration back = configurationFromJson(text);
+        QVERIFY(back.timers.empty());
+        QCOMPARE(back.autoAdvance, false);
+    }
+
+    void configurationImport_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("error");
+        addBrokenDocuments();
+        QTest::newRow("timers missing")
+            << QByteArray(R"({"version":1,"auto_advance":true})")
+            << QString("Exception: Configuration invalide: clé \"timers\" manquante");
+        QTest::newRow("auto_advance a string") << QByteArray(R"({"auto_advance":"yes","timers":[]})")
+                                               << QString("clé \"auto_advance\": booléen attendu");
+    }
+    void configurationImport() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, error);
+        try {
+            (void)configurationFromJson(view(text));
+            QFAIL("no error");
+        } catch (const JsonFormatError &caught) {
+            const QString message = QString::fromUtf8(caught.what());
+            QVERIFY2(message.contains(error), qPrintable(message));
+        }
+    }
+
+    void missingTimersErrorIsExact() {
+        try {
+            (void)configurationFromJson("{}");
+            QFAIL("no error");
+        } catch (const JsonFormatError &caught) {
+            QCOMPARE(QString::fromUtf8(caught.what()),
+                     QString::fromUtf8("Exception: Configuration invalide: clé \"timers\" manquante"));
+        }
+    }
+
+    void configurationFlags_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("autoAdvance");
+        QTest::addColumn<int>("timers");
+        QTest::newRow("only timers") << QByteArray(R"({"timers":[)" + timerObject("a") + "]}") << false << 1;
+        QTest::newRow("auto_advance null")
+            << QByteArray(R"({"auto_advance":null,"timers":[]})") << false << 0;
+        QTest::newRow("auto_advance true, version 2")
+            << QByteArray(R"({"version":2,"export_date":null,"auto_advance":true,"timers":[]})") << true << 0;
+    }
+    void configurationFlags() {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, autoAdvance);
+        QFETCH(int, timers);
+        const ImportedConfiguration configuration = configurationFromJson(view(text));
+        QCOMPARE(configuration.autoAdvance, autoAdvance);
+        QCOMPARE(configuration.timers.size(), std::size_t(timers));
+    }
+
+    void configurationIsReadAsATimerList() {
+        QCOMPARE(describe(timersFromJsonDocument(fixtureText("configuration.json"))),
+                 describe(fixtureTimers()));
+    }
+
+    void roundTrips() {
+        const std::vector<Chronel> timers{
+            Chronel::create({.id = "\"id\"\\/",
+                             .title = "Quotes \" backslash \\ slash / tab \t control \x01 \x1F del \x7F",
+                             .speaker = "naïve café ☕ 日本語 🎤",
+                             .durationMs = INT64_MAX,
+                             .warnYellowMs = INT64_MIN,
+                             .warnRedMs = -1,
+                             .notes = "line\nbreak\r\nCR LF, comma \u2028 separator"}),
+            Chronel::create({.id = "", .title = "", .durationMs = 0})};
+        const std::string document = timersToJsonDocument(timers, "t");
+        QVERIFY(document.find("naïve café ☕ 日本語 🎤") != std::string::npos); // written as it is
+        QVERIFY(document.find("\\u0001") != std::string::npos);
+        QCOMPARE(describe(timersFromJsonDocument(document)), describe(timers));
+        const ImportedConfiguration configuration =
+            configurationFromJson(configurationToJson(true, timers, "t"));
+        QCOMPARE(describe(configuration.timers), describe(timers));
+        QCOMPARE(configuration.autoAdvance, true);
+    }
+
+    void isoLocalTime_data() {
+        QTest::addColumn<LocalDateTime>("time");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("microseconds")
+            << LocalDateTime{2025, 3, 14, 9, 26, 53, 589, 793} << "2025-03-14T09:26:53.589793";
+        QTest::newRow("no microseconds")
+            << LocalDateTime{2025, 3, 14, 9, 26, 53, 589, 0} << "2025-03-14T09:26:53.589";
+        QTest::newRow("zeros padded")
+            << LocalDateTime{2024, 1, 2, 3, 4, 5, 0, 7} << "2024-01-02T03:04:05.000007";
+        QTest::newRow("small year") << LocalDateTime{5, 12, 31, 23, 59, 59, 999, 0}
+                                    << "0005-12-31T23:59:59.999";
+        QTest::newRow("large year") << LocalDateTime{12345, 1, 1, 0, 0, 0, 0, 0}
+                                    << "+012345-01-01T00:00:00.000";
+        QTest::newRow("negative year")
+            << LocalDateTime{-1, 1, 1, 0, 0, 0, 0, 0} << "-000001-01-01T00:00:00.000";
+    }
+    void isoLocalTime() {
+        QFETCH(LocalDateTime, time);
+        QFETCH(QString, text);
+        QCOMPARE(QString::fromStdString(formatIsoLocalTime(time)), text);
+    }
+};
+
+QTEST_APPLESS_MAIN(ExchangeJsonTest)
+#include "tst_exchange_json.moc"

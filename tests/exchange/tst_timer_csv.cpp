@@ -1,0 +1,312 @@
+#include "exchange_samples.h"
+
+#include "models/exchange/csv.h"
+#include "models/exchange/timer_csv.h"
+#include "models/exchange/utf8.h"
+#include "models/log_sink.h"
+
+#include <QTest>
+
+using namespace chronel::models;
+
+namespace {
+
+constexpr std::int64_t importMs = 1'718'000'000'000;
+const QByteArray header = "Nom,Intervenant,Dur\xC3\xA9"
+                          "e (minutes),Avertissement Jaune (minutes),Avertissement Rouge (minutes),Notes\n";
+
+std::string_view view(const QByteArray &bytes) {
+    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+}
+
+QStringList toList(const std::vector<std::string> &fields) {
+    QStringList list;
+    for (const std::string &field : fields) {
+        list << QString::fromStdString(field);
+    }
+    return list;
+}
+
+QStringList logLines(const chronel::LogCapture &capture) {
+    QStringList lines;
+    for (const std::string &line : capture.lines()) {
+        lines << QString::fromStdString(line);
+    }
+    return lines;
+}
+
+} // namespace
+
+class TimerCsvTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void parseLine_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("quoted comma") << QByteArray(R"(a,"b,c",d)") << QStringList{"a", "b,c", "d"};
+        QTest::newRow("doubled quote") << QByteArray(R"("x""y")") << QStringList{"x\"y"};
+        QTest::newRow("blanks stay") << QByteArray(" a , b ") << QStringList{" a ", " b "};
+        QTest::newRow("quote inside a field") << QByteArray(R"(ab"c,d"e,f)") << QStringList{"abc,de", "f"};
+        QTest::newRow("unterminated quote") << QByteArray("a,\"b,c") << QStringList{"a", "b,c"};
+        QTest::newRow("empty line") << QByteArray("") << QStringList{""};
+        QTest::newRow("trailing comma") << QByteArray("a,") << QStringList{"a", ""};
+        QTest::newRow("empty quoted") << QByteArray(R"("",)") << QStringList{"", ""};
+        QTest::newRow("only a quote pair") << QByteArray(R"("""")") << QStringList{"\""};
+        QTest::newRow("line break inside quotes") << QByteArray("\"a\nb\",c") << QStringList{"a\nb", "c"};
+    }
+    void parseLine() {
+        QFETCH(QByteArray, line);
+        QFETCH(QStringList, fields);
+        QCOMPARE(toList(parseCsvLine(view(line))), fields);
+    }
+
+    // Each record as "<line index>:<text>".
+    void splitRecords_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("records");
+        QTest::newRow("lines") << QByteArray("a\nb\n") << QStringList{"0:a", "1:b"};
+        QTest::newRow("blank lines are counted") << QByteArray("a\n\n \t\nb") << QStringList{"0:a", "3:b"};
+        QTest::newRow("CR LF and blanks trimmed") << QByteArray("  a \r\nb\r\n") << QStringList{"0:a", "1:b"};
+        QTest::newRow("quoted line break")
+            << QByteArray("\"a\nb\",c\nd") << QStringList{"0:\"a\nb\",c", "2:d"};
+        QTest::newRow("quoted blank line and trailing blanks kept")
+            << QByteArray("x,\"a  \n\n  b\"\ny") << QStringList{"0:x,\"a  \n\n  b\"", "3:y"};
+        QTest::newRow("line breaks in two fields")
+            << QByteArray("\"a\nb\",\"c\nd\",e\nf") << QStringList{"0:\"a\nb\",\"c\nd\",e", "3:f"};
+        QTest::newRow("CR LF inside quotes kept")
+            << QByteArray("\"a\r\nb\"\r\nc") << QStringList{"0:\"a\r\nb\"", "2:c"};
+        QTest::newRow("quote opened inside a field stays on its line")
+            << QByteArray("ab\"c\nd\"e\nf") << QStringList{"0:ab\"c", "1:d\"e", "2:f"};
+        QTest::newRow("quote never closed stays on its line")
+            << QByteArray("\"a\nb\nc") << QStringList{"0:\"a", "1:b", "2:c"};
+        QTest::newRow("closing quote not at a field end stays on its line")
+            << QByteArray("\"a\nb\"c\nd") << QStringList{"0:\"a", "1:b\"c", "2:d"};
+        QTest::newRow("second field falls back, first kept")
+            << QByteArray("\"a\nb\",\"c\nd\nx\"y") << QStringList{"0:\"a\nb\",\"c", "2:d", "3:x\"y"};
+        QTest::newRow("closing quote before a blank then the line end")
+            << QByteArray("\"a\nb\" \r\nc") << QStringList{"0:\"a\nb\"", "2:c"};
+        QTest::newRow("empty text") << QByteArray("") << QStringList{};
+        QTest::newRow("only line feeds") << QByteArray("\n\n") << QStringList{};
+    }
+    void splitRecords() {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, records);
+        QStringList actual;
+        CsvRecordReader reader(view(text));
+        while (const auto record = reader.next()) {
+            actual << QString::number(record->lineIndex) + QLatin1Char(':') +
+                          QString::fromStdString(std::string(record->text));
+        }
+        QCOMPARE(actual, records);
+    }
+
+    void roundedMinutes_data() {
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<qint64>("minutes");
+        QTest::newRow("1.5 rounds up") << qint64(90'000) << qint64(2);
+        QTest::newRow("0.3") << qint64(18'000) << qint64(0);
+        QTest::newRow("0.075") << qint64(4'500) << qint64(0);
+        QTest::newRow("2.5 away from zero") << qint64(150'000) << qint64(3);
+        QTest::newRow("just below a half") << qint64(149'999) << qint64(2);
+        QTest::newRow("negative half") << qint64(-90'000) << qint64(-2);
+        QTest::newRow("negative below half") << qint64(-29'999) << qint64(0);
+        QTest::newRow("largest") << qint64(INT64_MAX) << qint64(153'722'867'280'913);
+        QTest::newRow("smallest") << qint64(INT64_MIN) << qint64(-153'722'867'280'913);
+    }
+    void roundedMinutes() {
+        QFETCH(qint64, ms);
+        QFETCH(qint64, minutes);
+        QCOMPARE(chronel::models::roundedMinutes(ms), minutes);
+    }
+
+    // Timers as "id|title|speaker|duration|yellow|red|notes"; ids start with importMs.
+    void importCsv_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("timers");
+        QTest::addColumn<QStringList>("log");
+        const QString id = QString::number(importMs) + QLatin1Char('_');
+        const QByteArray row = R"("T","S","10","2","1","N")";
+        const QString timer = QStringLiteral("|T|S|600000|120000|60000|N");
+
+        QTest::newRow("empty file") << QByteArray() << QStringList{} << QStringList{};
+        QTest::newRow("header only") << header.chopped(1) << QStringList{} << QStringList{};
+        QTest::newRow("header and line feed") << header << QStringList{} << QStringList{};
+        QTest::newRow("one line") << header + row << QStringList{id + "1" + timer} << QStringList{};
+        QTest::newRow("no header loses the first timer") << row + "\n" + row + "\n"
+                                                         << QStringList{id + "1" + timer} << QStringList{};
+        QTest::newRow("CR LF") << QByteArray(header).replace("\n", "\r\n") + row + "\r\n" + row + "\r\n"
+                               << QStringList{id + "1" + timer, id + "2" + timer} << QStringList{};
+        QTest::newRow("byte-order mark")
+            << "\xEF\xBB\xBF" + header + row << QStringList{id + "1" + timer} << QStringList{};
+        QTest::newRow("blank lines count in ids")
+            << header + "\n  \n" + row << QStringList{id + "3" + timer} << QStringList{};
+        QTest::newRow("unquoted fields")
+            << header + "T,S,10,2,1,N" << QStringList{id + "1" + timer} << QStringList{};
+        QTest::newRow("five fields skipped silently")
+            << header + R"("T","S","10","","")" << QStringList{} << QStringList{};
+        QTest::newRow("sixth field added")
+            << header + R"("T","S","10","","","")" << QStringList{id + "1|T|S|600000|0|0|"} << QStringList{};
+        QTest::newRow("seventh field ignored")
+            << header + row + R"(,"extra")" << QStringList{id + "1" + timer} << QStringList{};
+        QTest::newRow("quoted blanks kept")
+            << header + R"(" T "," S ","10","2","1"," N ")"
+            << QStringList{id + "1| T | S |600000|120000|60000| N "} << QStringList{};
+        QTest::newRow("minutes 1.5") << header + R"("T","","1.5","","","")" << QStringList{id + "1|T||0|0|0|"}
+                                     << QStringList{};
+        QTest::newRow("minutes -5") << header + R"("T","","-5","+2","0","")"
+                                    << QStringList{id + "1|T||-300000|120000|0|"} << QStringList{};
+        QTest::newRow("minutes with blanks") << header + "\"T\",\"\",\" 7 \",\"\t3\t\",\"\",\"\""
+                                             << QStringList{id + "1|T||420000|180000|0|"} << QStringList{};
+        QTest::newRow("minutes with letters")
+            << header + R"("T","","10min","0x10","+","")" << QStringList{id + "1|T||0|0|0|"} << QStringList{};
+        QTest::newRow("minutes 9999999999999")
+            << header + R"("T","","9999999999999","","","")"
+            << QStringList{id + "1|T||599999999999940000|0|0|"} << QStringList{};
+        QTest::newRow("minutes past 64-bit milliseconds")
+            << header + R"("T","","9999999999999999999999","","","")" + "\n" + row
+            << QStringList{id + "2" + timer}
+            << QStringList{"Erreur lors du parsing de la ligne 1: durée hors limites"};
+        QTest::newRow("red threshold past 64-bit milliseconds")
+            << header + R"("T","","1","1","-153722867280913","")" << QStringList{}
+            << QStringList{"Erreur lors du parsing de la ligne 1: avertissement rouge hors limites"};
+        QTest::newRow("largest minutes that fit")
+            << header + R"("T","","-153722867280912","","","")"
+            << QStringList{id + "1|T||-9223372036854720000|0|0|"} << QStringList{};
+        QTest::newRow("unterminated quote on the last line")
+            << header + "\"T\",\"S\",\"10\",\"2\",\"1\",\"no end" + "\n"
+            << QStringList{id + "1|T|S|600000|120000|60000|no end"} << QStringList{};
+        QTest::newRow("unterminated quote keeps the lines after it")
+            << header + "\"T\",\"S\",\"10\",\"2\",\"1\",\"no end" + "\n" + row
+            << QStringList{id + "1|T|S|600000|120000|60000|no end", id + "2" + timer} << QStringList{};
+        QTest::newRow("stray quote in a title")
+            << header + "5\" floppy,S,10,2,1,N\n" + row << QStringList{id + "2" + timer} << QStringList{};
+        QTest::newRow("line break in notes; ids keep the start line")
+            << header + "\"A\",\"S\",\"10\",\"2\",\"1\",\"one" + "\n\ntwo\"\n" + row
+            << QStringList{id + "1|A|S|600000|120000|60000|one\n\ntwo", id + "4" + timer} << QStringList{};
+    }
+    void importCsv() {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, timers);
+        QFETCH(QStringList, log);
+        chronel::LogCapture capture;
+        QCOMPARE(describe(timersFromCsv(view(text), importMs)), timers);
+        QCOMPARE(logLines(capture), log);
+    }
+
+    void nonUtf8Text_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("Latin-1 header") << QByteArray("Nom,Dur\xE9"
+                                                      "e\n\"T\",\"\",\"1\",\"\",\"\",\"\"")
+                                        << "texte non UTF-8 (octet invalide à la position 7)";
+        QTest::newRow("truncated sequence at the end")
+            << header + "\"T\xC3"
+            << "texte non UTF-8 (octet invalide à la position 101)";
+        QTest::newRow("overlong slash") << header + "\xC0\xAF"
+                                        << "texte non UTF-8 (octet invalide à la position 99)";
+        QTest::newRow("surrogate") << header + "\xED\xA0\x80"
+                                   << "texte non UTF-8 (octet invalide à la position 99)";
+        QTest::newRow("past U+10FFFF") << header + "\xF4\x90\x80\x80"
+                                       << "texte non UTF-8 (octet invalide à la position 99)";
+    }
+    void nonUtf8Text() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, error);
+        try {
+            (void)timersFromCsv(view(text), importMs);
+            QFAIL("no error");
+        } catch (const TextEncodingError &caught) {
+            QCOMPARE(QString::fromUtf8(caught.what()), error);
+        }
+    }
+
+    void exportMatchesFixture() { QCOMPARE(timersToCsv(fixtureTimers()), fixtureText("timers.csv")); }
+
+    void exportEmptyListIsTheHeaderAlone() { QCOMPARE(QByteArray::fromStdString(timersToCsv({})), header); }
+
+    void roundingExample() {
+        const std::vector<Chronel> timers{
+            Chronel::create(
+                {.id = "x", .title = "T", .durationMs = 90'000, .warnYellowMs = 18'000, .warnRedMs = 4'500}),
+            Chronel::create({.id = "y", .title = "U", .durationMs = 150'000})};
+        const std::string text = timersToCsv(timers);
+        QCOMPARE(QByteArray::fromStdString(text), header + "\"T\",\"\",\"2\",\"0\",\"0\",\"\"\n"
+                                                           "\"U\",\"\",\"3\",\"1\",\"0\",\"\"\n");
+        QCOMPARE(describe(timersFromCsv(text, importMs)),
+                 QStringList({"1718000000000_1|T||120000|0|0|", "1718000000000_2|U||180000|60000|0|"}));
+    }
+
+    // Every text field carries the characters that need care; durations are whole minutes so that
+    // they come back exactly.
+    void roundTrip() {
+        const std::vector<std::string> texts{"plain",
+                                             "",
+                                             "comma, inside",
+                                             "\"quoted\" and \"\"doubled\"\"",
+                                             "\"",
+                                             "line\nbreak",
+                                             "\nstarts and ends with a break\n",
+                                             "blank\n\nline",
+                                             "CR LF\r\ninside",
+                                             "  blanks kept  ",
+                                             "naïve café ☕ 日本語 🎤",
+                                             "\",\"\n\",\""};
+        std::vector<Chronel> timers;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const std::string &other = texts[texts.size() - 1 - i];
+            timers.push_back(Chronel::create({.id = "id" + std::to_string(i),
+                                              .title = texts[i] + "x", // titles are never empty in the editor
+                                              .speaker = other,
+                                              .durationMs = static_cast<std::int64_t>(i) * 60'000,
+                                              .warnYellowMs = -60'000,
+                                              .warnRedMs = 9'999'999'999'999 * 60'000,
+                                              .notes = texts[i]}));
+        }
+        const std::vector<Chronel> back = timersFromCsv(timersToCsv(timers), importMs);
+        QCOMPARE(back.size(), timers.size());
+        std::size_t line = 1;
+        for (std::size_t i = 0; i < timers.size(); ++i) {
+            Chronel expected = timers[i];
+            expected.id = std::to_string(importMs) + "_" + std::to_string(line);
+            QCOMPARE(describe(back[i]), describe(expected));
+            line += 1 + static_cast<std::size_t>(
+                            std::count(expected.title.begin(), expected.title.end(), '\n') +
+                            std::count(expected.speaker.begin(), expected.speaker.end(), '\n') +
+                            std::count(expected.notes.begin(), expected.notes.end(), '\n'));
+        }
+    }
+
+    // Huge files; each must come back with the expected count. The quoting shapes would make a reader
+    // that looks ahead for closing quotes from every line take quadratic time: a megabyte of them is
+    // enough to show it, as it is for the long minute fields.
+    void hugeFiles_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("count");
+        constexpr int size = 10 * 1024 * 1024;
+        constexpr int shapeSize = 1024 * 1024;
+        const QByteArray row = R"("Titre","Intervenant","10","2","1","Notes de la ligne")"
+                               "\n";
+        QTest::newRow("many lines") << header + row.repeated(size / row.size()) << int(size / row.size());
+        QTest::newRow("one long note")
+            << header + "\"T\",\"S\",\"1\",\"0\",\"0\",\"" + QByteArray(size, 'n') + "\"\n"
+            << 1;
+        QTest::newRow("quote never closed") << header + "\"" + QByteArray("a\n").repeated(shapeSize / 2) << 0;
+        QTest::newRow("quote on every line") << header + QByteArray("\"a\n").repeated(shapeSize / 3) << 0;
+        QTest::newRow("doubled quotes on every line")
+            << header + "\"a\n" + QByteArray(",\"\"\"\n").repeated(shapeSize / 5) << 0;
+        QTest::newRow("a megabyte of minutes")
+            << header + "\"T\",\"\",\"" + QByteArray(shapeSize, '9') + "\",\"0\",\"0\",\"\"" << 0;
+        QTest::newRow("a megabyte of leading zeros")
+            << header + "\"T\",\"\",\"" + QByteArray(shapeSize, '0') + "7\",\"0\",\"0\",\"\"" << 1;
+    }
+    void hugeFiles() {
+        QFETCH(QByteArray, text);
+        QFETCH(int, count);
+        chronel::LogCapture capture;
+        QCOMPARE(timersFromCsv(view(text), importMs).size(), std::size_t(count));
+    }
+};
+
+QTEST_APPLESS_MAIN(TimerCsvTest)
+#include "tst_timer_csv.moc"
