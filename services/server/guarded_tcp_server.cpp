@@ -11,17 +11,13 @@ namespace {
 
 constexpr qint64 webSocketReadBufferBytes = 256 * 1024;
 
-// Whether the head (lower case) has the header, and, when a token is given, that token among its
-// comma-separated values.
+// Whether the head (lower case) has the header with the token among its comma-separated values.
 bool hasHeader(const QByteArray &lowerHead, const QByteArray &name, const QByteArray &token) {
     const QList<QByteArray> lines = lowerHead.split('\n');
     for (const QByteArray &line : lines) {
         const qsizetype colon = line.indexOf(':');
         if (colon < 0 || line.left(colon).trimmed() != name) {
             continue;
-        }
-        if (token.isEmpty()) {
-            return true;
         }
         const QList<QByteArray> values = line.mid(colon + 1).split(',');
         for (const QByteArray &value : values) {
@@ -92,7 +88,7 @@ void GuardedSocket::_scanHead(const QByteArray &bytes) {
     _headComplete = true;
     const QByteArray lower = _head.left(end + 1).toLower();
     _closeAfterAnswer = hasHeader(lower, "connection", "close");
-    _upgradeRequested = hasHeader(lower, "upgrade", {});
+    _upgradeRequested = hasHeader(lower, "upgrade", "websocket");
     _head.clear();
 }
 
@@ -101,6 +97,7 @@ qint64 GuardedSocket::writeData(const char *data, qint64 size) {
         // An answer is going out: the request it answers is complete.
         _requestBytes = 0;
         _headComplete = false;
+        _upgradeRequested = false;
         _head.clear();
         _active = true;
         if (_closeAfterAnswer && !_closeScheduled) {

@@ -468,6 +468,7 @@ private slots:
         QTest::newRow("60 KiB head") << head + QByteArray(60 * 1024, 'a') + "\r\n\r\n" << true;
         QTest::newRow("70 KiB head") << head + QByteArray(70 * 1024, 'a') + "\r\n\r\n" << false;
         QTest::newRow("10 MiB head") << head + QByteArray(10 * 1024 * 1024, 'a') << false;
+        QTest::newRow("not HTTP") << QByteArray("\x16\x03\x01\x02\x05 hello\r\n\r\n") << false;
         QTest::newRow("100 KiB body")
             << QByteArray("POST /viewer HTTP/1.1\r\nHost: x\r\nContent-Length: 102400\r\n\r\n") +
                    QByteArray(100 * 1024, 'b')
