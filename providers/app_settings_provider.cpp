@@ -140,24 +140,24 @@ void AppSettingsNotifier::setAutoStartServer(bool value) {
 }
 
 void AppSettingsNotifier::setSelectedNetworkInterface(const std::optional<std::string> &value) {
-    try {
-        storeText(selectedNetworkInterfaceKey, value);
-        models::AppSettings next = _state;
-        next.selectedNetworkInterface = value;
-        _setState(std::move(next));
-    } catch (const std::exception &error) {
-        logLine(QStringLiteral("Erreur lors de la sauvegarde de l'interface réseau: ") + errorText(error));
-    }
+    _setInterface(selectedNetworkInterfaceKey, &models::AppSettings::selectedNetworkInterface, value,
+                  QStringLiteral("Erreur lors de la sauvegarde de l'interface réseau: "));
 }
 
 void AppSettingsNotifier::setTimecodeNetworkInterface(const std::optional<std::string> &value) {
+    _setInterface(timecodeNetworkInterfaceKey, &models::AppSettings::timecodeNetworkInterface, value,
+                  QStringLiteral("Erreur lors de la sauvegarde de l'interface timecode: "));
+}
+
+void AppSettingsNotifier::_setInterface(const QString &key, InterfaceField field,
+                                        const std::optional<std::string> &value, const QString &errorPrefix) {
     try {
-        storeText(timecodeNetworkInterfaceKey, value);
+        storeText(key, value);
         models::AppSettings next = _state;
-        next.timecodeNetworkInterface = value;
+        next.*field = value; // none clears it, which copyWith cannot do
         _setState(std::move(next));
     } catch (const std::exception &error) {
-        logLine(QStringLiteral("Erreur lors de la sauvegarde de l'interface timecode: ") + errorText(error));
+        logLine(errorPrefix + errorText(error));
     }
 }
 

@@ -29,6 +29,9 @@ signals:
 
 private:
     void _loadSettings();
+    using InterfaceField = std::optional<std::string> models::AppSettings::*;
+    void _setInterface(const QString &key, InterfaceField field, const std::optional<std::string> &value,
+                       const QString &errorPrefix);
     void _setState(models::AppSettings state);
 
     models::AppSettings _state{};
