@@ -1,0 +1,554 @@
+// The viewer page in Debian's chromium against the real viewer server. Exact times come from the
+// page's fake clock (playwright's clock) where a check depends on them; elsewhere the checks only
+// wait, with a bound, for what a person would see.
+import assert from 'node:assert/strict';
+import { createServer } from 'node:http';
+import { mkdirSync } from 'node:fs';
+import path from 'node:path';
+import { after, afterEach, before, beforeEach, describe, it } from 'node:test';
+import {
+  HOSTED,
+  LOOPBACK,
+  domWrites,
+  launchBrowser,
+  openViewer,
+  sleep,
+  startServer,
+  timer,
+  view,
+  waitForView,
+  watchDomWrites,
+} from './harness.mjs';
+
+let browser;
+let server;
+let page;
+const foreignRequests = [];
+
+// A fresh browser for each test: the page clock a test installs belongs to its whole context.
+async function guardedBrowser(options) {
+  const context = await launchBrowser(options);
+  // Any request that leaves the loopback address is a fault of the page (or of a test).
+  await context.route('**/*', (route) => {
+    const url = new URL(route.request().url());
+    if (url.hostname !== LOOPBACK) {
+      foreignRequests.push(url.href);
+      return route.abort();
+    }
+    return route.continue();
+  });
+  return context;
+}
+
+after(() => {
+  assert.deepEqual(foreignRequests, [], 'the page only ever talks to the loopback address');
+});
+
+beforeEach(async () => {
+  server = await startServer();
+  browser = await guardedBrowser();
+  page = browser.pages()[0] ?? (await browser.newPage());
+});
+
+afterEach(async () => {
+  await browser?.close();
+  const status = await server.quit();
+  assert.deepEqual(status, { code: 0, signal: null }, `the server ends cleanly:\n${server.log.join('\n')}`);
+});
+
+// A stopped state showing exactly `remaining` of a timer.
+function stoppedState(fields, remaining, extra = {}) {
+  const current = timer(fields);
+  return {
+    timers: [current],
+    current_id: current.id,
+    transport: { running: false, remaining_ms: remaining },
+    ...extra,
+  };
+}
+
+describe('countdown', () => {
+  const thresholds = { duration_ms: 120_000, warn_yellow_ms: 60_000, warn_red_ms: 30_000 };
+  const cases = [
+    { name: 'ninety minutes', timer: { duration_ms: 5_400_000 }, remaining: 5_400_000,
+      digits: '90:00', digitsClass: 'normal', fillClass: '', width: '0%' },
+    { name: 'more than a hundred minutes', timer: { duration_ms: 7_500_000 }, remaining: 7_500_000,
+      digits: '125:00', digitsClass: 'normal', fillClass: '', width: '0%' },
+    { name: 'seconds are cut, not rounded', timer: { duration_ms: 60_000, warn_yellow_ms: 20_000, warn_red_ms: 10_000 },
+      remaining: 30_500, digits: '00:30', digitsClass: 'normal', fillClass: '', width: '49.2%' },
+    { name: 'just above the orange threshold', timer: thresholds, remaining: 60_001,
+      digits: '01:00', digitsClass: 'normal', fillClass: '', width: '50%' },
+    { name: 'at the orange threshold', timer: thresholds, remaining: 60_000,
+      digits: '01:00', digitsClass: 'warning', fillClass: 'warning', width: '50%' },
+    { name: 'at the red threshold', timer: thresholds, remaining: 30_000,
+      digits: '00:30', digitsClass: 'danger', fillClass: 'danger', width: '75%' },
+    { name: 'under a second left', timer: { duration_ms: 60_000, warn_red_ms: 1000 }, remaining: 400,
+      digits: '00:00', digitsClass: 'danger', fillClass: 'danger', width: '99.3%' },
+    { name: 'at zero', timer: thresholds, remaining: 0,
+      digits: '00:00', digitsClass: 'finished', fillClass: '', width: '100%' },
+    { name: 'below zero', timer: thresholds, remaining: -5000,
+      digits: '00:00', digitsClass: 'finished', fillClass: '', width: '100%' },
+  ];
+
+  it('shows digits, colours and progress at the thresholds', async () => {
+    await openViewer(page, server);
+    for (const row of cases) {
+      await server.seed(stoppedState({ ...row.timer, title: row.name }, row.remaining));
+      const shown = await waitForView(page, { title: row.name });
+      const { digits, digitsClass, fillClass, width } = shown;
+      assert.deepEqual({ digits, digitsClass, fillClass, width },
+        { digits: row.digits, digitsClass: row.digitsClass, fillClass: row.fillClass, width: row.width }, row.name);
+    }
+  });
+
+  it('counts down by the local clock from the time left at sending', async () => {
+    await page.clock.install();
+    await openViewer(page, server);
+    await page.clock.pauseAt(Date.now() + 60_000);
+    // The server's clock is three seconds behind the browser's: that must not matter. The server
+    // takes off the few milliseconds between the seed and its sending.
+    await server.seed({ ...stoppedState({ duration_ms: 120_000, warn_yellow_ms: 60_000, warn_red_ms: 1000 }, 61_500),
+      transport: { running: true, remaining_ms: 61_500 } }, -3000);
+    await waitForView(page, { digits: '01:01', digitsClass: 'normal' });
+    await page.clock.runFor(1000);
+    await waitForView(page, { digits: '01:00', digitsClass: 'normal' });
+    await page.clock.runFor(1000);
+    await waitForView(page, { digits: '00:59', digitsClass: 'warning', fillClass: 'warning' });
+    await page.clock.fastForward(58_000);
+    await waitForView(page, { digits: '00:01', digitsClass: 'warning' });
+    await page.clock.runFor(700);
+    await waitForView(page, { digits: '00:00', digitsClass: 'danger', fillClass: 'danger' });
+    await page.clock.runFor(1000);
+    await waitForView(page, { digits: '00:00', digitsClass: 'finished', fillClass: '', width: '100%' });
+    await page.clock.runFor(5000);
+    assert.equal((await view(page)).digits, '00:00', 'no overtime');
+  });
+
+  it('shows that no timer is selected, keeping the last colour', async () => {
+    await openViewer(page, server);
+    await server.seed(stoppedState({ duration_ms: 120_000, warn_yellow_ms: 60_000 }, 50_000));
+    await waitForView(page, { digitsClass: 'warning' });
+    const state = stoppedState({ duration_ms: 120_000 }, 50_000);
+    await server.seed({ ...state, current_id: 'gone' });
+    await waitForView(page, { title: 'Aucun timer sélectionné', speaker: '', digits: '--:--', width: '0%',
+      digitsClass: 'warning' });
+  });
+});
+
+describe('connection', () => {
+  it('introduces itself, reports what it shows and keeps counting through a restart', async () => {
+    const sent = [];
+    page.on('websocket', (socket) => socket.on('framesent', ({ payload }) => sent.push(JSON.parse(payload))));
+    await server.engine('replaceAllTimers', {
+      timers: [timer({ id: 'keynote', title: 'Keynote', duration_ms: 600_000 }),
+        timer({ id: 'panel', title: 'Table ronde', duration_ms: 180_000 })],
+    });
+    await server.engine('start');
+    await openViewer(page, server);
+    assert.ok((await view(page)).connected);
+
+    const clientId = await page.evaluate(() => localStorage.getItem('viewer_client_id'));
+    assert.match(clientId, /^v-[0-9a-z]+\d{13}$/);
+    const hello = sent.find((message) => message.type === 'hello');
+    assert.deepEqual(hello.data, { client_id: clientId, user_agent: await page.evaluate(() => navigator.userAgent) });
+    assert.deepEqual(await server.clients(), [clientId]);
+
+    await waitForView(page, { digits: /^09:5\d$/ }, 3000);
+    const start = Date.now();
+    while (sent.filter((message) => message.type === 'metrics').length < 2 && Date.now() - start < 5000) {
+      await sleep(50);
+    }
+    const metrics = sent.filter((message) => message.type === 'metrics');
+    assert.ok(metrics.length >= 2, 'metrics every second');
+    for (const { data } of metrics) {
+      assert.equal(data.client_id, clientId);
+      assert.ok(data.estimated_remaining_ms > 590_000 && data.estimated_remaining_ms < 600_000);
+      assert.ok(Math.abs(data.local_time - Date.now()) < 10_000);
+    }
+    assert.ok(metrics[1].data.estimated_remaining_ms < metrics[0].data.estimated_remaining_ms);
+
+    await server.stop();
+    await waitForView(page, { status: 'Reconnexion...', connected: false });
+    const before = (await view(page)).digits;
+    await waitForView(page, { digits: new RegExp(`^(?!${before}$)09:`) }, 3000);
+
+    // The show moves on while the displays are cut off.
+    await server.engine('pause');
+    await server.engine('selectTimer', { id: 'panel' });
+    const restarted = await server.start();
+    assert.equal(restarted.port, server.port);
+    await waitForView(page, { status: 'Connecte', title: 'Table ronde', digits: '03:00' }, 4000);
+    await sleep(1200);
+    assert.equal((await view(page)).digits, '03:00', 'a paused timer does not count');
+  });
+
+  it('keeps its identity in local storage, or makes one per load without it', async () => {
+    await openViewer(page, server);
+    const first = await page.evaluate(() => localStorage.getItem('viewer_client_id'));
+    await page.reload();
+    await waitForView(page, { status: 'Connecte' });
+    assert.equal(await page.evaluate(() => localStorage.getItem('viewer_client_id')), first);
+    const stored = await page.evaluate(() => ({
+      state: JSON.parse(localStorage.getItem('lastKnownState')),
+      time: Number(localStorage.getItem('lastStateTime')),
+    }));
+    assert.equal(stored.state.version, 1);
+    assert.ok(Math.abs(stored.time - Date.now()) < 10_000);
+
+    const blocked = await browser.newPage();
+    try {
+      await blocked.addInitScript(() => {
+        Object.defineProperty(window, 'localStorage', {
+          get() {
+            throw new DOMException('Stockage refusé', 'SecurityError');
+          },
+        });
+      });
+      const hellos = [];
+      blocked.on('websocket', (socket) => socket.on('framesent', ({ payload }) => {
+        const message = JSON.parse(payload);
+        if (message.type === 'hello') {
+          hellos.push(message.data.client_id);
+        }
+      }));
+      await server.seed(stoppedState({ title: 'Sans stockage', duration_ms: 300_000 }, 300_000));
+      await openViewer(blocked, server);
+      await waitForView(blocked, { title: 'Sans stockage', digits: '05:00' });
+      assert.equal(hellos.length, 1);
+      assert.match(hellos[0], /^v-\d{13}$/);
+    } finally {
+      await blocked.close();
+    }
+  });
+
+  it('closes a connection that hangs and tries again every two seconds', async () => {
+    const html = await (await fetch(server.url())).text();
+    // A server that serves the page and then never answers the WebSocket handshake.
+    const upgrades = [];
+    const hanging = createServer((request, response) => {
+      response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+      response.end(html);
+    });
+    hanging.on('upgrade', (request, socket) => upgrades.push(socket));
+    await new Promise((resolve) => hanging.listen(0, LOOPBACK, resolve));
+    try {
+      await page.clock.install();
+      await page.goto(`http://${LOOPBACK}:${hanging.address().port}/viewer`);
+      await waitForCount(upgrades, 1);
+      await page.clock.pauseAt(Date.now() + 1000);
+      assert.deepEqual(await statusOf(page), { status: 'Connexion...', connected: false });
+      await page.clock.runFor(8000);
+      assert.equal((await view(page)).status, 'Connexion...');
+      await page.clock.runFor(2000);
+      await waitForView(page, { status: 'Reconnexion...' });
+      assert.equal(upgrades.length, 1);
+      await page.clock.runFor(2000);
+      await waitForCount(upgrades, 2);
+    } finally {
+      for (const socket of upgrades) {
+        socket.destroy();
+      }
+      hanging.closeAllConnections();
+      await new Promise((resolve) => hanging.close(resolve));
+    }
+  });
+
+  it('keeps the screen awake and asks again when the page comes back', async () => {
+    await page.addInitScript(() => {
+      window.__wakeLocks = [];
+      Object.defineProperty(navigator, 'wakeLock', {
+        value: {
+          async request(type) {
+            const sentinel = { type, released: false };
+            window.__wakeLocks.push(sentinel);
+            return sentinel;
+          },
+        },
+      });
+    });
+    await openViewer(page, server);
+    await page.waitForFunction(() => window.__wakeLocks.length === 1);
+    await page.evaluate(() => document.dispatchEvent(new Event('visibilitychange')));
+    await sleep(100);
+    assert.equal(await page.evaluate(() => window.__wakeLocks.length), 1, 'the lock is still held');
+    await page.evaluate(() => {
+      window.__wakeLocks[0].released = true; // what the browser does when the page is hidden
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    await page.waitForFunction(() => window.__wakeLocks.length === 2 && window.__wakeLocks[1].type === 'screen');
+  });
+});
+
+describe('speaker message', () => {
+  it('shows and hides the message in its colour, with compact sizes', async () => {
+    await server.engine('replaceAllTimers', {
+      timers: [timer({ id: 'one', title: 'Ouverture' }), timer({ id: 'two', title: 'Clôture' })],
+    });
+    await openViewer(page, server);
+    const fullSize = await fontSize(page, 'timer-display');
+    await server.engine('showMessage', { text: 'Plus que 5 minutes', color: 'orange' });
+    await waitForView(page, { message: 'Plus que 5 minutes', messageClass: 'visible orange' });
+    assert.deepEqual(await compactIds(page), ['progress-bar', 'timer-display', 'timer-info', 'timer-speaker', 'timer-title']);
+    await page.waitForFunction((size) => parseFloat(getComputedStyle(document.getElementById('timer-display')).fontSize) < size, fullSize);
+    assert.deepEqual(await page.evaluate(() => getComputedStyle(document.getElementById('message-container')).borderTopColor),
+      'rgb(255, 193, 7)');
+
+    // Another timer: the message and the compact sizes stay.
+    await server.engine('selectTimer', { id: 'two' });
+    await waitForView(page, { title: 'Clôture', messageClass: 'visible orange' });
+    assert.equal((await compactIds(page)).length, 5);
+
+    await server.engine('showMessage', { text: 'Micro coupé', color: 'red' });
+    await waitForView(page, { message: 'Micro coupé', messageClass: 'visible red' });
+    await server.engine('hideMessage');
+    await waitForView(page, { messageClass: '' });
+    assert.deepEqual(await compactIds(page), []);
+  });
+
+  it('flashes the block until the next state and the screen for 1500 ms', async () => {
+    await page.clock.install();
+    await openViewer(page, server);
+    await page.clock.pauseAt(Date.now() + 1000);
+    const message = { text: 'Regardez la régie', color: 'red', visible: true };
+    await server.seed(stoppedState({ title: 'Flash' }, 60_000, { message: { ...message, flash: true } }));
+    await waitForView(page, { messageClass: 'visible red flash', flashClass: 'active' });
+    // 100 ms later the engine sends the same message without the flash.
+    await page.clock.runFor(100);
+    await server.seed(stoppedState({ title: 'Flash' }, 60_000, { message: { ...message, flash: false } }));
+    await waitForView(page, { messageClass: 'visible red', flashClass: 'active' });
+    await page.clock.runFor(1300);
+    assert.equal((await view(page)).flashClass, 'active');
+    await page.clock.runFor(200);
+    await waitForView(page, { flashClass: '', messageClass: 'visible red' });
+  });
+
+  it('runs the engine flash on the page', async () => {
+    await server.engine('replaceAllTimers', { timers: [timer({ title: 'Flash réel' })] });
+    await server.engine('showMessage', { text: 'Attention', color: 'green' });
+    await openViewer(page, server);
+    await page.evaluate(() => {
+      window.__flashClasses = [];
+      new MutationObserver(() => window.__flashClasses.push(document.getElementById('screen-flash').className))
+        .observe(document.getElementById('screen-flash'), { attributes: true });
+    });
+    await server.engine('flashMessage');
+    await page.waitForFunction(() => window.__flashClasses.includes('active'));
+    await waitForView(page, { flashClass: '', messageClass: 'visible green' }, 4000);
+  });
+});
+
+describe('display options', () => {
+  it('blacks out the show, also over a transparent background', async () => {
+    await server.engine('replaceAllTimers', { timers: [timer({ title: 'Noir' })] });
+    await server.engine('updateCustomization', { customization: { show_current_time: true } });
+    await openViewer(page, server, '?bg=transparent');
+    await waitForView(page, { bodyClass: 'transparent', bodyBackground: 'rgba(0, 0, 0, 0)', containerShown: true });
+    await server.engine('setBlackout', { value: true });
+    await waitForView(page, { bodyClass: 'transparent blackout', bodyBackground: 'rgb(0, 0, 0)', containerShown: false,
+      clockShown: true, status: 'Connecte' });
+    await server.engine('setBlackout', { value: false });
+    await waitForView(page, { bodyClass: 'transparent', containerShown: true });
+  });
+
+  it('places the logo and the background, shows the clock and the timecode', async () => {
+    await page.clock.setFixedTime(new Date('2025-03-14T21:05:03+01:00'));
+    await server.engine('replaceAllTimers', { timers: [timer({ title: 'Habillage' })] });
+    await openViewer(page, server);
+    await server.engine('updateCustomization', {
+      customization: { logo_url: HOSTED.logo, logo_position: 'bottom-right', logo_scale: 1.5,
+        background_url: HOSTED.background, show_current_time: true, show_timecode: true },
+    });
+    await waitForView(page, { clockShown: true, clock: '21:05:03', timecodeShown: true, timecode: '--:--:--:--' });
+    await page.waitForFunction(() => document.getElementById('logo').complete &&
+      document.getElementById('background-image').complete);
+    const images = await page.evaluate(() => {
+      const logo = document.getElementById('logo');
+      const background = document.getElementById('background-image');
+      const box = logo.getBoundingClientRect();
+      return {
+        logoClass: logo.className,
+        logoTransform: logo.style.transform,
+        logoLoaded: logo.complete && logo.naturalWidth > 0,
+        logoRightGap: innerWidth - box.right,
+        logoBottomGap: innerHeight - box.bottom,
+        backgroundClass: background.className,
+        backgroundShown: getComputedStyle(background).display !== 'none',
+        backgroundLoaded: background.complete && background.naturalWidth > 0,
+      };
+    });
+    const rootFont = 16;
+    assert.deepEqual(images, {
+      logoClass: 'visible bottom-right', logoTransform: 'scale(1.5)', logoLoaded: true,
+      logoRightGap: 2 * rootFont, logoBottomGap: 2 * rootFont,
+      backgroundClass: 'visible', backgroundShown: true, backgroundLoaded: true,
+    });
+
+    await server.engine('updateTimecode', { timecode: { tc: '10:20:30:12' } });
+    await waitForView(page, { timecode: '10:20:30:12' });
+    await page.clock.setFixedTime(new Date('2025-03-15T09:00:07+01:00'));
+    await waitForView(page, { clock: '09:00:07' }, 3000);
+
+    await server.engine('updateCustomization', { customization: { logo_position: 'top-left' } });
+    await waitForView(page, { clockShown: false, timecodeShown: false });
+    assert.deepEqual(await page.evaluate(() => ['logo', 'background-image']
+      .map((id) => getComputedStyle(document.getElementById(id)).display)), ['none', 'none']);
+  });
+
+  const options = [
+    { query: '?only=timer', bodyClass: 'only-timer', bodyTransform: '' },
+    { query: '?bg=transparent', bodyClass: 'transparent', bodyTransform: '' },
+    { query: '?scale=0', bodyClass: '', bodyTransform: '' },
+    { query: '?scale=grand', bodyClass: '', bodyTransform: '' },
+    { query: '?scale=1', bodyClass: '', bodyTransform: '' },
+    { query: '?scale=1.5', bodyClass: '', bodyTransform: 'scale(1.5)' },
+    { query: '?scale=0.75x&only=timer&bg=transparent', bodyClass: 'only-timer transparent', bodyTransform: 'scale(0.75)' },
+  ];
+
+  it('reads its URL options', async () => {
+    for (const { query, bodyClass, bodyTransform } of options) {
+      await openViewer(page, server, query);
+      const shown = await view(page);
+      assert.deepEqual({ bodyClass: shown.bodyClass, bodyTransform: shown.bodyTransform }, { bodyClass, bodyTransform }, query);
+    }
+    await openViewer(page, server, '?scale=1.5');
+    const box = await page.evaluate(() => document.body.getBoundingClientRect().toJSON());
+    assert.deepEqual({ width: box.width, height: box.height, x: box.x }, { width: 1920, height: 1080, x: -320 });
+  });
+
+  it('shows only the digits with only=timer, compact while a message shows', async () => {
+    await server.engine('replaceAllTimers', { timers: [timer({ title: 'Seul', speaker: 'Personne' })] });
+    await server.engine('showMessage', { text: 'Invisible ici', color: 'green' });
+    await openViewer(page, server, '?only=timer');
+    const shown = await page.evaluate(() => ['timer-info', 'timer-display', 'progress-bar', 'message-container']
+      .map((id) => getComputedStyle(document.getElementById(id)).display));
+    assert.deepEqual(shown, ['none', 'block', 'none', 'none']);
+    assert.ok((await compactIds(page)).includes('timer-display'));
+  });
+});
+
+describe('texts from the show', () => {
+  it('go into the page as text, never as markup', async () => {
+    const title = '<img src=x onerror=alert(1)>';
+    const speaker = '<b>Orateur</b> & co';
+    const message = '<script>window.__injected = 1</script><i>Fin</i>';
+    const dialogs = [];
+    page.on('dialog', (dialog) => {
+      dialogs.push(dialog.message());
+      dialog.dismiss();
+    });
+    await server.engine('replaceAllTimers', { timers: [timer({ title, speaker })] });
+    await server.engine('showMessage', { text: message, color: 'red' });
+    await openViewer(page, server);
+    await waitForView(page, { title, speaker, message });
+    const markup = await page.evaluate(() => ({
+      elements: ['timer-title', 'timer-speaker', 'message-container']
+        .map((id) => document.getElementById(id).childElementCount),
+      injected: window.__injected,
+      images: document.images.length,
+    }));
+    await sleep(200);
+    assert.deepEqual(markup, { elements: [0, 0, 0], injected: undefined, images: 2 });
+    assert.deepEqual(dialogs, []);
+  });
+});
+
+describe('rendering cost', () => {
+  it('writes nothing when the same state comes again', async () => {
+    await server.seed(stoppedState({ title: 'Pause', speaker: 'Régie' }, 90_000, {
+      message: { text: 'En attente', color: 'green', visible: true },
+      customization: { logo_url: HOSTED.logo, show_timecode: true },
+      timecode: { tc: '00:00:10:00' },
+    }));
+    await openViewer(page, server);
+    await waitForView(page, { title: 'Pause', messageClass: 'visible green', timecode: '00:00:10:00' });
+    await sleep(700); // transitions and image loading settle
+    await watchDomWrites(page);
+    await server.broadcast(20, 20);
+    await sleep(800);
+    assert.deepEqual(await domWrites(page), { total: 0, unchanged: 0, byTarget: {} });
+  });
+
+  it('writes the digits only when they change while a timer runs', async () => {
+    await page.clock.install();
+    await openViewer(page, server);
+    await page.clock.pauseAt(Date.now() + 1000);
+    await server.seed({ ...stoppedState({ duration_ms: 600_000 }, 300_000), transport: { running: true, remaining_ms: 300_000 } });
+    await waitForView(page, { digits: '05:00' });
+    await watchDomWrites(page);
+    await page.clock.runFor(3000); // about 180 frames
+    const writes = await domWrites(page);
+    assert.equal(writes.unchanged, 0);
+    assert.equal(writes.byTarget['timer-display'], 3, 'one write per second shown');
+    // The bar moves by a tenth of a percent every 600 ms.
+    assert.ok(writes.byTarget['progress-fill'] <= 6, JSON.stringify(writes));
+    assert.equal(writes.total, writes.byTarget['timer-display'] + writes.byTarget['progress-fill']);
+  });
+});
+
+describe('stage look', () => {
+  const screens = [
+    { name: 'viewer-1920x1080.png', viewport: { width: 1920, height: 1080 }, scale: 1 },
+    { name: 'viewer-phone.png', viewport: { width: 390, height: 844 }, scale: 2 },
+  ];
+
+  it('looks like a stage display on a wall screen and on a phone', async () => {
+    const output = process.env.VIEWER_TEST_OUTPUT ?? path.resolve('screenshots');
+    mkdirSync(output, { recursive: true });
+    await server.engine('replaceAllTimers', {
+      timers: [timer({ id: 'keynote', title: "Keynote d'ouverture", speaker: 'Claire Dubois', duration_ms: 1_200_000 })],
+    });
+    await server.engine('subtractTime', { ms: 465_000 });
+    await server.engine('start');
+    await server.engine('showMessage', { text: 'Merci de conclure dans 5 minutes', color: 'orange' });
+    await server.engine('updateCustomization', {
+      customization: { logo_url: HOSTED.logo, logo_position: 'top-left', logo_scale: 0.8,
+        show_current_time: true, show_timecode: true },
+    });
+    await server.engine('updateTimecode', { timecode: { tc: '01:12:45:08' } });
+    for (const screen of screens) {
+      const context = await guardedBrowser({ viewport: screen.viewport, deviceScaleFactor: screen.scale });
+      const shot = context.pages()[0] ?? (await context.newPage());
+      try {
+        await openViewer(shot, server);
+        await waitForView(shot, { messageClass: 'visible orange', timecode: '01:12:45:08', digits: /^12:/ });
+        await sleep(800); // let the fades end
+        const fits = await shot.evaluate(() => ['timer-display', 'message-container', 'timer-title', 'progress-bar']
+          .map((id) => {
+            const box = document.getElementById(id).getBoundingClientRect();
+            return box.left >= 0 && box.right <= innerWidth && box.top >= 0 && box.bottom <= innerHeight;
+          }));
+        assert.deepEqual(fits, [true, true, true, true], `${screen.name}: everything on screen`);
+        await shot.screenshot({ path: path.join(output, screen.name) });
+      } finally {
+        await context.close();
+      }
+    }
+  });
+});
+
+// --- helpers ---------------------------------------------------------------------------------
+
+async function fontSize(target, id) {
+  return target.evaluate((element) => parseFloat(getComputedStyle(document.getElementById(element)).fontSize), id);
+}
+
+function compactIds(target) {
+  return target.evaluate(() => Array.from(document.querySelectorAll('.compact'), (element) => element.id).sort());
+}
+
+function statusOf(target) {
+  return target.evaluate(() => ({
+    status: document.getElementById('status-text').textContent,
+    connected: document.getElementById('status-dot').classList.contains('connected'),
+  }));
+}
+
+async function waitForCount(list, count, timeout = 5000) {
+  const deadline = Date.now() + timeout;
+  while (list.length < count) {
+    if (Date.now() > deadline) {
+      throw new Error(`expected ${count}, got ${list.length}`);
+    }
+    await sleep(20);
+  }
+}

@@ -1,0 +1,283 @@
+// The viewer server as the browser tests drive it: the real ChronelServer fed by the real engine
+// through the container, on a free loopback-reachable port, steered by one JSON command per line on
+// stdin. It prints {"event": "ready", "port": N} once listening, then one JSON answer line per
+// command ({"ok": true, ...} or {"ok": false, "error": "..."}). End of input or "quit" ends it.
+//
+// Commands ("cmd"):
+//   engine      "op" names a RoomStateNotifier operation; its arguments are members of the line
+//   seed        shows a state the engine cannot reach (a current id naming no timer, a negative or
+//               exact remaining time, a server clock ahead or behind): "state" holds timers,
+//               current_id, transport, message, blackout, customization and timecode;
+//               "clock_offset_ms" moves the server's clock. Any engine command ends the seed.
+//   broadcast   sends the current state to every display "count" times, every "every_ms", as if
+//               that many changes happened
+//   stop, start the server itself (start keeps the port when it is free)
+//   clients     the ids of the displays that introduced themselves
+
+#include "models/clock.h"
+#include "models/json_read.h"
+#include "models/room_state.h"
+#include "providers/container.h"
+#include "providers/room_state_provider.h"
+#include "providers/server_provider.h"
+#include "services/server/chronel_server.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+using chronel::models::Json;
+using chronel::models::RoomState;
+
+constexpr int firstPort = 20100;
+
+void answer(const Json &line) {
+    std::fputs((chronel::models::dumpCompact(line) + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+std::string stringOf(const Json &line, const char *key) {
+    return chronel::models::optionalString(line, key).value_or("");
+}
+
+std::int64_t integerOf(const Json &line, const char *key) {
+    return chronel::models::optionalInteger(line, key).value_or(0);
+}
+
+chronel::models::MessageColor colourOf(const Json &line) {
+    const auto colour = chronel::models::messageColorFromName(stringOf(line, "color"));
+    if (!colour) {
+        throw std::invalid_argument("unknown message colour");
+    }
+    return *colour;
+}
+
+chronel::models::TimeCodeSignal timecodeOf(const Json &object) {
+    return {.tc = chronel::models::optionalString(object, "tc").value_or(""),
+            .source = chronel::models::optionalString(object, "source").value_or("127.0.0.1")};
+}
+
+RoomState seededState(const Json &object, std::int64_t now) {
+    RoomState state = RoomState::initial(now);
+    if (const auto timers = object.find("timers"); timers != object.end()) {
+        for (const Json &timer : *timers) {
+            state.timers.push_back(chronel::models::Chronel::fromJson(timer));
+        }
+    }
+    state.currentId = chronel::models::optionalString(object, "current_id");
+    if (const auto transport = object.find("transport"); transport != object.end()) {
+        state.transport.running = chronel::models::optionalBool(*transport, "running").value_or(false);
+        state.transport.remainingMs = integerOf(*transport, "remaining_ms");
+    }
+    if (const auto message = object.find("message"); message != object.end()) {
+        state.message = {.text = stringOf(*message, "text"),
+                         .color = colourOf(*message),
+                         .visible = chronel::models::optionalBool(*message, "visible").value_or(false),
+                         .flash = chronel::models::optionalBool(*message, "flash").value_or(false)};
+    }
+    state.blackout = chronel::models::optionalBool(object, "blackout").value_or(false);
+    if (const auto custom = object.find("customization"); custom != object.end()) {
+        state.customization = chronel::models::ViewerCustomization::fromJson(*custom);
+    }
+    if (const auto timecode = object.find("timecode"); timecode != object.end() && !timecode->is_null()) {
+        state.timecode = timecodeOf(*timecode);
+    }
+    return state;
+}
+
+// A state shown as it is, with its clock running from the moment it was given.
+struct Seed {
+    RoomState state;
+    std::int64_t givenAt{};
+    std::int64_t clockOffsetMs{};
+
+    [[nodiscard]] RoomState synchronized(std::int64_t now) const {
+        RoomState shown = state;
+        const std::int64_t serverNow = now + clockOffsetMs;
+        shown.utcNow = serverNow;
+        if (shown.transport.running) {
+            shown.transport.startedAt = serverNow;
+            shown.transport.remainingMs =
+                std::max<std::int64_t>(0, state.transport.remainingMs - (now - givenAt));
+        }
+        return shown;
+    }
+};
+
+class TestServer {
+public:
+    TestServer() : _container(_clock), _engine(_container.roomStateProvider()) {
+        _server = &_container.serverProvider().createServer(firstPort);
+        _engineOps = {
+            {"replaceAllTimers",
+             [this](const Json &line) {
+                 std::vector<chronel::models::Chronel> timers;
+                 for (const Json &timer : line.at("timers")) {
+                     timers.push_back(chronel::models::Chronel::fromJson(timer));
+                 }
+                 (void)_engine.replaceAllTimers(std::move(timers));
+             }},
+            {"addTimer",
+             [this](const Json &line) {
+                 (void)_engine.addTimer(chronel::models::Chronel::fromJson(line.at("timer")));
+             }},
+            {"selectTimer", [this](const Json &line) { _engine.selectTimer(stringOf(line, "id")); }},
+            {"start", [this](const Json &) { _engine.start(); }},
+            {"pause", [this](const Json &) { _engine.pause(); }},
+            {"reset", [this](const Json &) { _engine.reset(); }},
+            {"next", [this](const Json &) { _engine.next(); }},
+            {"previous", [this](const Json &) { _engine.previous(); }},
+            {"addTime", [this](const Json &line) { _engine.addTime(integerOf(line, "ms")); }},
+            {"subtractTime", [this](const Json &line) { _engine.subtractTime(integerOf(line, "ms")); }},
+            {"showMessage",
+             [this](const Json &line) { _engine.showMessage(stringOf(line, "text"), colourOf(line)); }},
+            {"hideMessage", [this](const Json &) { _engine.hideMessage(); }},
+            {"flashMessage", [this](const Json &) { _engine.flashMessage(); }},
+            {"setBlackout", [this](const Json &line) { _engine.setBlackout(line.at("value").get<bool>()); }},
+            {"setAutoAdvance",
+             [this](const Json &line) { _engine.setAutoAdvance(line.at("value").get<bool>()); }},
+            {"updateCustomization",
+             [this](const Json &line) {
+                 _engine.updateCustomization(
+                     chronel::models::ViewerCustomization::fromJson(line.at("customization")));
+             }},
+            {"updateTimecode",
+             [this](const Json &line) { _engine.updateTimecode(timecodeOf(line.at("timecode"))); }},
+        };
+        QObject::connect(&_broadcastTimer, &QTimer::timeout, [this] {
+            if (_broadcastsLeft-- <= 0) {
+                _broadcastTimer.stop();
+                return;
+            }
+            if (_server->isRunning()) {
+                _server->notifyStateChange(_currentState());
+            }
+        });
+    }
+
+    bool start() {
+        const auto started = _server->start();
+        if (!started.ok()) {
+            std::fprintf(stderr, "viewer_test_server: %s\n", qPrintable(*started.error));
+            return false;
+        }
+        answer({{"event", "ready"}, {"port", _server->port()}});
+        return true;
+    }
+
+    void handle(const std::string &text) {
+        try {
+            const Json line = chronel::models::parseJson(text);
+            chronel::models::requireObject(line, "command");
+            Json reply = {{"ok", true}};
+            _run(stringOf(line, "cmd"), line, reply);
+            answer(reply);
+        } catch (const std::exception &error) {
+            answer({{"ok", false}, {"error", error.what()}});
+        }
+    }
+
+private:
+    [[nodiscard]] RoomState _currentState() const {
+        return _seed ? _seed->synchronized(_clock.nowMs()) : _engine.getSynchronizedState();
+    }
+
+    void _run(const std::string &command, const Json &line, Json &reply) {
+        if (command == "engine") {
+            const auto op = _engineOps.find(stringOf(line, "op"));
+            if (op == _engineOps.end()) {
+                throw std::invalid_argument("unknown engine operation");
+            }
+            _endSeed();
+            op->second(line);
+        } else if (command == "seed") {
+            const std::int64_t now = _clock.nowMs();
+            _seed = Seed{.state = seededState(line.at("state"), now),
+                         .givenAt = now,
+                         .clockOffsetMs = integerOf(line, "clock_offset_ms")};
+            _server->setGetCurrentState([this] { return _seed->synchronized(_clock.nowMs()); });
+            if (_server->isRunning()) {
+                _server->notifyStateChange(_currentState());
+            }
+        } else if (command == "broadcast") {
+            _broadcastsLeft = static_cast<int>(integerOf(line, "count"));
+            _broadcastTimer.start(static_cast<int>(std::max<std::int64_t>(1, integerOf(line, "every_ms"))));
+        } else if (command == "stop") {
+            _server->stop();
+        } else if (command == "start") {
+            const auto started = _server->start();
+            if (!started.ok()) {
+                throw std::runtime_error(started.error->toStdString());
+            }
+            reply["port"] = _server->port();
+        } else if (command == "clients") {
+            reply["clients"] = _server->clientIds();
+        } else if (command == "quit") {
+            QCoreApplication::quit();
+        } else {
+            throw std::invalid_argument("unknown command");
+        }
+    }
+
+    void _endSeed() {
+        if (_seed) {
+            _seed.reset();
+            _server->setGetCurrentState([this] { return _engine.getSynchronizedState(); });
+        }
+    }
+
+    chronel::models::SystemClock _clock;
+    chronel::providers::Container _container;
+    chronel::providers::RoomStateNotifier &_engine;
+    chronel::services::ChronelServer *_server = nullptr; // owned by the container's server entry
+    std::map<std::string, std::function<void(const Json &)>> _engineOps;
+    std::optional<Seed> _seed;
+    QTimer _broadcastTimer;
+    int _broadcastsLeft = 0;
+};
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    // The program's names, so the hosted images folder is where the program keeps it.
+    QCoreApplication::setOrganizationName(QStringLiteral("Chronel"));
+    QCoreApplication::setApplicationName(QStringLiteral("Chronel"));
+    TestServer server;
+    if (!server.start()) {
+        return 1;
+    }
+
+    std::string pending;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buffer[4096];
+        const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (count <= 0) {
+            input.setEnabled(false);
+            QCoreApplication::quit();
+            return;
+        }
+        pending.append(buffer, static_cast<std::size_t>(count));
+        for (std::size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+            const std::string line = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            if (!line.empty()) {
+                server.handle(line);
+            }
+        }
+    });
+    return QCoreApplication::exec();
+}
