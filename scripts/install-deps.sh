@@ -14,6 +14,7 @@ build_packages=(
 )
 test_packages=(
     qml6-module-qttest xvfb xauth clang libclang-rt-14-dev
+    chromium nodejs npm
 )
 
 wanted=("${build_packages[@]}")
@@ -23,6 +24,10 @@ fi
 
 missing=()
 for package in "${wanted[@]}"; do
+    # A node.js installed from elsewhere brings its own npm and conflicts with Debian's packages.
+    if [[ "$package" == nodejs || "$package" == npm ]] && command -v node >/dev/null && command -v npm >/dev/null; then
+        continue
+    fi
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
         missing+=("$package")
     fi

@@ -7,6 +7,8 @@ bash scripts/install-deps.sh test
 
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCHRONEL_SANITIZE=ON -DCHRONEL_BUILD_TESTS=ON
 cmake --build build-test
+# The browser tests' node packages (playwright-core drives the system's chromium; no browser download).
+(cd tests/viewer && npm ci --no-audit --no-fund)
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
