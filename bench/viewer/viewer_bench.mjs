@@ -1,0 +1,131 @@
+// What the viewer page costs a display while a timer runs and the show sends 10 states a second:
+// script time per animation frame (from the browser's own trace), DOM writes, and the JS heap at
+// the start and the end. Usage (see README.md beside this file):
+//   node bench/viewer/viewer_bench.mjs <build>/tests/viewer/viewer_test_server [seconds]
+import { openViewer, launchBrowser, startServer, timer, watchDomWrites, domWrites, sleep } from '../../tests/viewer/harness.mjs';
+
+const binary = process.argv[2] ?? process.env.VIEWER_TEST_SERVER;
+const seconds = Number(process.argv[3] ?? 60);
+if (!binary || !(seconds > 0)) {
+  console.error('usage: node bench/viewer/viewer_bench.mjs <viewer_test_server> [seconds]');
+  process.exit(2);
+}
+process.env.VIEWER_TEST_SERVER = binary;
+
+const STATES_PER_SECOND = 10;
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+
+function percentile(values, p) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
+}
+
+async function heapUsed(cdp) {
+  await cdp.send('HeapProfiler.collectGarbage');
+  return (await cdp.send('Runtime.getHeapUsage')).usedSize;
+}
+
+// Runs `body` under the browser's timeline trace; resolves to the durations (ms) of every call of
+// the page's frame callback and of its WebSocket message handler, and of every animation frame
+// fired (the callback plus the browser's own work around it).
+async function traced(cdp, body) {
+  const frames = [];
+  const fired = [];
+  const messages = [];
+  const empty = [];
+  cdp.on('Tracing.dataCollected', ({ value }) => {
+    for (const event of value) {
+      if (event.ph !== 'X' || typeof event.dur !== 'number') {
+        continue;
+      }
+      const functionName = event.args?.data?.functionName;
+      if (event.name === 'FireAnimationFrame') {
+        fired.push(event.dur / 1000);
+      } else if (event.name === 'FunctionCall' && functionName === 'frame') {
+        frames.push(event.dur / 1000);
+      } else if (event.name === 'FunctionCall' && functionName === 'emptyFrame') {
+        empty.push(event.dur / 1000);
+      } else if (event.name === 'FunctionCall' && functionName === 'onMessage') {
+        messages.push(event.dur / 1000);
+      }
+    }
+  });
+  const complete = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
+  await cdp.send('Tracing.start', { categories: 'devtools.timeline', transferMode: 'ReportEvents' });
+  await body();
+  await cdp.send('Tracing.end');
+  await complete;
+  return { frames, fired, messages, empty };
+}
+
+const server = await startServer();
+const browser = await launchBrowser({ viewport: { width: 1920, height: 1080 } });
+try {
+  const page = browser.pages()[0] ?? (await browser.newPage());
+  await server.engine('replaceAllTimers', {
+    timers: [timer({ title: 'Keynote', speaker: 'Claire Dubois', duration_ms: 3_600_000 })],
+  });
+  await server.engine('showMessage', { text: 'Merci de conclure dans 5 minutes', color: 'orange' });
+  await server.engine('start');
+  await openViewer(page, server);
+  await sleep(1000);
+  const cdp = await browser.newCDPSession(page);
+  const heapStart = await heapUsed(cdp);
+
+  // A running timer and 10 states a second.
+  await watchDomWrites(page);
+  const count = seconds * STATES_PER_SECOND;
+  let heapMiddle = 0;
+  const { frames, fired, messages, empty } = await traced(cdp, async () => {
+    // The floor of the measure: a callback that does nothing, traced the same way on the same page.
+    await page.evaluate(() => {
+      const emptyFrame = () => {
+        window.__emptyFrame = requestAnimationFrame(emptyFrame);
+      };
+      window.__emptyFrame = requestAnimationFrame(emptyFrame);
+    });
+    await server.broadcast(count, 1000 / STATES_PER_SECOND);
+    await sleep((seconds * 1000) / 2);
+    heapMiddle = await heapUsed(cdp);
+    await sleep((seconds * 1000) / 2 + 200);
+    await page.evaluate(() => cancelAnimationFrame(window.__emptyFrame));
+  });
+  const running = await domWrites(page);
+  const heapEnd = await heapUsed(cdp);
+
+  // The same again with the timer paused: nothing visible changes at all.
+  await server.engine('pause');
+  await sleep(500);
+  await watchDomWrites(page);
+  const pausedSeconds = Math.min(seconds, 20);
+  await server.broadcast(pausedSeconds * STATES_PER_SECOND, 1000 / STATES_PER_SECOND);
+  await sleep(pausedSeconds * 1000 + 200);
+  const paused = await domWrites(page);
+
+  const ms = (value) => value.toFixed(4);
+  const perSecond = (value, over) => (value / over).toFixed(2);
+  console.log(`viewer page, running timer, ${STATES_PER_SECOND} states/s for ${seconds} s (1920x1080, headless chromium)`);
+  console.log(`  animation frames traced: ${frames.length} (${(frames.length / seconds).toFixed(1)}/s)`);
+  console.log(`  script time per frame (the page's frame callback): median ${ms(median(frames))} ms, p95 ${ms(percentile(frames, 95))} ms, max ${ms(Math.max(...frames))} ms`);
+  console.log(`  an empty frame callback traced alongside (the floor of this measure): median ${ms(median(empty))} ms`);
+  console.log(`  whole animation frame task (callback + browser around it): median ${ms(median(fired))} ms`);
+  console.log(`  state messages handled: ${messages.length}, median ${ms(median(messages))} ms each`);
+  console.log(`  DOM writes: ${perSecond(running.total, seconds)}/s in all (${JSON.stringify(running.byTarget)} over ${seconds} s)`);
+  console.log(`  DOM writes that changed nothing shown: ${perSecond(running.unchanged, seconds)}/s`);
+  const change = (from, to) => `${to - from >= 0 ? '+' : ''}${to - from}`;
+  console.log(`  JS heap used after GC: start ${heapStart} bytes, half-way ${heapMiddle} (${change(heapStart, heapMiddle)}), end ${heapEnd} (${change(heapMiddle, heapEnd)} over the second half)`);
+  console.log(`paused timer, ${STATES_PER_SECOND} states/s for ${pausedSeconds} s`);
+  console.log(`  DOM writes: ${perSecond(paused.total, pausedSeconds)}/s (${JSON.stringify(paused.byTarget)})`);
+} finally {
+  await browser.close();
+  const status = await server.quit();
+  if (status.code !== 0) {
+    console.error(`viewer_test_server ended with ${JSON.stringify(status)}:\n${server.log.join('\n')}`);
+    process.exitCode = 1;
+  }
+}
