@@ -167,8 +167,17 @@ describe('connection', () => {
     }
     assert.ok(metrics[1].data.estimated_remaining_ms < metrics[0].data.estimated_remaining_ms);
 
+    await page.evaluate(() => {
+      window.__statuses = [];
+      const status = document.getElementById('status-text');
+      new MutationObserver(() => window.__statuses.push(status.textContent))
+        .observe(status, { childList: true, characterData: true, subtree: true });
+    });
     await server.stop();
     await waitForView(page, { status: 'Reconnexion...', connected: false });
+    // The next try is refused: an error, then the wait before another.
+    await page.waitForFunction(() => window.__statuses.join(',').includes('Reconnexion...,Erreur,Reconnexion...'),
+      null, { timeout: 5000 });
     const before = (await view(page)).digits;
     await waitForView(page, { digits: new RegExp(`^(?!${before}$)09:`) }, 3000);
 
