@@ -5,6 +5,7 @@
 #include "providers/server_provider.h"
 #include "providers/server_status.h"
 #include "services/storage/storage_service.h"
+#include "services/timecode/timecode_ingestor.h"
 
 namespace chronel::providers {
 
@@ -56,6 +57,14 @@ ServerNotifier &Container::serverProvider() {
         _server = std::make_unique<ServerNotifier>(*this);
     }
     return *_server;
+}
+
+// Its destructor stops listening and closes the stream.
+services::TimeCodeIngestor &Container::timeCodeIngestorProvider() {
+    if (!_timeCodeIngestor) {
+        _timeCodeIngestor = std::make_unique<services::TimeCodeIngestor>(_clock);
+    }
+    return *_timeCodeIngestor;
 }
 
 Container *Container::instance() {

@@ -8,6 +8,7 @@
 
 namespace chronel::services {
 class StorageService;
+class TimeCodeIngestor;
 } // namespace chronel::services
 
 namespace chronel::providers {
@@ -33,6 +34,7 @@ public:
     AppSettingsNotifier &appSettingsProvider();
     ServerStatus &serverStatusProvider();
     ServerNotifier &serverProvider();
+    services::TimeCodeIngestor &timeCodeIngestorProvider();
     // The viewer server (serverProvider) and the timecode ingestor (timeCodeIngestorProvider) are
     // added here as entries of their own, declared after the engine so that they go before it.
 
@@ -47,6 +49,7 @@ private:
     std::unique_ptr<AppSettingsNotifier> _appSettings;
     std::unique_ptr<RoomStateNotifier> _roomState;
     std::unique_ptr<ServerNotifier> _server;
+    std::unique_ptr<services::TimeCodeIngestor> _timeCodeIngestor;
     std::unique_ptr<ServerStatus> _serverStatus;
 };
 
