@@ -1,6 +1,7 @@
 #include "providers/room_state_provider.h"
 
 #include "providers/container.h"
+#include "providers/timecode_provider.h"
 #include "services/background_timer.h"
 #include "services/log.h"
 #include "services/storage/storage_service.h"
@@ -42,7 +43,11 @@ RoomStateNotifier::RoomStateNotifier(Container &container, QObject *parent)
     _loadTimers();
     _loadSettings();
     _startAutoAdvanceTimer();
-    // The connection to the timecode ingest is made by its own entry, 100 ms after creation.
+    QTimer::singleShot(timecodeConnectDelayMs, this, [this] {
+        if (_alive) {
+            _listenToTimecode();
+        }
+    });
 }
 
 RoomStateNotifier::~RoomStateNotifier() {
@@ -330,8 +335,13 @@ models::RoomState RoomStateNotifier::getSynchronizedState() const {
     return _state->copyWith({.utcNow = now});
 }
 
+void RoomStateNotifier::_listenToTimecode() {
+    _timecodeSubscription = listenToTimecode(_container, *this);
+}
+
 void RoomStateNotifier::dispose() {
     _alive = false;
+    QObject::disconnect(_timecodeSubscription);
     delete _autoAdvanceTimer.data();
     delete _heartbeatTimer.data();
     services::BackgroundTimerService::stopBackgroundTimer();

@@ -68,12 +68,15 @@ public:
 
     // Called by both tick sources; advances the running order when the running timer is at zero.
     void _checkAutoAdvance();
+    // Subscribes to the timecode ingest (providers/timecode_provider.h); runs once, after creation.
+    void _listenToTimecode();
 
     static constexpr int autoAdvanceTickMs = 1000;
     static constexpr int heartbeatMs = 60'000;
     static constexpr int nextRestartDelayMs = 50;
     static constexpr int previousRestartDelayMs = 100;
     static constexpr int flashPulseMs = 100;
+    static constexpr int timecodeConnectDelayMs = 100;
 
 signals:
     void stateChanged(const chronel::models::RoomStatePtr &state);
@@ -97,6 +100,7 @@ private:
     models::RoomStatePtr _state;
     QPointer<QTimer> _autoAdvanceTimer;
     QPointer<QTimer> _heartbeatTimer;
+    QMetaObject::Connection _timecodeSubscription;
     bool _alive = true;
 };
 

@@ -1,0 +1,61 @@
+#include "providers/timecode_provider.h"
+
+#include "models/app_settings.h"
+#include "providers/app_settings_provider.h"
+#include "providers/container.h"
+#include "providers/room_state_provider.h"
+#include "services/log.h"
+#include "services/timecode/timecode_ingestor.h"
+
+#include <exception>
+#include <string>
+
+namespace chronel::providers {
+
+namespace {
+std::string boolText(bool value) {
+    return value ? "true" : "false";
+}
+} // namespace
+
+QMetaObject::Connection listenToTimecode(Container &container, RoomStateNotifier &engine) {
+    logLine("RoomStateProvider: Initialisation de l'écoute du timecode...");
+    QMetaObject::Connection subscription;
+    // C++ exceptions carry no stack trace: the step that failed stands in for it.
+    const char *step = "lecture de timeCodeIngestorProvider";
+    try {
+        services::TimeCodeIngestor &ingestor = container.timeCodeIngestorProvider();
+        logLine("RoomStateProvider: timeCodeIngestorProvider obtenu, isListening=" +
+                boolText(ingestor.isListening()));
+
+        step = "abonnement au stream";
+        subscription =
+            QObject::connect(&ingestor, &services::TimeCodeIngestor::timeCodeStream, &engine,
+                             [&engine](const models::TimeCodeSignal &signal) {
+                                 logLine("RoomStateProvider: ✅ Timecode reçu depuis stream: " + signal.tc);
+                                 engine.updateTimecode(signal);
+                             });
+        logLine("RoomStateProvider: Abonnement au stream créé avec succès");
+
+        step = "lecture des paramètres";
+        const models::AppSettings settings = container.appSettingsProvider().state();
+        if (ingestor.isListening() || !settings.timecodeListening) {
+            logLine("RoomStateProvider: ℹ️ Écoute non démarrée automatiquement (timecodeListening=" +
+                    boolText(settings.timecodeListening) + ")");
+            return subscription;
+        }
+
+        step = "démarrage automatique";
+        logLine("RoomStateProvider: 🚀 Démarrage automatique de l'écoute du timecode...");
+        ingestor.configureProtocols(
+            true, QString::fromStdString(settings.timecodeNetworkInterface.value_or("any")), false, false);
+        ingestor.startListening();
+        logLine("RoomStateProvider: ✅ Écoute démarrée, isListening=" + boolText(ingestor.isListening()));
+    } catch (const std::exception &error) {
+        logLine(std::string("RoomStateProvider: ❌ ERREUR lors de l'écoute du timecode: ") + error.what());
+        logLine(std::string("Stack: RoomStateNotifier::_listenToTimecode, étape: ") + step);
+    }
+    return subscription;
+}
+
+} // namespace chronel::providers
