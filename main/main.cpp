@@ -5,6 +5,7 @@
 #include "providers/server_provider.h"
 #include "providers/server_status.h"
 #include "services/server/chronel_server.h"
+#include "services/console/console_printer.h"
 #include "services/log.h"
 
 #include <QGuiApplication>
@@ -18,6 +19,10 @@ int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Chronel"));
     QCoreApplication::setApplicationName(QStringLiteral("Chronel"));
+    // The log goes to the console at a bounded rate, so that a flood never stalls the event loop. It
+    // outlives the container, whose teardown still logs.
+    chronel::services::ConsolePrinter consolePrinter;
+    consolePrinter.install();
 
     static const chronel::models::SystemClock clock;
     chronel::providers::Container container(clock);
