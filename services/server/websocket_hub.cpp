@@ -67,6 +67,10 @@ bool WebSocketHub::_sendOne(QWebSocket *socket, const QString &text) const {
     if (socket->sendTextMessage(text) <= 0 && !text.isEmpty()) {
         return false;
     }
+    // Handed to the system at once rather than on the next turn of the event loop: the first
+    // displays receive while the last are still being written, and what is left unsent is the
+    // display's real backlog.
+    socket->flush();
     return socket->bytesToWrite() <= _maxPendingBytes;
 }
 

@@ -1,0 +1,561 @@
+// Speed and memory of the viewer server with many displays.
+// Run from a Release build: build-rel/bench/server/bench_server
+// It starts the real server behind the engine, then runs itself a second time as N displays (or as a
+// load client of /api/status), so the two sides are separate processes on loopback. Each state
+// change carries its send time in the speaker message; latency is measured on CLOCK_MONOTONIC,
+// which both processes share. The machine's load average is printed: on a shared machine the
+// CPU figures are the steadier ones.
+#include "models/clock.h"
+#include "models/log_sink.h"
+#include "providers/container.h"
+#include "providers/room_state_provider.h"
+#include "providers/server_provider.h"
+#include "services/server/chronel_server.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <malloc.h>
+#include <sys/epoll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace chronel;
+
+namespace {
+
+constexpr int changes = 200;
+constexpr int statusSeconds = 3;
+constexpr int statusConnections = 8;
+
+std::int64_t monotonicNs() {
+    // CLOCK_MONOTONIC: one time line for both processes.
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void raiseFileLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+// Bytes handed out by malloc and not yet freed.
+long heapKiB() {
+    return static_cast<long>(mallinfo2().uordblks / 1024);
+}
+
+long residentKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').first().toLong();
+        }
+    }
+    return -1;
+}
+
+// CPU time of this process, user and system, in milliseconds.
+double cpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto toMs = [](const timeval &t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    return toMs(usage.ru_utime) + toMs(usage.ru_stime);
+}
+
+std::string loadAverage() {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toStdString() : std::string("?");
+}
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+void say(const std::string &line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// --- Client side -----------------------------------------------------------------------------
+// The displays and the status load are plain non-blocking sockets on epoll, so the figures are
+// the server's and not those of a heavy client.
+
+class LoopbackClient {
+public:
+    LoopbackClient() : _epoll(epoll_create1(0)) {}
+    ~LoopbackClient() {
+        for (const Connection &connection : _connections) {
+            close(connection.fd);
+        }
+        close(_epoll);
+    }
+
+    struct Connection {
+        int fd{-1};
+        bool open{};
+        std::string input{};
+    };
+
+    // Starts a connection; onOpen runs once it is established.
+    int connectTo(quint16 port) {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        const int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+        const int index = static_cast<int>(_connections.size());
+        _connections.push_back({.fd = fd});
+        epoll_event event{.events = EPOLLIN | EPOLLOUT, .data = {.u32 = static_cast<std::uint32_t>(index)}};
+        epoll_ctl(_epoll, EPOLL_CTL_ADD, fd, &event);
+        return index;
+    }
+
+    void watchInput() {
+        epoll_event event{.events = EPOLLIN, .data = {.u32 = inputTag}};
+        epoll_ctl(_epoll, EPOLL_CTL_ADD, STDIN_FILENO, &event);
+    }
+
+    void send(int index, const std::string &bytes) {
+        const ssize_t sent = ::send(_connections[static_cast<std::size_t>(index)].fd, bytes.data(),
+                                    bytes.size(), MSG_NOSIGNAL);
+        (void)sent; // requests are small: they go in one call or the connection is gone
+    }
+
+    Connection &connection(int index) { return _connections[static_cast<std::size_t>(index)]; }
+
+    // Runs until stop(); onOpen(index), onData(index) with the bytes in connection(index).input,
+    // onInput(line) for commands on stdin.
+    void run(const std::function<void(int)> &onOpen, const std::function<void(int)> &onData,
+             const std::function<void(const std::string &)> &onInput, int timeoutMs = -1) {
+        std::vector<epoll_event> events(256);
+        char buffer[64 * 1024];
+        while (!_stopped) {
+            const int ready = epoll_wait(_epoll, events.data(), static_cast<int>(events.size()), timeoutMs);
+            if (ready == 0 && timeoutMs >= 0) {
+                onInput({});
+            }
+            for (int i = 0; i < ready; ++i) {
+                const std::uint32_t tag = events[static_cast<std::size_t>(i)].data.u32;
+                if (tag == inputTag) {
+                    const ssize_t size = read(STDIN_FILENO, buffer, sizeof buffer);
+                    onInput(size > 0 ? std::string(buffer, static_cast<std::size_t>(size))
+                                     : std::string("quit"));
+                    continue;
+                }
+                Connection &connection = _connections[tag];
+                if (!connection.open && (events[static_cast<std::size_t>(i)].events & EPOLLOUT) != 0) {
+                    connection.open = true;
+                    epoll_event event{.events = EPOLLIN, .data = {.u32 = tag}};
+                    epoll_ctl(_epoll, EPOLL_CTL_MOD, connection.fd, &event);
+                    onOpen(static_cast<int>(tag));
+                }
+                if ((events[static_cast<std::size_t>(i)].events & EPOLLIN) != 0) {
+                    ssize_t size = 0;
+                    while ((size = recv(connection.fd, buffer, sizeof buffer, 0)) > 0) {
+                        connection.input.append(buffer, static_cast<std::size_t>(size));
+                    }
+                    onData(static_cast<int>(tag));
+                }
+            }
+        }
+    }
+    void stop() { _stopped = true; }
+
+private:
+    static constexpr std::uint32_t inputTag = 0xffffffffU;
+    int _epoll;
+    std::vector<Connection> _connections;
+    bool _stopped = false;
+};
+
+// N displays in one process: reports when all have their first state, then, for each marked
+// change, when the last display got it.
+int runDisplays(int count, quint16 port) {
+    LoopbackClient client;
+    std::vector<int> messages(static_cast<std::size_t>(count), 0);
+    std::vector<bool> upgraded(static_cast<std::size_t>(count), false);
+    std::vector<int> arrivals(changes + 1, 0);
+    long long received = 0;
+    int ready = 0;
+    const std::int64_t startedAt = monotonicNs();
+    const std::string handshake =
+        "GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+    const std::string marker = "bench#";
+
+    const auto onMessage = [&](int index, std::string_view payload) {
+        ++received;
+        if (messages[static_cast<std::size_t>(index)]++ == 0) {
+            if (++ready == count) {
+                say("ready " + std::to_string(monotonicNs() - startedAt));
+            }
+            return;
+        }
+        const std::size_t at = payload.find(marker);
+        if (at == std::string_view::npos) {
+            return;
+        }
+        const std::string_view rest = payload.substr(at + marker.size(), 40);
+        const int change = std::atoi(std::string(rest).c_str());
+        const std::size_t sent = rest.find('#');
+        if (change < 1 || change > changes || sent == std::string_view::npos) {
+            return;
+        }
+        if (++arrivals[static_cast<std::size_t>(change)] == count) {
+            const std::int64_t at0 = std::atoll(std::string(rest.substr(sent + 1)).c_str());
+            say("ack " + std::to_string(change) + " " + std::to_string(monotonicNs() - at0));
+        }
+    };
+    const auto onData = [&](int index) {
+        std::string &input = client.connection(index).input;
+        if (!upgraded[static_cast<std::size_t>(index)]) {
+            const std::size_t end = input.find("\r\n\r\n");
+            if (end == std::string::npos) {
+                return;
+            }
+            upgraded[static_cast<std::size_t>(index)] = input.rfind("HTTP/1.1 101", 0) == 0;
+            input.erase(0, end + 4);
+        }
+        // Server frames are unmasked; each state is one text frame.
+        std::size_t offset = 0;
+        for (;;) {
+            if (input.size() - offset < 2) {
+                break;
+            }
+            const auto *bytes = reinterpret_cast<const unsigned char *>(input.data() + offset);
+            std::size_t header = 2;
+            std::uint64_t length = bytes[1] & 0x7fU;
+            if (length == 126) {
+                header = 4;
+                if (input.size() - offset < header) {
+                    break;
+                }
+                length = (std::uint64_t(bytes[2]) << 8) | bytes[3];
+            } else if (length == 127) {
+                header = 10;
+                if (input.size() - offset < header) {
+                    break;
+                }
+                length = 0;
+                for (int b = 2; b < 10; ++b) {
+                    length = (length << 8) | bytes[b];
+                }
+            }
+            if (input.size() - offset < header + length) {
+                break;
+            }
+            if ((bytes[0] & 0x0fU) == 0x1U) {
+                onMessage(index, std::string_view(input).substr(offset + header, length));
+            }
+            offset += header + length;
+        }
+        input.erase(0, offset);
+    };
+
+    for (int i = 0; i < count; ++i) {
+        client.connectTo(port);
+    }
+    client.watchInput();
+    client.run([&](int index) { client.send(index, handshake); }, onData,
+               [&](const std::string &command) {
+                   if (command.find("count") != std::string::npos) {
+                       say("count " + std::to_string(received));
+                   }
+                   if (command.find("quit") != std::string::npos) {
+                       client.stop();
+                   }
+               });
+    return 0;
+}
+
+// Keep-alive clients asking /api/status one request after another for a few seconds.
+int runStatusLoad(quint16 port) {
+    LoopbackClient client;
+    const std::string request = "GET /api/status HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    long long answered = 0;
+    for (int i = 0; i < statusConnections; ++i) {
+        client.connectTo(port);
+    }
+    const std::int64_t startedAt = monotonicNs();
+    const std::int64_t endsAt = startedAt + std::int64_t(statusSeconds) * 1'000'000'000;
+    client.run([&](int index) { client.send(index, request); },
+               [&](int index) {
+                   std::string &input = client.connection(index).input;
+                   for (;;) {
+                       const std::size_t headEnd = input.find("\r\n\r\n");
+                       const std::size_t lengthAt = input.find("Content-Length: ");
+                       if (headEnd == std::string::npos || lengthAt == std::string::npos ||
+                           lengthAt > headEnd) {
+                           return;
+                       }
+                       const std::size_t length = std::strtoull(input.c_str() + lengthAt + 16, nullptr, 10);
+                       if (input.size() < headEnd + 4 + length) {
+                           return;
+                       }
+                       input.erase(0, headEnd + 4 + length);
+                       ++answered;
+                       if (monotonicNs() >= endsAt) {
+                           client.stop();
+                           return;
+                       }
+                       client.send(index, request);
+                   }
+               },
+               [&](const std::string &) {
+                   if (monotonicNs() >= endsAt) {
+                       client.stop();
+                   }
+               },
+               100);
+    const double seconds = static_cast<double>(monotonicNs() - startedAt) / 1e9;
+    say("rps " + std::to_string(static_cast<long long>(static_cast<double>(answered) / seconds)) + " " +
+        std::to_string(answered));
+    return 0;
+}
+
+// --- Server side -----------------------------------------------------------------------------
+
+class DisplayProcess {
+public:
+    explicit DisplayProcess(const QStringList &arguments) {
+        QObject::connect(&_process, &QProcess::readyReadStandardOutput, [this] {
+            while (_process.canReadLine()) {
+                _lines.push_back(_process.readLine().trimmed().toStdString());
+            }
+        });
+        _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        _process.start(QCoreApplication::applicationFilePath(), arguments);
+        _process.waitForStarted();
+    }
+    ~DisplayProcess() {
+        _process.write("quit\n");
+        _process.closeWriteChannel();
+        if (!_process.waitForFinished(10'000)) {
+            _process.kill();
+            _process.waitForFinished();
+        }
+    }
+    // Waits for the next line that starts with the prefix and gives its rest.
+    std::string next(const std::string &prefix, int timeoutMs = 30'000) {
+        std::string found;
+        waitFor(
+            [&] {
+                while (_read < _lines.size()) {
+                    const std::string &line = _lines[_read++];
+                    if (line.rfind(prefix, 0) == 0) {
+                        found = line.substr(prefix.size());
+                        return true;
+                    }
+                }
+                return false;
+            },
+            timeoutMs);
+        return found;
+    }
+    void write(const char *command) { _process.write(command); }
+
+private:
+    QProcess _process;
+    std::vector<std::string> _lines;
+    std::size_t _read = 0;
+};
+
+double ms(std::int64_t ns) {
+    return static_cast<double>(ns) / 1e6;
+}
+
+int frameHeaderBytes(qint64 payload) {
+    return payload < 126 ? 2 : payload < 65536 ? 4 : 10;
+}
+
+void runDisplayRound(int count, providers::RoomStateNotifier &engine, services::ChronelServer &server) {
+    const quint16 port = static_cast<quint16>(server.port());
+    waitFor([] { return false; }, 300); // let the previous round's sockets go
+    malloc_trim(0);                     // so that memory freed earlier does not hide this round's
+    const long rssBefore = residentKiB();
+    const long heapBefore = heapKiB();
+
+    DisplayProcess displays({QStringLiteral("--displays"), QString::number(count), QStringLiteral("--port"),
+                             QString::number(port)});
+    const std::string ready = displays.next("ready ", 60'000);
+    if (ready.empty()) {
+        std::printf("N=%d: the displays did not all connect\n", count);
+        return;
+    }
+    waitFor([&] { return server.connectionCount() == static_cast<std::size_t>(count); }, 10'000);
+    const long rssConnected = residentKiB();
+    const long heapConnected = heapKiB();
+
+    std::vector<std::int64_t> latencies;
+    std::vector<std::int64_t> callNs;
+    const double cpuBefore = cpuMs();
+    for (int change = 1; change <= changes; ++change) {
+        const std::string text =
+            "bench#" + std::to_string(change) + "#" + std::to_string(monotonicNs()) + "#";
+        const std::int64_t callStart = monotonicNs();
+        engine.showMessage(text, models::MessageColor::green);
+        callNs.push_back(monotonicNs() - callStart);
+        const std::string ack = displays.next("ack " + std::to_string(change) + " ");
+        if (ack.empty()) {
+            std::printf("N=%d: change %d never reached every display\n", count, change);
+            return;
+        }
+        latencies.push_back(std::stoll(ack));
+    }
+    const double cpuPerChange = (cpuMs() - cpuBefore) / changes;
+    const long rssAfter = residentKiB();
+
+    // Nothing may be sent while nothing changes.
+    displays.write("count\n");
+    const long long before = std::stoll(displays.next("count "));
+    waitFor([] { return false; }, 2000);
+    displays.write("count\n");
+    const long long after = std::stoll(displays.next("count "));
+
+    std::sort(latencies.begin(), latencies.end());
+    std::sort(callNs.begin(), callNs.end());
+    const auto at = [&](double q) {
+        const auto rank = static_cast<std::size_t>(q * static_cast<double>(latencies.size()) + 0.999999);
+        return latencies[std::min(latencies.size(), std::max<std::size_t>(rank, 1)) - 1];
+    };
+    const qint64 payload = server.hub().lastBroadcastBytes();
+    const qint64 frame = payload + frameHeaderBytes(payload);
+    std::printf("N=%d displays\n", count);
+    std::printf("  change to its arrival at the last display (%d changes): median %.3f ms, p99 %.3f ms, max "
+                "%.3f ms\n",
+                changes, ms(at(0.5)), ms(at(0.99)), ms(latencies.back()));
+    std::printf(
+        "  the change call itself (engine, JSON once, every send handed to the system): median %.3f ms; "
+        "server CPU per change %.3f ms\n",
+        ms(callNs[callNs.size() / 2]), cpuPerChange);
+    std::printf("  one broadcast: %lld bytes per display (JSON %lld + frame header), %lld bytes in all\n",
+                static_cast<long long>(frame), static_cast<long long>(payload),
+                static_cast<long long>(frame) * count);
+    std::printf("  all %d connected and holding their first state after %.1f ms\n", count,
+                ms(std::stoll(ready)));
+    std::printf(
+        "  server RSS %ld KiB before, %ld KiB connected (%.1f KiB per display), %ld KiB after the changes; "
+        "heap in use %.1f KiB per display\n",
+        rssBefore, rssConnected, static_cast<double>(rssConnected - rssBefore) / count, rssAfter,
+        static_cast<double>(heapConnected - heapBefore) / count);
+    std::printf("  messages received while nothing changed for 2 s: %lld\n", after - before);
+    std::fflush(stdout);
+}
+
+int runServer() {
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    setLogWriter([](std::string_view) {});
+
+    static const models::SystemClock clock;
+    providers::Container container(clock);
+    providers::RoomStateNotifier &engine = container.roomStateProvider();
+    std::vector<models::Chronel> show;
+    for (int i = 0; i < 10; ++i) {
+        show.push_back(models::Chronel::create({.title = "Session " + std::to_string(i + 1),
+                                                .speaker = "Intervenant " + std::to_string(i + 1),
+                                                .durationMs = 20 * 60'000,
+                                                .notes = "Micro HF 2"}));
+    }
+    (void)engine.replaceAllTimers(show);
+    engine.selectTimer(show.front().id);
+    engine.start();
+
+    services::ChronelServer &server = container.serverProvider().createServer(28000);
+    if (const auto started = server.start(); !started.ok()) {
+        std::printf("server did not start: %s\n", qPrintable(*started.error));
+        return 1;
+    }
+    std::printf("Viewer server on port %d, show of %zu timers, %d state changes per round; load average %s\n",
+                server.port(), show.size(), changes, loadAverage().c_str());
+    for (const int count : {1, 100, 1000}) {
+        runDisplayRound(count, engine, server);
+    }
+
+    std::vector<models::Chronel> hundred;
+    for (int i = 0; i < 100; ++i) {
+        hundred.push_back(models::Chronel::create({.title = "Session " + std::to_string(i + 1),
+                                                   .speaker = "Intervenant " + std::to_string(i + 1),
+                                                   .durationMs = 10 * 60'000,
+                                                   .notes = "Micro HF 2, slides sur clé USB"}));
+    }
+    (void)engine.replaceAllTimers(hundred);
+    const qint64 statusBytes =
+        static_cast<qint64>(models::dumpCompact(engine.getSynchronizedState().toJson()).size());
+    const double cpuBefore = cpuMs();
+    DisplayProcess load(
+        {QStringLiteral("--status-load"), QStringLiteral("--port"), QString::number(server.port())});
+    const std::string result = load.next("rps ", 30'000);
+    const double cpu = cpuMs() - cpuBefore;
+    const std::size_t space = result.find(' ');
+    const long long answered = space == std::string::npos ? 0 : std::stoll(result.substr(space + 1));
+    std::printf(
+        "/api/status with 100 timers (%lld bytes), %d keep-alive connections for %d s: %s requests per "
+        "second; server CPU %.1f us per request\n",
+        static_cast<long long>(statusBytes), statusConnections, statusSeconds,
+        result.substr(0, space).c_str(), answered > 0 ? cpu * 1000.0 / static_cast<double>(answered) : 0.0);
+    server.stop();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    raiseFileLimit();
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Chronel"));
+    QCoreApplication::setApplicationName(QStringLiteral("Chronel"));
+    const QStringList arguments = QCoreApplication::arguments();
+    const auto value = [&](const QString &name) {
+        return arguments.value(arguments.indexOf(name) + 1).toInt();
+    };
+    if (arguments.contains(QStringLiteral("--displays"))) {
+        return runDisplays(value(QStringLiteral("--displays")),
+                           static_cast<quint16>(value(QStringLiteral("--port"))));
+    }
+    if (arguments.contains(QStringLiteral("--status-load"))) {
+        return runStatusLoad(static_cast<quint16>(value(QStringLiteral("--port"))));
+    }
+    return runServer();
+}
