@@ -2,6 +2,7 @@
 
 #include "services/log.h"
 #include "services/server/guarded_tcp_server.h"
+#include "services/server/state_json.h"
 #include "services/server/static_files.h"
 
 #include <QFile>
@@ -229,7 +230,7 @@ HttpReply ChronelServer::_route(const QHttpServerRequest &request, bool &upgrade
         if (path == QLatin1String("/api/status")) {
             HttpReply reply{.status = 200,
                             .contentType = "application/json",
-                            .body = QByteArray::fromStdString(models::dumpCompact(_currentState().toJson()))};
+                            .body = QByteArray::fromStdString(encodeState(_currentState()))};
             reply.setHeader("Access-Control-Allow-Origin", "*");
             return reply;
         }
@@ -299,7 +300,7 @@ void ChronelServer::notifyStateChange(const models::RoomState &state) {
     if (_hub.size() == 0) {
         return;
     }
-    _hub.broadcastState(_formatStateForViewer(state));
+    _hub.broadcastState(encodeViewerState(state));
 }
 
 void ChronelServer::_onNewWebSocketConnection() {
@@ -321,8 +322,7 @@ void ChronelServer::_onNewWebSocketConnection() {
         });
         connect(socket, &QWebSocket::disconnected, this, [this, socket] { _onDisconnected(socket); });
         _hub.addClient(socket);
-        const Json message = WebSocketHub::stateMessage(_formatStateForViewer(_currentState()));
-        _hub.send(socket, QString::fromStdString(models::dumpCompact(message)));
+        _hub.send(socket, QString::fromStdString(encodeStateMessage(encodeViewerState(_currentState()))));
     }
 }
 
@@ -366,8 +366,7 @@ void ChronelServer::_handleHello(QWebSocket *socket, const Json &data) {
     logLine("🤝 Viewer enregistré: id=" + oneLine(id) +
             ", ua=" + (userAgent.empty() ? "n/a" : oneLine(userAgent)));
     if (_getCurrentState) {
-        const Json message = WebSocketHub::stateMessage(_currentState().toJson());
-        if (_hub.send(socket, QString::fromStdString(models::dumpCompact(message)))) {
+        if (_hub.send(socket, QString::fromStdString(encodeStateMessage(encodeState(_currentState()))))) {
             logLine("📤 État initial envoyé au viewer " + oneLine(id));
         }
     }

@@ -1,6 +1,7 @@
 #include "services/server/websocket_hub.h"
 
 #include "services/log.h"
+#include "services/server/state_json.h"
 
 #include <QWebSocket>
 
@@ -24,24 +25,16 @@ bool WebSocketHub::contains(const QWebSocket *socket) const {
     return std::find(_sockets.begin(), _sockets.end(), socket) != _sockets.end();
 }
 
-models::Json WebSocketHub::stateMessage(models::Json state) {
-    models::Json message = models::Json::object();
-    message["type"] = "state";
-    message["data"] = std::move(state);
-    return message;
+void WebSocketHub::broadcastState(std::string_view state) {
+    broadcast(encodeStateMessage(state));
 }
 
-void WebSocketHub::broadcastState(const models::Json &state) {
-    broadcast(stateMessage(state));
-}
-
-void WebSocketHub::broadcast(const models::Json &message) {
-    const std::string encoded = models::dumpCompact(message);
-    _lastBroadcastBytes = static_cast<qint64>(encoded.size());
+void WebSocketHub::broadcast(const std::string &message) {
+    _lastBroadcastBytes = static_cast<qint64>(message.size());
     if (_sockets.empty()) {
         return;
     }
-    const QString text = QString::fromStdString(encoded);
+    const QString text = QString::fromStdString(message);
     std::vector<QWebSocket *> failed;
     for (QWebSocket *socket : _sockets) {
         if (!_sendOne(socket, text)) {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "models/json_read.h"
-
 #include <QString>
 #include <QtGlobal>
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 #include <vector>
 
 class QWebSocket;
@@ -26,18 +26,16 @@ public:
     [[nodiscard]] bool contains(const QWebSocket *socket) const;
     [[nodiscard]] std::size_t size() const { return _sockets.size(); }
 
-    // Encodes the message once and sends the text to every socket.
-    void broadcast(const models::Json &message);
-    // broadcast of {"type": "state", "data": state}.
-    void broadcastState(const models::Json &state);
+    // Sends one encoded message to every socket.
+    void broadcast(const std::string &message);
+    // broadcast of {"type": "state", "data": state}, the state already encoded.
+    void broadcastState(std::string_view state);
 
     // Sends to one socket, which need not be in the hub; false when it was dropped.
     bool send(QWebSocket *socket, const QString &text);
 
     // UTF-8 size of the last broadcast message, for the figures of the benchmark.
     [[nodiscard]] qint64 lastBroadcastBytes() const { return _lastBroadcastBytes; }
-
-    [[nodiscard]] static models::Json stateMessage(models::Json state);
 
 private:
     // Sends without dropping; false when the socket must go.
