@@ -12,6 +12,7 @@
 #include "providers/server_provider.h"
 #include "services/server/chronel_server.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -507,8 +508,11 @@ int runServer() {
         std::printf("server did not start: %s\n", qPrintable(*started.error));
         return 1;
     }
-    std::printf("Viewer server on port %d, show of %zu timers, %d state changes per round; load average %s\n",
-                server.port(), show.size(), changes, loadAverage().c_str());
+    std::printf(
+        "Viewer server on port %d, show of %zu timers, %d state changes per round, event dispatcher %s; "
+        "load average %s\n",
+        server.port(), show.size(), changes, QAbstractEventDispatcher::instance()->metaObject()->className(),
+        loadAverage().c_str());
     for (const int count : {1, 100, 1000}) {
         runDisplayRound(count, engine, server);
     }
