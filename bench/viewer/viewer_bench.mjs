@@ -77,10 +77,21 @@ try {
   const cdp = await browser.newCDPSession(page);
   const heapStart = await heapUsed(cdp);
 
-  // A running timer and 10 states a second.
-  await watchDomWrites(page);
+  // A running timer and 10 states a second, twice: once for the DOM writes and the heap, once under
+  // the browser's trace for the script times (the trace itself holds on to page memory).
   const count = seconds * STATES_PER_SECOND;
-  let heapMiddle = 0;
+  await watchDomWrites(page);
+  await server.broadcast(count, 1000 / STATES_PER_SECOND);
+  // The heap every 10 s: growth that goes on is a leak, a step that stops is the engine warming up.
+  const heapSamples = [heapStart];
+  for (let elapsed = 0; elapsed < seconds * 1000; elapsed += 10_000) {
+    await sleep(Math.min(10_000, seconds * 1000 - elapsed));
+    heapSamples.push(await heapUsed(cdp));
+  }
+  await sleep(200);
+  const running = await domWrites(page);
+  const heapEnd = heapSamples[heapSamples.length - 1];
+
   const { frames, fired, messages, empty } = await traced(cdp, async () => {
     // The floor of the measure: a callback that does nothing, traced the same way on the same page.
     await page.evaluate(() => {
@@ -90,13 +101,9 @@ try {
       window.__emptyFrame = requestAnimationFrame(emptyFrame);
     });
     await server.broadcast(count, 1000 / STATES_PER_SECOND);
-    await sleep((seconds * 1000) / 2);
-    heapMiddle = await heapUsed(cdp);
-    await sleep((seconds * 1000) / 2 + 200);
+    await sleep(seconds * 1000 + 200);
     await page.evaluate(() => cancelAnimationFrame(window.__emptyFrame));
   });
-  const running = await domWrites(page);
-  const heapEnd = await heapUsed(cdp);
 
   // The same again with the timer paused: nothing visible changes at all.
   await server.engine('pause');
@@ -110,15 +117,17 @@ try {
   const ms = (value) => value.toFixed(4);
   const perSecond = (value, over) => (value / over).toFixed(2);
   console.log(`viewer page, running timer, ${STATES_PER_SECOND} states/s for ${seconds} s (1920x1080, headless chromium)`);
+  console.log(`  DOM writes: ${perSecond(running.total, seconds)}/s in all (${JSON.stringify(running.byTarget)} over ${seconds} s)`);
+  console.log(`  DOM writes that changed nothing shown: ${perSecond(running.unchanged, seconds)}/s`);
+  const change = (from, to) => `${to - from >= 0 ? '+' : ''}${to - from}`;
+  console.log(`  JS heap used after GC: start ${heapStart} bytes, end ${heapEnd} bytes (${change(heapStart, heapEnd)})`);
+  console.log(`  every 10 s: ${heapSamples.join(', ')}`);
+  console.log(`the same ${seconds} s again under the browser's trace`);
   console.log(`  animation frames traced: ${frames.length} (${(frames.length / seconds).toFixed(1)}/s)`);
   console.log(`  script time per frame (the page's frame callback): median ${ms(median(frames))} ms, p95 ${ms(percentile(frames, 95))} ms, max ${ms(Math.max(...frames))} ms`);
   console.log(`  an empty frame callback traced alongside (the floor of this measure): median ${ms(median(empty))} ms`);
   console.log(`  whole animation frame task (callback + browser around it): median ${ms(median(fired))} ms`);
   console.log(`  state messages handled: ${messages.length}, median ${ms(median(messages))} ms each`);
-  console.log(`  DOM writes: ${perSecond(running.total, seconds)}/s in all (${JSON.stringify(running.byTarget)} over ${seconds} s)`);
-  console.log(`  DOM writes that changed nothing shown: ${perSecond(running.unchanged, seconds)}/s`);
-  const change = (from, to) => `${to - from >= 0 ? '+' : ''}${to - from}`;
-  console.log(`  JS heap used after GC: start ${heapStart} bytes, half-way ${heapMiddle} (${change(heapStart, heapMiddle)}), end ${heapEnd} (${change(heapMiddle, heapEnd)} over the second half)`);
   console.log(`paused timer, ${STATES_PER_SECOND} states/s for ${pausedSeconds} s`);
   console.log(`  DOM writes: ${perSecond(paused.total, pausedSeconds)}/s (${JSON.stringify(paused.byTarget)})`);
 } finally {
