@@ -481,7 +481,8 @@ describe('rendering cost', () => {
     await page.clock.install();
     await openViewer(page, server);
     await page.clock.pauseAt(Date.now() + 1000);
-    await server.seed({ ...stoppedState({ duration_ms: 600_000 }, 300_000), transport: { running: true, remaining_ms: 300_000 } });
+    // Half a second over, as the server takes off the time between the seed and its sending.
+    await server.seed({ ...stoppedState({ duration_ms: 600_000 }, 300_500), transport: { running: true, remaining_ms: 300_500 } });
     await waitForView(page, { digits: '05:00' });
     await watchDomWrites(page);
     await page.clock.runFor(3000); // about 180 frames
