@@ -520,7 +520,7 @@ describe('stage look', () => {
       const shot = context.pages()[0] ?? (await context.newPage());
       try {
         await openViewer(shot, server);
-        await waitForView(shot, { messageClass: 'visible orange', timecode: '01:12:45:08', digits: /^12:/ });
+        await waitForView(shot, { messageClass: 'visible orange', timecode: '01:12:45:08', digits: /^1[0-2]:[0-5][0-9]$/ });
         await sleep(800); // let the fades end
         const fits = await shot.evaluate(() => ['timer-display', 'message-container', 'timer-title', 'progress-bar']
           .map((id) => {
