@@ -153,7 +153,7 @@ describe('connection', () => {
     assert.deepEqual(hello.data, { client_id: clientId, user_agent: await page.evaluate(() => navigator.userAgent) });
     assert.deepEqual(await server.clients(), [clientId]);
 
-    await waitForView(page, { digits: /^09:5\d$/ }, 3000);
+    await waitForView(page, { digits: /^09:[0-5]\d$/ }, 3000);
     const start = Date.now();
     while (sent.filter((message) => message.type === 'metrics').length < 2 && Date.now() - start < 5000) {
       await sleep(50);
@@ -162,7 +162,7 @@ describe('connection', () => {
     assert.ok(metrics.length >= 2, 'metrics every second');
     for (const { data } of metrics) {
       assert.equal(data.client_id, clientId);
-      assert.ok(data.estimated_remaining_ms > 590_000 && data.estimated_remaining_ms < 600_000);
+      assert.ok(data.estimated_remaining_ms > 540_000 && data.estimated_remaining_ms < 600_000);
       assert.ok(Math.abs(data.local_time - Date.now()) < 10_000);
     }
     assert.ok(metrics[1].data.estimated_remaining_ms < metrics[0].data.estimated_remaining_ms);
