@@ -21,10 +21,20 @@ std::string formatIsoLocalTime(const LocalDateTime &time) {
     if (time.year >= 0 && time.year <= 9999) {
         text = padded(time.year, 4);
     } else {
-        text = (time.year < 0 ? "-" : "+") + padded(time.year, 6);
+        text.push_back(time.year < 0 ? '-' : '+');
+        text.append(padded(time.year, 6));
     }
-    text += '-' + padded(time.month, 2) + '-' + padded(time.day, 2) + 'T' + padded(time.hour, 2) + ':' +
-            padded(time.minute, 2) + ':' + padded(time.second, 2) + '.' + padded(time.millisecond, 3);
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on char + std::string chains.
+    const auto append = [&text](char separator, int value, std::size_t width) {
+        text.push_back(separator);
+        text.append(padded(value, width));
+    };
+    append('-', time.month, 2);
+    append('-', time.day, 2);
+    append('T', time.hour, 2);
+    append(':', time.minute, 2);
+    append(':', time.second, 2);
+    append('.', time.millisecond, 3);
     if (time.microsecond != 0) {
         text += padded(time.microsecond, 3);
     }
