@@ -1,25 +1,11 @@
 #include "models/chronel.h"
 
+#include "models/rounding.h"
 #include "models/uuid.h"
 
 #include <utility>
 
 namespace chronel::models {
-
-namespace {
-
-// value / divisor rounded to the nearest integer, halves away from zero, without overflow.
-std::int64_t divideRounded(std::int64_t value, std::int64_t divisor) {
-    const std::int64_t quotient = value / divisor;
-    const std::int64_t remainder = value % divisor;
-    const std::int64_t twiceRemainder = remainder < 0 ? -2 * remainder : 2 * remainder;
-    if (twiceRemainder >= divisor) {
-        return value < 0 ? quotient - 1 : quotient + 1;
-    }
-    return quotient;
-}
-
-} // namespace
 
 std::int64_t defaultWarnYellowMs(std::int64_t durationMs) {
     return divideRounded(durationMs, 5);

@@ -3,6 +3,7 @@
 #include "models/exchange/csv.h"
 #include "models/exchange/utf8.h"
 #include "models/log_sink.h"
+#include "models/rounding.h"
 
 #include <limits>
 #include <optional>
@@ -67,13 +68,7 @@ std::int64_t minutesField(const std::vector<std::string> &fields, int position) 
 } // namespace
 
 std::int64_t roundedMinutes(std::int64_t milliseconds) {
-    const std::int64_t quotient = milliseconds / msPerMinute;
-    const std::int64_t remainder = milliseconds % msPerMinute;
-    const std::int64_t twiceRemainder = remainder < 0 ? -2 * remainder : 2 * remainder;
-    if (twiceRemainder >= msPerMinute) {
-        return milliseconds < 0 ? quotient - 1 : quotient + 1;
-    }
-    return quotient;
+    return divideRounded(milliseconds, msPerMinute);
 }
 
 std::int64_t csvMinutesToMs(std::string_view field) {
