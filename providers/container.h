@@ -35,8 +35,6 @@ public:
     ServerStatus &serverStatusProvider();
     ServerNotifier &serverProvider();
     services::TimeCodeIngestor &timeCodeIngestorProvider();
-    // The viewer server (serverProvider) and the timecode ingestor (timeCodeIngestorProvider) are
-    // added here as entries of their own, declared after the engine so that they go before it.
 
     // The program's own container, for the window and its view models; null until one is installed.
     static Container *instance();
@@ -44,7 +42,8 @@ public:
 
 private:
     const models::Clock &_clock;
-    // Declaration order is teardown order reversed: the engine goes before the storage it uses.
+    // Declaration order is teardown order reversed: the server and the ingestor go before the engine
+    // that feeds or follows them, and the engine before the storage it uses.
     std::unique_ptr<services::StorageService> _storage;
     std::unique_ptr<AppSettingsNotifier> _appSettings;
     std::unique_ptr<RoomStateNotifier> _roomState;
