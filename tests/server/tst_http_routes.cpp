@@ -78,6 +78,25 @@ private:
         QVERIFY(_server->start().ok());
     }
 
+    // Checks the current row of a route table; a redirect must point at redirectTarget.
+    void checkRouteRow(const QByteArray &redirectTarget) {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, target);
+        QFETCH(int, status);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+
+        const RawReply reply = testing::request(port(), method, target);
+        QVERIFY(reply.complete);
+        QCOMPARE(reply.status, status);
+        QCOMPARE(reply.header("Content-Type"), contentType);
+        QCOMPARE(reply.body, body);
+        QVERIFY(hasCrossOriginHeaders(reply));
+        if (status == 301) {
+            QCOMPARE(reply.header("location"), redirectTarget);
+        }
+    }
+
 private slots:
     void initTestCase() {
         QCoreApplication::setOrganizationName(QStringLiteral("Chronel"));
@@ -140,23 +159,7 @@ private slots:
             << QByteArray("GET") << QByteArray("/ws") << 426 << text << QByteArray("Upgrade Required");
     }
 
-    void routes() {
-        QFETCH(QByteArray, method);
-        QFETCH(QByteArray, target);
-        QFETCH(int, status);
-        QFETCH(QByteArray, contentType);
-        QFETCH(QByteArray, body);
-
-        const RawReply reply = testing::request(port(), method, target);
-        QVERIFY(reply.complete);
-        QCOMPARE(reply.status, status);
-        QCOMPARE(reply.header("Content-Type"), contentType);
-        QCOMPARE(reply.body, body);
-        QVERIFY(hasCrossOriginHeaders(reply));
-        if (status == 301) {
-            QCOMPARE(reply.header("location"), QByteArray("/viewer"));
-        }
-    }
+    void routes() { checkRouteRow("/viewer"); }
 
     void viewerAndStatus() {
         const RawReply viewer = testing::request(port(), "GET", "/viewer");
@@ -337,23 +340,7 @@ private slots:
         }
     }
 
-    void hostedFiles() {
-        QFETCH(QByteArray, method);
-        QFETCH(QByteArray, target);
-        QFETCH(int, status);
-        QFETCH(QByteArray, contentType);
-        QFETCH(QByteArray, body);
-
-        const RawReply reply = testing::request(port(), method, target);
-        QVERIFY(reply.complete);
-        QCOMPARE(reply.status, status);
-        QCOMPARE(reply.header("Content-Type"), contentType);
-        QCOMPARE(reply.body, body);
-        QVERIFY(hasCrossOriginHeaders(reply));
-        if (status == 301) {
-            QCOMPARE(reply.header("location"), QByteArray("/hosted_images/sub/"));
-        }
-    }
+    void hostedFiles() { checkRouteRow("/hosted_images/sub/"); }
 
     void hostedImagesUnavailable() {
         _server.reset();
