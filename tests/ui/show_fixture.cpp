@@ -21,7 +21,8 @@ const models::Chronel *timerAt(const models::RoomState &state, int index) {
 
 } // namespace
 
-ShowFixture::ShowFixture(providers::Container &container, QObject *parent) : QObject(parent), _container(container) {}
+ShowFixture::ShowFixture(providers::Container &container, QObject *parent)
+    : QObject(parent), _container(container) {}
 
 void ShowFixture::reset() {
     auto &engine = _container.roomStateProvider();
@@ -49,7 +50,8 @@ void ShowFixture::start() {
 
 void ShowFixture::showMessage(const QString &text, const QString &color) {
     _container.roomStateProvider().showMessage(
-        text.toStdString(), models::messageColorFromName(color.toStdString()).value_or(models::MessageColor::green));
+        text.toStdString(),
+        models::messageColorFromName(color.toStdString()).value_or(models::MessageColor::green));
 }
 
 void ShowFixture::setServerRunning(bool running) {
