@@ -34,7 +34,7 @@ int main(int argc, char *argv[]) {
     auto &server = container.serverProvider().state();
     chronel::logLine(
         QStringLiteral("Chronel: moteur, paramètres et conteneur prêts (%1 timer(s), plateforme %2)")
-            .arg(engine.state()->timers.size())
+            .arg(engine.state()->timers->size())
             .arg(QGuiApplication::platformName()));
     chronel::logLine(
         QStringLiteral("Chronel: démarrage automatique du serveur demandé: %1")
