@@ -39,8 +39,18 @@ QString methodName(QHttpServerRequest::Method method) {
     return key != nullptr ? QString::fromLatin1(key).toUpper() : QStringLiteral("UNKNOWN");
 }
 
+bool hasToken(const QByteArray &headerValue, const QByteArray &token) {
+    const QList<QByteArray> values = headerValue.split(',');
+    return std::any_of(values.begin(), values.end(), [&](const QByteArray &value) {
+        return value.trimmed().compare(token, Qt::CaseInsensitive) == 0;
+    });
+}
+
+// Both headers, as the handshake requires: with Upgrade alone the request is a plain GET, which
+// nothing would ever answer.
 bool isWebSocketUpgrade(const QHttpServerRequest &request) {
-    return request.value("upgrade").trimmed().compare("websocket", Qt::CaseInsensitive) == 0;
+    return hasToken(request.value("upgrade"), "websocket") &&
+           hasToken(request.value("connection"), "upgrade");
 }
 
 // The cross-origin layer: every answer but a preflight gets these, replacing its own.

@@ -161,6 +161,27 @@ private slots:
 
     void routes() { checkRouteRow("/viewer"); }
 
+    // Anything short of a WebSocket handshake on /ws is answered at once, never left hanging.
+    void webSocketPathWithoutHandshake_data() {
+        QTest::addColumn<QByteArray>("headers");
+        QTest::newRow("Upgrade without Connection") << QByteArray("Upgrade: websocket\r\n");
+        QTest::newRow("Connection without Upgrade") << QByteArray("Connection: Upgrade\r\n");
+        QTest::newRow("Connection keep-alive")
+            << QByteArray("Upgrade: websocket\r\nConnection: keep-alive\r\n");
+        QTest::newRow("other protocol") << QByteArray("Upgrade: h2c\r\nConnection: Upgrade\r\n");
+    }
+
+    void webSocketPathWithoutHandshake() {
+        QFETCH(QByteArray, headers);
+        LogCapture log;
+        const RawReply reply = testing::request(port(), "GET", "/ws", headers);
+        QVERIFY(reply.complete);
+        QCOMPARE(reply.status, 426);
+        QCOMPARE(reply.body, QByteArray("Upgrade Required"));
+        QCOMPARE(reply.header("Upgrade"), QByteArray("websocket"));
+        QVERIFY(log.contains("HTTP GET /ws → 426 (0 ms)"));
+    }
+
     void viewerAndStatus() {
         const RawReply viewer = testing::request(port(), "GET", "/viewer");
         QCOMPARE(viewer.status, 200);
