@@ -2,20 +2,30 @@
 #include "providers/app_settings_provider.h"
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
-#include "providers/server_provider.h"
-#include "providers/server_status.h"
-#include "services/server/chronel_server.h"
 #include "services/console/console_printer.h"
 #include "services/log.h"
+#include "services/platform/keep_awake_service.h"
+#include "ui/shell/window_shell.h"
 
 #include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Chronel_UiPlugin)
 
 int main(int argc, char *argv[]) {
-    // A machine without a display still runs the engine and the server.
+    // A machine without a display still runs the window offscreen, with the engine and the server.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // Screen readers and desktop automation find every control, with or without a reader running.
+    if (qEnvironmentVariableIsEmpty("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")) {
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    }
+    QQuickStyle::setStyle(QStringLiteral("Material"));
     QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Chronel"));
     QCoreApplication::setApplicationName(QStringLiteral("Chronel"));
@@ -24,28 +34,28 @@ int main(int argc, char *argv[]) {
     chronel::services::ConsolePrinter consolePrinter;
     consolePrinter.install();
 
+    chronel::services::KeepAwakeService keepAwake;
+    keepAwake.enable();
+
     static const chronel::models::SystemClock clock;
     chronel::providers::Container container(clock);
     chronel::providers::Container::setInstance(&container);
+    chronel::ui::WindowShell shell(&keepAwake);
 
-    const auto &engine = container.roomStateProvider();
-    const auto &settings = container.appSettingsProvider();
-    auto &serverStatus = container.serverStatusProvider();
-    auto &server = container.serverProvider().state();
-    chronel::logLine(
-        QStringLiteral("Chronel: moteur, paramètres et conteneur prêts (%1 timer(s), plateforme %2)")
-            .arg(engine.state()->timers.size())
-            .arg(QGuiApplication::platformName()));
-    chronel::logLine(
-        QStringLiteral("Chronel: démarrage automatique du serveur demandé: %1")
-            .arg(settings.state().autoStartServer ? QStringLiteral("oui") : QStringLiteral("non")));
-    // The automatic start, until the operator window takes it over.
-    if (settings.state().autoStartServer) {
-        const auto started = server.start();
-        if (!started.ok()) {
-            chronel::logLine(QStringLiteral("Erreur: ") + *started.error);
-        }
-        serverStatus.setRunning(server.isRunning());
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Chronel/Ui/Main.qml")));
+    auto *window =
+        engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    if (window == nullptr) {
+        chronel::logLine("Chronel: ❌ la fenêtre n'a pas pu être chargée");
+        return 1;
     }
-    return QGuiApplication::exec();
+    chronel::ui::WindowShell::showCentred(*window);
+    chronel::logLine(QStringLiteral("Chronel: fenêtre ouverte (%1 timer(s), plateforme %2)")
+                         .arg(container.roomStateProvider().state()->timers.size())
+                         .arg(QGuiApplication::platformName()));
+    const int status = QGuiApplication::exec();
+    chronel::providers::Container::setInstance(nullptr);
+    return status;
 }

@@ -1,0 +1,351 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Chronel.Ui
+
+// The operator's home page: the running order on the left, the live control of the current timer
+// on the right.
+Page {
+    id: page
+    objectName: "controllerPage"
+    background: Rectangle { color: Theme.background }
+
+    ControllerPageViewModel {
+        id: vm
+        onMessage: (text, kind, durationMs) => page.showMessage(text, kind, durationMs)
+    }
+    property alias viewModel: vm
+
+    function showMessage(text, kind, durationMs) {
+        const window = ApplicationWindow.window
+        if (window && window.showMessage)
+            window.showMessage(text, kind, durationMs)
+    }
+
+    Component.onCompleted: vm.startAutoStartAfterFirstFrame(Window.window)
+
+    header: ToolBar {
+        objectName: "titleBar"
+        Material.background: Theme.surface
+        Material.elevation: 0
+        height: 64
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 8
+            spacing: 0
+            Image {
+                id: logo
+                objectName: "logo"
+                source: "qrc:/qt/qml/Chronel/Ui/assets/chronel_logo_variant_2.png"
+                sourceSize.height: 40
+                fillMode: Image.PreserveAspectFit
+                Layout.preferredHeight: 40
+                Layout.preferredWidth: status === Image.Ready ? implicitWidth * 40 / Math.max(1, implicitHeight) : 0
+                visible: status === Image.Ready
+                Accessible.ignored: true
+            }
+            Icon {
+                name: "timer"
+                visible: logo.status !== Image.Ready
+                Layout.preferredWidth: 32
+                Layout.preferredHeight: 32
+            }
+            Label {
+                text: "Chronel"
+                font.pixelSize: 22
+                font.bold: true
+                Layout.leftMargin: 12
+            }
+            Item { Layout.fillWidth: true }
+            Rectangle {
+                objectName: "serverStatusDot"
+                width: 12
+                height: 12
+                radius: 6
+                color: vm.serverRunning ? Theme.green : "transparent"
+                border.color: vm.serverRunning ? Theme.green : Theme.grey
+                border.width: 2
+            }
+            Label {
+                objectName: "serverStatusText"
+                text: vm.serverStatusText
+                Layout.leftMargin: 8
+                Layout.rightMargin: 16
+            }
+            IconButton {
+                objectName: "shareButton"
+                iconName: "share"
+                tip: "Partager le viewer"
+                enabled: vm.serverRunning
+                onClicked: page.showShareDialog()
+            }
+            IconButton {
+                objectName: "configurationButton"
+                iconName: "settings"
+                tip: "Configuration"
+                onClicked: page.StackView.view.push(configurationPage)
+            }
+        }
+    }
+
+    Component {
+        id: configurationPage
+        ConfigurationPage {}
+    }
+
+    function showShareDialog() {
+        const url = vm.viewerUrl()
+        if (url === "")
+            return
+        shareDialog.url = url
+        shareDialog.open()
+    }
+
+    function addTimer() {
+        editorDialog.openNew()
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // Left pane: the running order.
+        ColumnLayout {
+            objectName: "leftPane"
+            Layout.fillHeight: true
+            Layout.preferredWidth: Math.round((page.width - 1) * 2 / 5)
+            Layout.fillWidth: false
+            spacing: 0
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.margins: 16
+                spacing: 8
+                Label {
+                    objectName: "timerCountHeader"
+                    text: vm.headerText
+                    font.pixelSize: 22
+                    Layout.fillWidth: true
+                }
+                IconTextButton {
+                    objectName: "clearAllButton"
+                    visible: vm.timerCount > 0
+                    text: "Vider la liste"
+                    iconName: "clear_all"
+                    highlighted: true
+                    Material.accent: Theme.redButton
+                    Material.foreground: "white"
+                    Accessible.name: text
+                    onClicked: clearDialog.open()
+                }
+                IconTextButton {
+                    objectName: "newTimerButton"
+                    text: "Nouveau timer"
+                    iconName: "add"
+                    onClicked: page.addTimer()
+                }
+            }
+
+            Item {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+
+                ColumnLayout {
+                    objectName: "emptyState"
+                    anchors.centerIn: parent
+                    visible: vm.timerCount === 0
+                    spacing: 12
+                    Icon {
+                        name: "timer_off"
+                        color: Theme.lightGrey
+                        Layout.preferredWidth: 64
+                        Layout.preferredHeight: 64
+                        Layout.alignment: Qt.AlignHCenter
+                    }
+                    Label {
+                        text: "Aucun timer"
+                        color: Theme.grey
+                        font.pixelSize: 18
+                        Layout.alignment: Qt.AlignHCenter
+                    }
+                    IconTextButton {
+                        objectName: "createTimerButton"
+                        text: "Créer un timer"
+                        iconName: "add"
+                        Layout.alignment: Qt.AlignHCenter
+                        onClicked: page.addTimer()
+                    }
+                }
+
+                ListView {
+                    id: timerList
+                    objectName: "timerList"
+                    anchors.fill: parent
+                    anchors.margins: 8
+                    visible: vm.timerCount > 0
+                    clip: true
+                    spacing: 8
+                    model: vm.runningOrder
+                    boundsBehavior: Flickable.StopAtBounds
+                    ScrollBar.vertical: ScrollBar {}
+                    Accessible.role: Accessible.List
+                    Accessible.name: "Liste des timers"
+
+                    delegate: Item {
+                        id: slot
+                        required property int index
+                        required property string timerId
+                        required property string title
+                        required property string speakerLine
+                        required property string durationLine
+                        required property string warnYellowText
+                        required property string warnRedText
+                        required property bool isCurrent
+
+                        width: ListView.view.width
+                        height: rowItem.implicitHeight
+                        z: dragHandler.active ? 10 : 0
+
+                        TimerListItem {
+                            id: rowItem
+                            objectName: "timerRow_" + slot.index
+                            width: slot.width
+                            title: slot.title
+                            speakerLine: slot.speakerLine
+                            durationLine: slot.durationLine
+                            warnYellowText: slot.warnYellowText
+                            warnRedText: slot.warnRedText
+                            isCurrent: slot.isCurrent
+                            opacity: dragHandler.active ? 0.85 : 1
+                            onPlay: vm.playTimer(slot.timerId)
+                            onEdit: editorDialog.openEdit(slot.timerId)
+                            onRemove: {
+                                deleteDialog.timerId = slot.timerId
+                                deleteDialog.text = ControllerPageViewModel.deleteConfirmText(slot.title)
+                                deleteDialog.open()
+                            }
+
+                            DragHandler {
+                                id: dragHandler
+                                xAxis.enabled: false
+                                onActiveChanged: {
+                                    if (active)
+                                        return
+                                    const centre = slot.y + rowItem.y + rowItem.height / 2
+                                    let target = timerList.indexAt(10, centre)
+                                    if (target < 0)
+                                        target = centre < 0 ? 0 : timerList.count - 1
+                                    rowItem.y = 0
+                                    if (target !== slot.index)
+                                        vm.reorderTimers(slot.index, target > slot.index ? target + 1 : target)
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            ServerControls {
+                objectName: "serverControls"
+                Layout.fillWidth: true
+                Layout.margins: 8
+                Layout.maximumHeight: page.height / 3
+            }
+        }
+
+        Rectangle {
+            Layout.fillHeight: true
+            Layout.preferredWidth: 1
+            color: Theme.divider
+        }
+
+        // Right pane: the live control of the current timer.
+        Flickable {
+            id: rightPane
+            objectName: "rightPane"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            contentWidth: width
+            contentHeight: rightColumn.implicitHeight + 32
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+
+            ColumnLayout {
+                id: rightColumn
+                width: rightPane.width - 32
+                x: 16
+                y: 16
+                spacing: 16
+
+                Pane {
+                    objectName: "currentTimerCard"
+                    visible: vm.hasCurrentTimer
+                    Layout.fillWidth: true
+                    Material.elevation: 1
+                    Material.background: Theme.surface
+                    padding: 20
+                    ColumnLayout {
+                        width: parent.width
+                        Label {
+                            objectName: "currentTitle"
+                            text: vm.currentTitle
+                            font.pixelSize: 28
+                            wrapMode: Text.Wrap
+                            Layout.fillWidth: true
+                        }
+                        Label {
+                            objectName: "currentSpeaker"
+                            text: vm.currentSpeaker
+                            visible: text !== ""
+                            font.pixelSize: 18
+                            color: Theme.lightGrey
+                            Layout.fillWidth: true
+                        }
+                    }
+                }
+
+                TransportControls {
+                    objectName: "transportControls"
+                    Layout.fillWidth: true
+                }
+
+                MessageControls {
+                    objectName: "messageControls"
+                    Layout.fillWidth: true
+                }
+            }
+        }
+    }
+
+    TimerEditorDialog {
+        id: editorDialog
+        objectName: "timerEditorDialog"
+        onSaved: editor => vm.submitEditor(editor)
+    }
+
+    ConfirmDialog {
+        id: deleteDialog
+        objectName: "deleteDialog"
+        property string timerId
+        title: "Supprimer le timer"
+        confirmText: "Supprimer"
+        onConfirmed: vm.deleteTimer(timerId)
+    }
+
+    ConfirmDialog {
+        id: clearDialog
+        objectName: "clearDialog"
+        title: "Vider la liste"
+        text: vm.clearConfirmText
+        confirmText: "Supprimer tout"
+        onConfirmed: vm.clearAllTimers()
+    }
+
+    ShareDialog {
+        id: shareDialog
+        objectName: "shareDialog"
+    }
+}

@@ -1,0 +1,156 @@
+#include "ui/pages/controller_page_view_model.h"
+
+#include "providers/container.h"
+#include "providers/room_state_provider.h"
+#include "providers/server_provider.h"
+#include "providers/server_status.h"
+#include "services/log.h"
+#include "services/server/chronel_server.h"
+#include "ui/widgets/auto_start_service.h"
+#include "ui/widgets/timer_editor_view_model.h"
+#include "ui/widgets/view_model_support.h"
+
+#include <QPointer>
+#include <QQuickWindow>
+#include <QTimer>
+
+namespace chronel::ui {
+
+ControllerPageViewModel::ControllerPageViewModel(QObject *parent)
+    : QObject(parent), _container(programContainer()), _state(_container.roomStateProvider().state()) {
+    _runningOrder.applyState(*_state);
+    connect(&_container.roomStateProvider(), &providers::RoomStateNotifier::stateChanged, this,
+            &ControllerPageViewModel::_onState);
+    connect(&_container.serverStatusProvider(), &providers::ServerStatus::runningChanged, this,
+            &ControllerPageViewModel::serverRunningChanged);
+}
+
+void ControllerPageViewModel::_onState(const models::RoomStatePtr &state) {
+    _state = state;
+    _runningOrder.applyState(*_state);
+    emit stateChanged();
+}
+
+int ControllerPageViewModel::timerCount() const {
+    return static_cast<int>(_runningOrder.rowCount());
+}
+
+QString ControllerPageViewModel::headerText() const {
+    return QStringLiteral("Timers (%1)").arg(timerCount());
+}
+
+bool ControllerPageViewModel::hasCurrentTimer() const {
+    return _state->currentTimer() != nullptr;
+}
+
+QString ControllerPageViewModel::currentTitle() const {
+    const models::Chronel *current = _state->currentTimer();
+    return current != nullptr ? QString::fromStdString(current->title) : QString();
+}
+
+QString ControllerPageViewModel::currentSpeaker() const {
+    const models::Chronel *current = _state->currentTimer();
+    return current != nullptr ? QString::fromStdString(current->speaker) : QString();
+}
+
+bool ControllerPageViewModel::serverRunning() const {
+    return _container.serverStatusProvider().running();
+}
+
+QString ControllerPageViewModel::serverStatusText() const {
+    return serverRunning() ? QStringLiteral("Serveur actif") : QStringLiteral("Serveur arrêté");
+}
+
+QString ControllerPageViewModel::clearConfirmText() const {
+    return QStringLiteral(
+               "Êtes-vous sûr de vouloir supprimer tous les %1 timers ?\n\nCette action est irréversible.")
+        .arg(timerCount());
+}
+
+QString ControllerPageViewModel::deleteConfirmText(const QString &title) {
+    return QStringLiteral("Voulez-vous vraiment supprimer \"") + title + QStringLiteral("\" ?");
+}
+
+void ControllerPageViewModel::_reportSave(const QString &error) {
+    emit message(QStringLiteral("❌ Erreur lors de la sauvegarde: ") + error, QStringLiteral("error"),
+                 errorMessageMs);
+}
+
+void ControllerPageViewModel::submitEditor(TimerEditorViewModel *editor) {
+    if (editor == nullptr) {
+        return;
+    }
+    const std::optional<models::Chronel> record = editor->result();
+    if (!record) {
+        return;
+    }
+    auto &engine = _container.roomStateProvider();
+    const services::SaveResult saved =
+        editor->isEditing() ? engine.updateTimer(*record) : engine.addTimer(*record);
+    if (!saved.ok()) {
+        _reportSave(*saved.error);
+    }
+}
+
+void ControllerPageViewModel::deleteTimer(const QString &id) {
+    const services::SaveResult saved = _container.roomStateProvider().deleteTimer(id.toStdString());
+    if (!saved.ok()) {
+        _reportSave(*saved.error);
+    }
+}
+
+void ControllerPageViewModel::clearAllTimers() {
+    if (timerCount() == 0) {
+        return;
+    }
+    const services::SaveResult saved = _container.roomStateProvider().clearAllTimers();
+    if (!saved.ok()) {
+        _reportSave(*saved.error);
+        return;
+    }
+    emit message(QStringLiteral("Tous les timers ont été supprimés"), QStringLiteral("success"),
+                 clearedMessageMs);
+}
+
+void ControllerPageViewModel::reorderTimers(int oldIndex, int newIndex) {
+    const services::SaveResult saved = _container.roomStateProvider().reorderTimers(oldIndex, newIndex);
+    if (!saved.ok()) {
+        _reportSave(*saved.error);
+    }
+}
+
+void ControllerPageViewModel::playTimer(const QString &id) {
+    auto &engine = _container.roomStateProvider();
+    engine.selectTimer(id.toStdString());
+    QTimer::singleShot(playStartDelayMs, this, [this] { _container.roomStateProvider().start(); });
+}
+
+QString ControllerPageViewModel::viewerUrl() const {
+    const QString url = _container.serverProvider().state().viewerUrl();
+    if (url.isEmpty()) {
+        logLine("ControllerPage: ❌ adresse du viewer indisponible");
+    }
+    return url;
+}
+
+void ControllerPageViewModel::startAutoStartAfterFirstFrame(QQuickWindow *window) {
+    if (_autoStartRequested) {
+        return;
+    }
+    _autoStartRequested = true;
+    if (window == nullptr) {
+        AutoStartService::initialize(_container);
+        return;
+    }
+    QPointer<ControllerPageViewModel> self(this);
+    connect(
+        window, &QQuickWindow::frameSwapped, this,
+        [self] {
+            if (self) {
+                AutoStartService::initialize(self->_container);
+            }
+        },
+        Qt::SingleShotConnection);
+}
+
+} // namespace chronel::ui

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "models/room_state.h"
+#include "ui/widgets/running_order_model.h"
+#include "ui/widgets/timer_editor_view_model.h"
+
+#include <QObject>
+#include <QQuickWindow>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace chronel::providers {
+class Container;
+} // namespace chronel::providers
+
+namespace chronel::ui {
+
+// The controller page: the running order, the current timer's card, the server's state in the
+// title bar, and every editing action on the list. It holds no show data of its own.
+class ControllerPageViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(RunningOrderModel *runningOrder READ runningOrder CONSTANT)
+    Q_PROPERTY(int timerCount READ timerCount NOTIFY stateChanged)
+    Q_PROPERTY(QString headerText READ headerText NOTIFY stateChanged)
+    Q_PROPERTY(bool hasCurrentTimer READ hasCurrentTimer NOTIFY stateChanged)
+    Q_PROPERTY(QString currentTitle READ currentTitle NOTIFY stateChanged)
+    Q_PROPERTY(QString currentSpeaker READ currentSpeaker NOTIFY stateChanged)
+    Q_PROPERTY(bool serverRunning READ serverRunning NOTIFY serverRunningChanged)
+    Q_PROPERTY(QString serverStatusText READ serverStatusText NOTIFY serverRunningChanged)
+    Q_PROPERTY(QString clearConfirmText READ clearConfirmText NOTIFY stateChanged)
+public:
+    static constexpr int playStartDelayMs = 100;
+    static constexpr int clearedMessageMs = 2000;
+    static constexpr int errorMessageMs = 4000;
+
+    explicit ControllerPageViewModel(QObject *parent = nullptr);
+
+    [[nodiscard]] RunningOrderModel *runningOrder() { return &_runningOrder; }
+    [[nodiscard]] int timerCount() const;
+    [[nodiscard]] QString headerText() const;
+    [[nodiscard]] bool hasCurrentTimer() const;
+    [[nodiscard]] QString currentTitle() const;
+    [[nodiscard]] QString currentSpeaker() const;
+    [[nodiscard]] bool serverRunning() const;
+    [[nodiscard]] QString serverStatusText() const;
+    [[nodiscard]] QString clearConfirmText() const;
+
+    // "Voulez-vous vraiment supprimer "<title>" ?"
+    Q_INVOKABLE static QString deleteConfirmText(const QString &title);
+
+    // The editor's record: added when it is new, replacing the timer of its id otherwise. A failed
+    // save shows the error.
+    Q_INVOKABLE void submitEditor(chronel::ui::TimerEditorViewModel *editor);
+    Q_INVOKABLE void deleteTimer(const QString &id);
+    Q_INVOKABLE void clearAllTimers();
+    // Both indices as the list reports a drop: the new one counts the rows before the dragged one
+    // was taken out.
+    Q_INVOKABLE void reorderTimers(int oldIndex, int newIndex);
+    // Selects the timer, then starts it 100 ms later: always from its whole duration.
+    Q_INVOKABLE void playTimer(const QString &id);
+    // The viewer address to share, empty (and logged) when the server cannot give one.
+    Q_INVOKABLE QString viewerUrl() const;
+    // The page's first frame is drawn: the automatic server start begins.
+    Q_INVOKABLE void startAutoStartAfterFirstFrame(QQuickWindow *window);
+
+signals:
+    void stateChanged();
+    void serverRunningChanged();
+    // A transient bar at the bottom of the window; kind is "success", "warning" or "error".
+    void message(const QString &text, const QString &kind, int durationMs);
+
+private:
+    void _onState(const models::RoomStatePtr &state);
+    void _reportSave(const QString &error);
+
+    providers::Container &_container;
+    models::RoomStatePtr _state;
+    RunningOrderModel _runningOrder;
+    bool _autoStartRequested = false;
+};
+
+} // namespace chronel::ui

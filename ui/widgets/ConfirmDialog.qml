@@ -1,0 +1,47 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Chronel.Ui
+
+// A modal question with "Annuler" and a red confirming button. Dismissing it counts as no.
+Dialog {
+    id: dialog
+    property string text
+    property string confirmText
+    signal confirmed()
+
+    modal: true
+    anchors.centerIn: Overlay.overlay
+    width: 480
+    closePolicy: Popup.CloseOnEscape
+
+    Label {
+        objectName: "confirmText"
+        width: dialog.availableWidth
+        text: dialog.text
+        wrapMode: Text.Wrap
+    }
+
+    footer: DialogButtonBox {
+        alignment: Qt.AlignRight
+        Button {
+            objectName: "cancelButton"
+            text: "Annuler"
+            flat: true
+            Accessible.name: text
+            onClicked: dialog.reject()
+        }
+        Button {
+            objectName: "confirmButton"
+            text: dialog.confirmText
+            highlighted: true
+            Material.accent: Theme.redButton
+            Material.foreground: "white"
+            Accessible.name: text
+            onClicked: {
+                dialog.close()
+                dialog.confirmed()
+            }
+        }
+    }
+}

@@ -1,0 +1,39 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Chronel.Ui
+
+// A button with an icon before its text; the text is its accessible name.
+Button {
+    id: button
+    property string iconName
+    property color iconColor: button.enabled ? (button.highlighted ? "white" : Theme.text) : Theme.grey
+    // Shown in place of the icon while the button's action is under way.
+    property bool busy: false
+
+    Accessible.name: text
+
+    contentItem: RowLayout {
+        spacing: 8
+        BusyIndicator {
+            visible: button.busy
+            running: button.busy
+            Layout.preferredWidth: 16
+            Layout.preferredHeight: 16
+            padding: 0
+        }
+        Icon {
+            visible: !button.busy && button.iconName !== ""
+            name: button.iconName
+            color: button.iconColor
+            Layout.preferredWidth: 18
+            Layout.preferredHeight: 18
+        }
+        Label {
+            text: button.text
+            font: button.font
+            color: button.iconColor
+            Layout.alignment: Qt.AlignVCenter
+        }
+    }
+}

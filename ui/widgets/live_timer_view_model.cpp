@@ -1,0 +1,54 @@
+#include "ui/widgets/live_timer_view_model.h"
+
+#include "models/display/time_text.h"
+#include "providers/container.h"
+#include "providers/room_state_provider.h"
+#include "ui/theme/palette.h"
+#include "ui/widgets/view_model_support.h"
+
+namespace chronel::ui {
+
+LiveTimerViewModel::LiveTimerViewModel(QObject *parent) : QObject(parent), _container(programContainer()) {
+    _timer.setInterval(refreshMs);
+    connect(&_timer, &QTimer::timeout, this, &LiveTimerViewModel::refresh);
+    _timer.start();
+    refresh();
+}
+
+std::int64_t LiveTimerViewModel::_calculateRemainingMs(const models::RoomState &state, std::int64_t nowMs) {
+    if (!state.transport.running) {
+        return state.transport.remainingMs;
+    }
+    return state.transport.liveRemainingMs(nowMs);
+}
+
+QString LiveTimerViewModel::_formatTime(std::int64_t ms) {
+    return QString::fromStdString(models::formatCountdown(ms));
+}
+
+QColor LiveTimerViewModel::_getTimeColor(const models::RoomState &state, std::int64_t remainingMs) {
+    switch (models::warningLevel(remainingMs, state.currentTimer())) {
+    case models::WarningLevel::normal:
+        return palette::green;
+    case models::WarningLevel::warning:
+        return palette::orange;
+    case models::WarningLevel::critical:
+        break;
+    }
+    return palette::red;
+}
+
+void LiveTimerViewModel::refresh() {
+    const models::RoomStatePtr state = _container.roomStateProvider().state();
+    const std::int64_t remaining = _calculateRemainingMs(*state, _container.clock().nowMs());
+    const QString text = _formatTime(remaining);
+    const QColor color = _getTimeColor(*state, remaining);
+    if (text == _text && color == _color) {
+        return;
+    }
+    _text = text;
+    _color = color;
+    emit changed();
+}
+
+} // namespace chronel::ui

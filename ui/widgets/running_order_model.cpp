@@ -1,0 +1,171 @@
+#include "ui/widgets/running_order_model.h"
+
+#include "models/display/time_text.h"
+
+#include <algorithm>
+
+namespace chronel::ui {
+
+using models::Chronel;
+
+namespace {
+
+bool sameTimer(const Chronel &a, const Chronel &b) {
+    return a.id == b.id && a.title == b.title && a.speaker == b.speaker && a.durationMs == b.durationMs &&
+           a.warnYellowMs == b.warnYellowMs && a.warnRedMs == b.warnRedMs && a.notes == b.notes;
+}
+
+bool sameIds(std::vector<Chronel>::const_iterator a, std::vector<Chronel>::const_iterator aEnd,
+             std::vector<Chronel>::const_iterator b) {
+    return std::equal(a, aEnd, b, [](const Chronel &x, const Chronel &y) { return x.id == y.id; });
+}
+
+// The first position where the two lists' ids differ, or the shorter length.
+std::size_t firstDifference(const std::vector<Chronel> &a, const std::vector<Chronel> &b) {
+    const std::size_t length = std::min(a.size(), b.size());
+    std::size_t i = 0;
+    while (i < length && a[i].id == b[i].id) {
+        ++i;
+    }
+    return i;
+}
+
+// The state's running order; states that leave it unchanged share one list.
+std::shared_ptr<const std::vector<Chronel>> runningOrderOf(const models::RoomState &state) {
+    return std::make_shared<const std::vector<Chronel>>(state.timers);
+}
+
+} // namespace
+
+RunningOrderModel::RunningOrderModel(QObject *parent)
+    : QAbstractListModel(parent), _timers(std::make_shared<const std::vector<Chronel>>()) {}
+
+int RunningOrderModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(_timers->size());
+}
+
+QVariant RunningOrderModel::data(const QModelIndex &index, int role) const {
+    if (!index.isValid() || index.row() < 0 || index.row() >= rowCount()) {
+        return {};
+    }
+    const Chronel &timer = (*_timers)[static_cast<std::size_t>(index.row())];
+    switch (role) {
+    case IdRole:
+        return QString::fromStdString(timer.id);
+    case TitleRole:
+        return QString::fromStdString(timer.title);
+    case SpeakerLineRole:
+        return timer.speaker.empty() ? QString()
+                                     : QStringLiteral("Orateur: ") + QString::fromStdString(timer.speaker);
+    case DurationLineRole:
+        return QStringLiteral("Durée: ") + QString::fromStdString(models::formatDuration(timer.durationMs));
+    case WarnYellowTextRole:
+        return QString::fromStdString(models::formatDuration(timer.warnYellowMs));
+    case WarnRedTextRole:
+        return QString::fromStdString(models::formatDuration(timer.warnRedMs));
+    case IsCurrentRole:
+        return _currentId.has_value() && *_currentId == timer.id;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> RunningOrderModel::roleNames() const {
+    return {{IdRole, "timerId"},
+            {TitleRole, "title"},
+            {SpeakerLineRole, "speakerLine"},
+            {DurationLineRole, "durationLine"},
+            {WarnYellowTextRole, "warnYellowText"},
+            {WarnRedTextRole, "warnRedText"},
+            {IsCurrentRole, "isCurrent"}};
+}
+
+int RunningOrderModel::_rowOf(const std::optional<std::string> &id) const {
+    if (!id) {
+        return -1;
+    }
+    const auto found =
+        std::find_if(_timers->begin(), _timers->end(), [&id](const Chronel &t) { return t.id == *id; });
+    return found == _timers->end() ? -1 : static_cast<int>(found - _timers->begin());
+}
+
+void RunningOrderModel::applyState(const models::RoomState &state) {
+    const std::optional<std::string> previousCurrent = _currentId;
+    const TimerList next = runningOrderOf(state);
+    bool reset = false;
+    if (next != _timers) {
+        reset = !_applyListChange(next);
+    }
+    _currentId = state.currentId;
+    if (reset || previousCurrent == _currentId) {
+        return;
+    }
+    // Looked up by id after the list changed: a move or removal may have shifted the rows.
+    const int oldRow = _rowOf(previousCurrent);
+    const int newRow = _rowOf(_currentId);
+    const QList<int> roles{IsCurrentRole};
+    if (oldRow >= 0) {
+        emit dataChanged(index(oldRow), index(oldRow), roles);
+    }
+    if (newRow >= 0 && newRow != oldRow) {
+        emit dataChanged(index(newRow), index(newRow), roles);
+    }
+}
+
+bool RunningOrderModel::_applyListChange(const TimerList &nextList) {
+    const std::vector<Chronel> &before = *_timers;
+    const std::vector<Chronel> &after = *nextList;
+    const std::size_t first = firstDifference(before, after);
+
+    if (before.size() == after.size()) {
+        if (first == before.size()) {
+            // Same rows in the same order: only contents may differ.
+            _timers = nextList;
+            for (std::size_t i = 0; i < after.size(); ++i) {
+                if (!sameTimer(before[i], after[i])) {
+                    emit dataChanged(index(static_cast<int>(i)), index(static_cast<int>(i)));
+                }
+            }
+            return true;
+        }
+        // One row moved: either the row at `first` went further down, or a row further down came up to
+        // `first`.
+        for (std::size_t to = first + 1; to < after.size(); ++to) {
+            if (before[first].id == after[to].id &&
+                sameIds(before.begin() + first + 1, before.begin() + to + 1, after.begin() + first) &&
+                sameIds(before.begin() + to + 1, before.end(), after.begin() + to + 1)) {
+                beginMoveRows({}, static_cast<int>(first), static_cast<int>(first), {},
+                              static_cast<int>(to) + 1);
+                _timers = nextList;
+                endMoveRows();
+                return true;
+            }
+            if (after[first].id == before[to].id &&
+                sameIds(before.begin() + first, before.begin() + to, after.begin() + first + 1) &&
+                sameIds(before.begin() + to + 1, before.end(), after.begin() + to + 1)) {
+                beginMoveRows({}, static_cast<int>(to), static_cast<int>(to), {}, static_cast<int>(first));
+                _timers = nextList;
+                endMoveRows();
+                return true;
+            }
+        }
+    } else if (after.size() == before.size() + 1 &&
+               sameIds(before.begin() + first, before.end(), after.begin() + first + 1)) {
+        beginInsertRows({}, static_cast<int>(first), static_cast<int>(first));
+        _timers = nextList;
+        endInsertRows();
+        return true;
+    } else if (before.size() == after.size() + 1 &&
+               sameIds(after.begin() + first, after.end(), before.begin() + first + 1)) {
+        beginRemoveRows({}, static_cast<int>(first), static_cast<int>(first));
+        _timers = nextList;
+        endRemoveRows();
+        return true;
+    }
+    beginResetModel();
+    _timers = nextList;
+    endResetModel();
+    return false;
+}
+
+} // namespace chronel::ui

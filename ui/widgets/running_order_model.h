@@ -1,0 +1,54 @@
+#pragma once
+
+#include "models/chronel.h"
+#include "models/room_state.h"
+
+#include <QAbstractListModel>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace chronel::ui {
+
+// The running order as rows for the list of the controller page. It follows the engine's states and
+// changes only the rows a state touches: a state that keeps the running order (a tick, a timecode
+// frame) signals nothing; an edit updates its row, an addition inserts one, a deletion removes one,
+// a reorder moves one, a change of current timer updates the two rows concerned. Anything else
+// resets the model.
+class RunningOrderModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by the controller page's view model")
+public:
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        TitleRole,
+        SpeakerLineRole,  // "Orateur: …", empty without a speaker
+        DurationLineRole, // "Durée: 5:00"
+        WarnYellowTextRole,
+        WarnRedTextRole,
+        IsCurrentRole,
+    };
+    Q_ENUM(Role)
+
+    explicit RunningOrderModel(QObject *parent = nullptr);
+
+    [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
+    [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
+    [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
+
+    void applyState(const models::RoomState &state);
+
+private:
+    using TimerList = std::shared_ptr<const std::vector<models::Chronel>>;
+    [[nodiscard]] bool _applyListChange(const TimerList &next);
+    [[nodiscard]] int _rowOf(const std::optional<std::string> &id) const;
+
+    TimerList _timers;
+    std::optional<std::string> _currentId;
+};
+
+} // namespace chronel::ui
