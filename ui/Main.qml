@@ -23,6 +23,8 @@ ApplicationWindow {
     font.capitalization: Font.MixedCase
 
     property bool closeConfirmed: false
+    property alias closeDialog: closeDialog
+    property alias messageBar: messageBar
 
     // A transient bar at the bottom of the window; kind is "success", "warning" or "error".
     function showMessage(text, kind, durationMs) {

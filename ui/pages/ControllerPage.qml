@@ -16,6 +16,10 @@ Page {
         onMessage: (text, kind, durationMs) => page.showMessage(text, kind, durationMs)
     }
     property alias viewModel: vm
+    property alias deleteDialog: deleteDialog
+    property alias clearDialog: clearDialog
+    property alias editorDialog: editorDialog
+    property alias shareDialog: shareDialog
 
     function showMessage(text, kind, durationMs) {
         const window = ApplicationWindow.window
@@ -223,7 +227,7 @@ Page {
                             onEdit: editorDialog.openEdit(slot.timerId)
                             onRemove: {
                                 deleteDialog.timerId = slot.timerId
-                                deleteDialog.text = ControllerPageViewModel.deleteConfirmText(slot.title)
+                                deleteDialog.text = vm.deleteConfirmText(slot.title)
                                 deleteDialog.open()
                             }
 

@@ -1,5 +1,53 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
+import Chronel.Ui
 
-Pane {
+// A colour chip: its label on the colour at 20 %, or at 50 % with a white check mark when
+// selected. Pressing it, selected or not, emits clicked.
+AbstractButton {
+    id: chip
+    property color color: Theme.green
+    property string label
+    property bool selected: false
+
+    text: label
+    padding: 8
+    leftPadding: 12
+    rightPadding: 12
+    hoverEnabled: true
+    Accessible.role: Accessible.RadioButton
+    Accessible.name: label
+    Accessible.checkable: true
+    Accessible.checked: selected
+
+    background: Rectangle {
+        implicitHeight: 32
+        radius: 8
+        color: Theme.withAlpha(chip.color, chip.selected ? 0.5 : 0.2)
+        border.width: chip.visualFocus ? 2 : 0
+        border.color: Theme.text
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: "white"
+            opacity: chip.down ? 0.12 : chip.hovered ? 0.06 : 0
+        }
+    }
+
+    contentItem: RowLayout {
+        spacing: 6
+        Icon {
+            visible: chip.selected
+            name: "check"
+            color: "white"
+            Layout.preferredWidth: 18
+            Layout.preferredHeight: 18
+        }
+        Label {
+            text: chip.label
+            color: Theme.text
+            font.pixelSize: 14
+        }
+    }
 }

@@ -1,5 +1,146 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Chronel.Ui
 
+// The message to the speaker: its text, its colour, and the buttons that show, hide or flash it.
+// While a message is on the displays the card turns red and carries the "AFFICHÉ" badge.
 Pane {
+    id: panel
+    padding: 20
+
+    property alias viewModel: vm
+
+    MessageControlsViewModel {
+        id: vm
+        // Out of the text field and off the button, so the live keys work again.
+        onFocusReleased: {
+            const window = panel.Window.window
+            if (window && window.contentItem)
+                window.contentItem.forceActiveFocus()
+        }
+    }
+
+    background: Rectangle {
+        objectName: "messageCard"
+        radius: 8
+        color: vm.cardColor
+        border.width: vm.borderWidth
+        border.color: vm.borderColor
+    }
+
+    ColumnLayout {
+        width: parent.width
+        spacing: 16
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            Icon {
+                objectName: "messageHeaderIcon"
+                name: vm.headerIcon
+                color: vm.headerColor
+                Layout.preferredWidth: 24
+                Layout.preferredHeight: 24
+            }
+            Label {
+                objectName: "messageTitle"
+                text: "Message au speaker"
+                color: vm.titleColor
+                font.bold: vm.messageShown
+                font.pixelSize: 18
+                Layout.fillWidth: true
+            }
+            Label {
+                objectName: "shownBadge"
+                visible: vm.messageShown
+                text: "AFFICHÉ"
+                color: "white"
+                font.bold: true
+                font.pixelSize: 12
+                leftPadding: 8
+                rightPadding: 8
+                topPadding: 4
+                bottomPadding: 4
+                background: Rectangle {
+                    radius: 4
+                    color: Theme.red
+                }
+                Accessible.name: text
+            }
+        }
+
+        TextArea {
+            id: messageField
+            objectName: "messageField"
+            text: vm.text
+            onTextChanged: vm.text = text
+            placeholderText: "Entrez votre message..."
+            wrapMode: TextEdit.Wrap
+            leftPadding: 12
+            topPadding: 14
+            Layout.fillWidth: true
+            // Two lines.
+            Layout.preferredHeight: Math.ceil(fontMetrics.lineSpacing * 2) + topPadding + bottomPadding
+            Accessible.name: "Texte du message"
+            background: OutlinedFieldFrame {
+                label: "Texte du message"
+                focused: messageField.activeFocus
+                labelBackground: vm.cardColor
+            }
+            FontMetrics {
+                id: fontMetrics
+                font: messageField.font
+            }
+        }
+
+        RowLayout {
+            spacing: 8
+            Label {
+                text: "Couleur: "
+            }
+            Repeater {
+                model: vm.colorChoices
+                ColorButton {
+                    required property var modelData
+                    objectName: "colorChip_" + modelData.name
+                    color: modelData.color
+                    label: modelData.label
+                    selected: vm.chosenColor === modelData.name
+                    onClicked: vm.chooseColor(modelData.name)
+                }
+            }
+        }
+
+        RowLayout {
+            spacing: 8
+            IconTextButton {
+                objectName: "showMessageButton"
+                text: "Afficher"
+                iconName: "visibility"
+                busy: vm.busy
+                enabled: !vm.busy
+                highlighted: vm.messageShown
+                Material.accent: Theme.redButton
+                onClicked: vm.show()
+            }
+            IconTextButton {
+                objectName: "hideMessageButton"
+                text: "Masquer"
+                iconName: "visibility_off"
+                busy: vm.busy
+                enabled: !vm.busy
+                onClicked: vm.hide()
+            }
+            IconTextButton {
+                objectName: "flashMessageButton"
+                text: "Flash"
+                iconName: "bolt"
+                busy: vm.busy
+                enabled: !vm.busy
+                onClicked: vm.flash()
+            }
+        }
+    }
 }

@@ -1,11 +1,189 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
 import Chronel.Ui
 
+// Creates a timer or changes one. It changes nothing in the show itself: after a valid save it
+// hands its view model, which holds the record, to whoever listens to saved.
 Dialog {
     id: dialog
     signal saved(var editor)
-    function openNew() { open() }
-    function openEdit(timerId) { open() }
-    TimerEditorViewModel { id: editorVm }
+    property alias editor: vm
+
+    function openNew() {
+        vm.openNew()
+        open()
+    }
+
+    function openEdit(timerId) {
+        if (vm.openEdit(timerId))
+            open()
+    }
+
+    function showMessage(text, kind, durationMs) {
+        const window = ApplicationWindow.window
+        if (window && window.showMessage)
+            window.showMessage(text, kind, durationMs)
+    }
+
+    title: vm.dialogTitle
+    modal: true
+    anchors.centerIn: Overlay.overlay
+    height: parent ? Math.min(implicitHeight, parent.height - 48) : implicitHeight
+
+    onOpened: titleField.forceActiveFocus()
+
+    TimerEditorViewModel {
+        id: vm
+        onMessage: (text, kind, durationMs) => dialog.showMessage(text, kind, durationMs)
+    }
+
+    contentItem: ScrollView {
+        id: scroller
+        implicitWidth: 500
+        implicitHeight: form.implicitHeight + 16
+        contentWidth: 500
+        contentHeight: form.implicitHeight + 16
+        clip: true
+
+        ColumnLayout {
+            id: form
+            width: 500
+            y: 8
+            spacing: 0
+
+            TextField {
+                id: titleField
+                objectName: "titleField"
+                text: vm.title
+                onTextEdited: vm.title = text
+                Layout.fillWidth: true
+                leftPadding: 12
+                Accessible.name: "Titre *"
+                background: OutlinedFieldFrame {
+                    label: "Titre *"
+                    focused: titleField.activeFocus
+                    labelBackground: dialog.Material.dialogColor
+                }
+            }
+            TextField {
+                id: speakerField
+                objectName: "speakerField"
+                text: vm.speaker
+                onTextEdited: vm.speaker = text
+                Layout.fillWidth: true
+                Layout.topMargin: 16
+                leftPadding: 12
+                Accessible.name: "Orateur (optionnel)"
+                background: OutlinedFieldFrame {
+                    label: "Orateur (optionnel)"
+                    focused: speakerField.activeFocus
+                    labelBackground: dialog.Material.dialogColor
+                }
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.topMargin: 16
+                spacing: 16
+                TextField {
+                    id: minutesField
+                    objectName: "minutesField"
+                    text: vm.minutes
+                    onTextEdited: vm.minutes = text
+                    validator: RegularExpressionValidator { regularExpression: /[0-9]*/ }
+                    inputMethodHints: Qt.ImhDigitsOnly
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    leftPadding: 12
+                    Accessible.name: "Minutes"
+                    background: OutlinedFieldFrame {
+                        label: "Minutes"
+                        focused: minutesField.activeFocus
+                        labelBackground: dialog.Material.dialogColor
+                    }
+                }
+                TextField {
+                    id: secondsField
+                    objectName: "secondsField"
+                    text: vm.seconds
+                    onTextEdited: vm.seconds = text
+                    validator: RegularExpressionValidator { regularExpression: /[0-9]*/ }
+                    inputMethodHints: Qt.ImhDigitsOnly
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    leftPadding: 12
+                    Accessible.name: "Secondes"
+                    background: OutlinedFieldFrame {
+                        label: "Secondes"
+                        focused: secondsField.activeFocus
+                        labelBackground: dialog.Material.dialogColor
+                    }
+                }
+            }
+            Flow {
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                spacing: 8
+                Repeater {
+                    model: vm.presets
+                    Button {
+                        required property var modelData
+                        objectName: "preset_" + modelData.label
+                        text: modelData.label
+                        flat: true
+                        Accessible.name: text
+                        onClicked: vm.applyPreset(modelData.durationMs)
+                    }
+                }
+            }
+            TextArea {
+                id: notesField
+                objectName: "notesField"
+                text: vm.notes
+                onTextChanged: vm.notes = text
+                wrapMode: TextEdit.Wrap
+                Layout.fillWidth: true
+                Layout.topMargin: 16
+                Layout.bottomMargin: 8
+                leftPadding: 12
+                topPadding: 14
+                // Three lines.
+                Layout.preferredHeight: Math.ceil(fontMetrics.lineSpacing * 3) + topPadding + bottomPadding
+                Accessible.name: "Notes (optionnel)"
+                background: OutlinedFieldFrame {
+                    label: "Notes (optionnel)"
+                    focused: notesField.activeFocus
+                    labelBackground: dialog.Material.dialogColor
+                }
+                FontMetrics {
+                    id: fontMetrics
+                    font: notesField.font
+                }
+            }
+        }
+    }
+
+    footer: DialogButtonBox {
+        alignment: Qt.AlignRight
+        Button {
+            objectName: "cancelButton"
+            text: "Annuler"
+            flat: true
+            Accessible.name: text
+            onClicked: dialog.reject()
+        }
+        Button {
+            objectName: "saveButton"
+            text: "Enregistrer"
+            highlighted: true
+            Accessible.name: text
+            onClicked: {
+                if (!vm.save())
+                    return
+                dialog.close()
+                dialog.saved(vm)
+            }
+        }
+    }
 }

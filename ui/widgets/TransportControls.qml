@@ -1,5 +1,179 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Chronel.Ui
 
+// The countdown of the current timer, the transport buttons and the six time buttons, with the
+// live operator's keys: space starts or pauses, the arrows go to the next and previous timer.
 Pane {
+    id: panel
+    Material.background: Theme.surface
+    Material.elevation: 1
+    padding: 20
+
+    property alias viewModel: vm
+    readonly property bool shortcutsEnabled: vm.hasCurrentTimer
+        && KeyboardShortcuts.allowedWithFocusOn(ApplicationWindow.window ? ApplicationWindow.window.activeFocusItem : null)
+
+    TransportViewModel {
+        id: vm
+    }
+
+    // A filled round button showing one icon; its tooltip is also its accessible name.
+    component TransportButton: RoundButton {
+        id: button
+        property string iconName
+        property real iconSize: 32
+        property string tip
+        property color fill: Theme.primary
+
+        padding: 12
+        Material.background: fill
+        Material.elevation: 2
+        ToolTip.text: tip
+        ToolTip.visible: hovered
+        ToolTip.delay: 500
+        Accessible.name: tip
+        contentItem: Icon {
+            name: button.iconName
+            color: button.enabled ? "white" : Theme.grey
+            implicitWidth: button.iconSize
+            implicitHeight: button.iconSize
+        }
+    }
+
+    // An outlined button that adds or takes away time.
+    component AdjustButton: Button {
+        id: button
+        flat: true
+        Accessible.name: text
+        background: Rectangle {
+            implicitWidth: 64
+            implicitHeight: 40
+            radius: 4
+            color: button.down ? Theme.withAlpha(Theme.primary, 0.24)
+                               : button.hovered ? Theme.withAlpha(Theme.primary, 0.12) : "transparent"
+            border.width: 1
+            border.color: button.enabled ? Theme.primary : Theme.grey
+        }
+    }
+
+    Shortcut {
+        objectName: "playPauseShortcut"
+        sequence: "Space"
+        context: Qt.WindowShortcut
+        enabled: panel.shortcutsEnabled
+        onActivated: vm.togglePlay()
+    }
+    Shortcut {
+        objectName: "nextShortcut"
+        sequence: "Right"
+        context: Qt.WindowShortcut
+        enabled: panel.shortcutsEnabled
+        onActivated: vm.next()
+    }
+    Shortcut {
+        objectName: "previousShortcut"
+        sequence: "Left"
+        context: Qt.WindowShortcut
+        enabled: panel.shortcutsEnabled
+        onActivated: vm.previous()
+    }
+
+    ColumnLayout {
+        width: parent.width
+        spacing: 24
+
+        LiveTimerDisplay {
+            Layout.fillWidth: true
+        }
+
+        Row {
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 16
+            TransportButton {
+                objectName: "previousButton"
+                anchors.verticalCenter: parent.verticalCenter
+                iconName: "skip_previous"
+                tip: "Timer précédent (←)"
+                enabled: vm.hasCurrentTimer
+                onClicked: vm.previous()
+            }
+            TransportButton {
+                objectName: "playPauseButton"
+                anchors.verticalCenter: parent.verticalCenter
+                iconName: vm.playPauseIcon
+                iconSize: 48
+                padding: 24
+                fill: vm.playPauseColor
+                tip: vm.playPauseTip
+                enabled: vm.hasCurrentTimer
+                onClicked: vm.togglePlay()
+            }
+            TransportButton {
+                objectName: "resetButton"
+                anchors.verticalCenter: parent.verticalCenter
+                iconName: "replay"
+                tip: "Réinitialiser"
+                enabled: vm.hasCurrentTimer
+                onClicked: vm.reset()
+            }
+            TransportButton {
+                objectName: "nextButton"
+                anchors.verticalCenter: parent.verticalCenter
+                iconName: "skip_next"
+                tip: "Timer suivant (→)"
+                enabled: vm.hasCurrentTimer
+                onClicked: vm.next()
+            }
+        }
+
+        Row {
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 16
+            Row {
+                spacing: 8
+                AdjustButton {
+                    objectName: "minus1mButton"
+                    text: "-1m"
+                    enabled: vm.adjustmentsEnabled
+                    onClicked: vm.subtractTime(60000)
+                }
+                AdjustButton {
+                    objectName: "minus10sButton"
+                    text: "-10s"
+                    enabled: vm.adjustmentsEnabled
+                    onClicked: vm.subtractTime(10000)
+                }
+                AdjustButton {
+                    objectName: "minus1sButton"
+                    text: "-1s"
+                    enabled: vm.adjustmentsEnabled
+                    onClicked: vm.subtractTime(1000)
+                }
+            }
+            Row {
+                spacing: 8
+                AdjustButton {
+                    objectName: "plus1sButton"
+                    text: "+1s"
+                    enabled: vm.adjustmentsEnabled
+                    onClicked: vm.addTime(1000)
+                }
+                AdjustButton {
+                    objectName: "plus10sButton"
+                    text: "+10s"
+                    enabled: vm.adjustmentsEnabled
+                    onClicked: vm.addTime(10000)
+                }
+                AdjustButton {
+                    objectName: "plus1mButton"
+                    text: "+1m"
+                    enabled: vm.adjustmentsEnabled
+                    onClicked: vm.addTime(60000)
+                }
+            }
+        }
+    }
 }

@@ -1,7 +1,153 @@
 #include "ui/widgets/message_controls_view_model.h"
 
+#include "providers/container.h"
+#include "providers/room_state_provider.h"
+#include "services/log.h"
+#include "ui/theme/palette.h"
+#include "ui/widgets/view_model_support.h"
+
+#include <QVariantMap>
+
+#include <array>
+
 namespace chronel::ui {
 
-MessageControlsViewModel::MessageControlsViewModel(QObject *parent) : QObject(parent) {}
+using models::MessageColor;
+
+namespace {
+
+struct ColorChoice {
+    MessageColor color;
+    const char *label;
+    const QColor &shade;
+};
+const std::array<ColorChoice, 3> &choices() {
+    static const std::array<ColorChoice, 3> all{{{MessageColor::green, "Vert", palette::green},
+                                                 {MessageColor::orange, "Orange", palette::orange},
+                                                 {MessageColor::red, "Rouge", palette::red}}};
+    return all;
+}
+
+// The card's colour under a red tint of the given opacity.
+QColor tinted(const QColor &base, const QColor &tint, double opacity) {
+    const auto mix = [opacity](double from, double to) { return from + (to - from) * opacity; };
+    return QColor::fromRgbF(static_cast<float>(mix(base.redF(), tint.redF())),
+                            static_cast<float>(mix(base.greenF(), tint.greenF())),
+                            static_cast<float>(mix(base.blueF(), tint.blueF())));
+}
+
+} // namespace
+
+MessageControlsViewModel::MessageControlsViewModel(QObject *parent)
+    : QObject(parent), _container(programContainer()) {
+    _busyTimer.setSingleShot(true);
+    connect(&_busyTimer, &QTimer::timeout, this, [this] { _setBusy(false); });
+    auto &engine = _container.roomStateProvider();
+    connect(&engine, &providers::RoomStateNotifier::stateChanged, this, &MessageControlsViewModel::_onState);
+    _onState(engine.state());
+}
+
+void MessageControlsViewModel::_onState(const models::RoomStatePtr &state) {
+    // Only the visibility changes the panel's look; any other change redraws nothing here.
+    if (state->message.visible != _messageShown) {
+        _messageShown = state->message.visible;
+        emit messageShownChanged();
+    }
+}
+
+void MessageControlsViewModel::setText(const QString &text) {
+    if (text != _text) {
+        _text = text;
+        emit textChanged();
+    }
+}
+
+QString MessageControlsViewModel::chosenColor() const {
+    return QString::fromUtf8(models::messageColorName(_color));
+}
+
+QVariantList MessageControlsViewModel::colorChoices() {
+    QVariantList list;
+    for (const ColorChoice &choice : choices()) {
+        list.append(
+            QVariantMap{{QStringLiteral("name"), QString::fromUtf8(models::messageColorName(choice.color))},
+                        {QStringLiteral("label"), QString::fromUtf8(choice.label)},
+                        {QStringLiteral("color"), choice.shade}});
+    }
+    return list;
+}
+
+QString MessageControlsViewModel::headerIcon() const {
+    return _messageShown ? QStringLiteral("visibility") : QStringLiteral("visibility_off");
+}
+
+QColor MessageControlsViewModel::headerColor() const {
+    return _messageShown ? palette::red : palette::primary;
+}
+
+QColor MessageControlsViewModel::titleColor() const {
+    return _messageShown ? palette::red : palette::text;
+}
+
+QColor MessageControlsViewModel::cardColor() const {
+    return _messageShown ? tinted(palette::surface, palette::red, 0.1) : palette::surface;
+}
+
+QColor MessageControlsViewModel::borderColor() const {
+    return _messageShown ? palette::red : QColor(Qt::transparent);
+}
+
+void MessageControlsViewModel::chooseColor(const QString &name) {
+    const std::optional<MessageColor> color = models::messageColorFromName(name.toStdString());
+    if (!color || *color == _color) {
+        return;
+    }
+    _color = *color;
+    emit chosenColorChanged();
+}
+
+void MessageControlsViewModel::_setBusy(bool busy) {
+    if (busy != _busy) {
+        _busy = busy;
+        emit busyChanged();
+    }
+}
+
+void MessageControlsViewModel::_beginBusy() {
+    _setBusy(true);
+    emit focusReleased();
+}
+
+void MessageControlsViewModel::show() {
+    logLine("🔵 Bouton AFFICHER cliqué");
+    if (_text.isEmpty() || _busy) {
+        return;
+    }
+    _beginBusy();
+    _container.roomStateProvider().showMessage(_text.toStdString(), _color);
+    _busyTimer.start(showBusyMs);
+}
+
+void MessageControlsViewModel::hide() {
+    logLine("🟠 Bouton MASQUER cliqué");
+    if (_busy) {
+        return;
+    }
+    _beginBusy();
+    _container.roomStateProvider().hideMessage();
+    _busyTimer.start(hideBusyMs);
+}
+
+void MessageControlsViewModel::flash() {
+    logLine("⚡ Bouton FLASH cliqué");
+    if (_text.isEmpty() || _busy) {
+        return;
+    }
+    _beginBusy();
+    auto &engine = _container.roomStateProvider();
+    engine.showMessage(_text.toStdString(), _color);
+    engine.flashMessage();
+    _busyTimer.start(flashBusyMs);
+}
 
 } // namespace chronel::ui

@@ -113,7 +113,8 @@ void RunningOrderModel::applyState(const models::RoomState &state) {
 }
 
 bool RunningOrderModel::_applyListChange(const TimerList &nextList) {
-    const std::vector<Chronel> &before = *_timers;
+    const TimerList previous = _timers; // keeps `before` alive while _timers moves on
+    const std::vector<Chronel> &before = *previous;
     const std::vector<Chronel> &after = *nextList;
     const std::size_t first = firstDifference(before, after);
 

@@ -1,7 +1,160 @@
 #include "ui/widgets/timer_editor_view_model.h"
 
+#include "providers/container.h"
+#include "providers/room_state_provider.h"
+#include "ui/widgets/view_model_support.h"
+
+#include <QVariantMap>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
 namespace chronel::ui {
 
+namespace {
+
+constexpr std::int64_t msPerMinute = 60'000;
+constexpr std::int64_t msPerSecond = 1'000;
+
+struct Preset {
+    const char *label;
+    std::int64_t durationMs;
+};
+constexpr std::array<Preset, 5> presetList{
+    {{"30s", 30'000}, {"1m", 60'000}, {"2m", 120'000}, {"5m", 300'000}, {"10m", 600'000}}};
+
+// The field's number times the unit, or 0 when the field is empty, holds anything but the digits 0
+// to 9, or the product does not fit.
+std::int64_t fieldMs(const QString &digits, std::int64_t unitMs) {
+    const std::int64_t limit = std::numeric_limits<std::int64_t>::max() / unitMs;
+    std::int64_t value = 0;
+    for (const QChar c : digits) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+            return 0;
+        }
+        const int digit = c.unicode() - u'0';
+        if (value > (limit - digit) / 10) {
+            return 0;
+        }
+        value = value * 10 + digit;
+    }
+    return value * unitMs;
+}
+
+} // namespace
+
 TimerEditorViewModel::TimerEditorViewModel(QObject *parent) : QObject(parent) {}
+
+QString TimerEditorViewModel::dialogTitle() const {
+    return isEditing() ? QStringLiteral("Modifier le timer") : QStringLiteral("Nouveau timer");
+}
+
+void TimerEditorViewModel::setTitle(const QString &title) {
+    if (title != _title) {
+        _title = title;
+        emit titleChanged();
+    }
+}
+
+void TimerEditorViewModel::setSpeaker(const QString &speaker) {
+    if (speaker != _speaker) {
+        _speaker = speaker;
+        emit speakerChanged();
+    }
+}
+
+void TimerEditorViewModel::setMinutes(const QString &minutes) {
+    if (minutes != _minutes) {
+        _minutes = minutes;
+        emit minutesChanged();
+    }
+}
+
+void TimerEditorViewModel::setSeconds(const QString &seconds) {
+    if (seconds != _seconds) {
+        _seconds = seconds;
+        emit secondsChanged();
+    }
+}
+
+void TimerEditorViewModel::setNotes(const QString &notes) {
+    if (notes != _notes) {
+        _notes = notes;
+        emit notesChanged();
+    }
+}
+
+QVariantList TimerEditorViewModel::presets() {
+    QVariantList list;
+    for (const Preset &preset : presetList) {
+        list.append(QVariantMap{{QStringLiteral("label"), QString::fromUtf8(preset.label)},
+                                {QStringLiteral("durationMs"), qint64(preset.durationMs)}});
+    }
+    return list;
+}
+
+std::int64_t TimerEditorViewModel::durationFromFields(const QString &minutes, const QString &seconds) {
+    const std::int64_t minutesMs = fieldMs(minutes, msPerMinute);
+    const std::int64_t secondsMs = fieldMs(seconds, msPerSecond);
+    // Both parts fit on their own; their sum is held at the largest duration rather than wrapping.
+    if (minutesMs > std::numeric_limits<std::int64_t>::max() - secondsMs) {
+        return std::numeric_limits<std::int64_t>::max();
+    }
+    return minutesMs + secondsMs;
+}
+
+void TimerEditorViewModel::_fill(std::optional<std::string> editedId, const QString &title,
+                                 const QString &speaker, std::int64_t durationMs, const QString &notes) {
+    _editedId = std::move(editedId);
+    _result.reset();
+    setTitle(title);
+    setSpeaker(speaker);
+    applyPreset(durationMs);
+    setNotes(notes);
+    emit loaded();
+}
+
+void TimerEditorViewModel::openNew() {
+    _fill(std::nullopt, {}, {}, 0, {});
+}
+
+bool TimerEditorViewModel::openEdit(const QString &timerId) {
+    const models::RoomStatePtr state = programContainer().roomStateProvider().state();
+    const int index = state->indexOf(timerId.toStdString());
+    if (index < 0) {
+        return false;
+    }
+    const models::Chronel &timer = state->timers[static_cast<std::size_t>(index)];
+    _fill(timer.id, QString::fromStdString(timer.title), QString::fromStdString(timer.speaker),
+          timer.durationMs, QString::fromStdString(timer.notes));
+    return true;
+}
+
+void TimerEditorViewModel::applyPreset(qint64 durationMs) {
+    // The fields take digits only: a negative duration (from an imported list) opens as 0 and 0.
+    const std::int64_t duration = std::max<std::int64_t>(0, durationMs);
+    setMinutes(QString::number(duration / msPerMinute));
+    setSeconds(QString::number(duration % msPerMinute / msPerSecond));
+}
+
+bool TimerEditorViewModel::save() {
+    const QString error = QStringLiteral("error");
+    if (_title.isEmpty()) {
+        emit message(QStringLiteral("Le titre est requis"), error, errorMessageMs);
+        return false;
+    }
+    const std::int64_t durationMs = durationFromFields(_minutes, _seconds);
+    if (durationMs <= 0) {
+        emit message(QStringLiteral("La durée doit être supérieure à 0"), error, errorMessageMs);
+        return false;
+    }
+    _result = models::Chronel::create({.id = _editedId,
+                                       .title = _title.toStdString(),
+                                       .speaker = _speaker.toStdString(),
+                                       .durationMs = durationMs,
+                                       .notes = _notes.toStdString()});
+    return true;
+}
 
 } // namespace chronel::ui

@@ -4,9 +4,12 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <cstdint>
 #include <optional>
+#include <string>
 
 namespace chronel::ui {
 
@@ -16,18 +19,71 @@ class TimerEditorViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool isEditing READ isEditing NOTIFY loaded)
+    Q_PROPERTY(QString dialogTitle READ dialogTitle NOTIFY loaded)
+    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
+    Q_PROPERTY(QString speaker READ speaker WRITE setSpeaker NOTIFY speakerChanged)
+    Q_PROPERTY(QString minutes READ minutes WRITE setMinutes NOTIFY minutesChanged)
+    Q_PROPERTY(QString seconds READ seconds WRITE setSeconds NOTIFY secondsChanged)
+    Q_PROPERTY(QString notes READ notes WRITE setNotes NOTIFY notesChanged)
+    // [{label, durationMs}] in the order the buttons stand.
+    Q_PROPERTY(QVariantList presets READ presets CONSTANT)
 public:
+    static constexpr int errorMessageMs = 4000;
+
     explicit TimerEditorViewModel(QObject *parent = nullptr);
 
     [[nodiscard]] bool isEditing() const { return _editedId.has_value(); }
     [[nodiscard]] std::optional<models::Chronel> result() const { return _result; }
+    [[nodiscard]] QString dialogTitle() const;
+
+    [[nodiscard]] QString title() const { return _title; }
+    [[nodiscard]] QString speaker() const { return _speaker; }
+    [[nodiscard]] QString minutes() const { return _minutes; }
+    [[nodiscard]] QString seconds() const { return _seconds; }
+    [[nodiscard]] QString notes() const { return _notes; }
+    void setTitle(const QString &title);
+    void setSpeaker(const QString &speaker);
+    void setMinutes(const QString &minutes);
+    void setSeconds(const QString &seconds);
+    void setNotes(const QString &notes);
+
+    [[nodiscard]] static QVariantList presets();
+
+    // The duration the two time fields stand for. A field that is empty, holds anything but digits
+    // or stands for more milliseconds than a 64-bit integer holds counts as 0.
+    [[nodiscard]] static std::int64_t durationFromFields(const QString &minutes, const QString &seconds);
+
+    // Empty fields, 0 and 0, for a new timer.
+    Q_INVOKABLE void openNew();
+    // The fields of the engine's timer of that id; false, and nothing changed, when there is none.
+    Q_INVOKABLE bool openEdit(const QString &timerId);
+    // Writes a duration into the minutes and seconds fields; the other fields keep their text.
+    Q_INVOKABLE void applyPreset(qint64 durationMs);
+    // Validates the fields. Valid: result() holds the new record and true comes back. Otherwise the
+    // reason goes out as a message and the fields stay as they are.
+    Q_INVOKABLE bool save();
 
 signals:
     void loaded();
+    void titleChanged();
+    void speakerChanged();
+    void minutesChanged();
+    void secondsChanged();
+    void notesChanged();
+    // A transient bar at the bottom of the window; kind is "success", "warning" or "error".
+    void message(const QString &text, const QString &kind, int durationMs);
 
 private:
+    void _fill(std::optional<std::string> editedId, const QString &title, const QString &speaker,
+               std::int64_t durationMs, const QString &notes);
+
     std::optional<std::string> _editedId;
     std::optional<models::Chronel> _result;
+    QString _title;
+    QString _speaker;
+    QString _minutes{QStringLiteral("0")};
+    QString _seconds{QStringLiteral("0")};
+    QString _notes;
 };
 
 } // namespace chronel::ui

@@ -1,7 +1,107 @@
 #include "ui/widgets/transport_view_model.h"
 
+#include "providers/container.h"
+#include "providers/room_state_provider.h"
+#include "ui/theme/palette.h"
+#include "ui/widgets/view_model_support.h"
+
 namespace chronel::ui {
 
-TransportViewModel::TransportViewModel(QObject *parent) : QObject(parent) {}
+TransportViewModel::TransportViewModel(QObject *parent) : QObject(parent), _container(programContainer()) {
+    _busyTimer.setSingleShot(true);
+    _busyTimer.setInterval(adjustmentBusyMs);
+    connect(&_busyTimer, &QTimer::timeout, this, [this] { _setBusy(false); });
+    auto &engine = _container.roomStateProvider();
+    connect(&engine, &providers::RoomStateNotifier::stateChanged, this, &TransportViewModel::_onState);
+    _onState(engine.state());
+}
+
+void TransportViewModel::_onState(const models::RoomStatePtr &state) {
+    const bool hasCurrentTimer = state->currentTimer() != nullptr;
+    const bool running = state->transport.running;
+    // Timecode frames and other changes that leave the transport alone redraw nothing here.
+    if (hasCurrentTimer == _hasCurrentTimer && running == _running) {
+        return;
+    }
+    const bool wasEnabled = adjustmentsEnabled();
+    _hasCurrentTimer = hasCurrentTimer;
+    _running = running;
+    emit transportChanged();
+    if (wasEnabled != adjustmentsEnabled()) {
+        emit adjustmentsEnabledChanged();
+    }
+}
+
+void TransportViewModel::_setBusy(bool busy) {
+    if (busy == _busy) {
+        return;
+    }
+    const bool wasEnabled = adjustmentsEnabled();
+    _busy = busy;
+    emit busyChanged();
+    if (wasEnabled != adjustmentsEnabled()) {
+        emit adjustmentsEnabledChanged();
+    }
+}
+
+QString TransportViewModel::playPauseIcon() const {
+    return _running ? QStringLiteral("pause") : QStringLiteral("play");
+}
+
+QColor TransportViewModel::playPauseColor() const {
+    return _running ? palette::orange : palette::green;
+}
+
+QString TransportViewModel::playPauseTip() const {
+    return _running ? QStringLiteral("Pause (Espace)") : QStringLiteral("Démarrer (Espace)");
+}
+
+void TransportViewModel::previous() {
+    if (_hasCurrentTimer) {
+        _container.roomStateProvider().previous();
+    }
+}
+
+void TransportViewModel::togglePlay() {
+    if (!_hasCurrentTimer) {
+        return;
+    }
+    auto &engine = _container.roomStateProvider();
+    if (_running) {
+        engine.pause();
+    } else {
+        engine.start();
+    }
+}
+
+void TransportViewModel::reset() {
+    if (_hasCurrentTimer) {
+        _container.roomStateProvider().reset();
+    }
+}
+
+void TransportViewModel::next() {
+    if (_hasCurrentTimer) {
+        _container.roomStateProvider().next();
+    }
+}
+
+void TransportViewModel::addTime(qint64 ms) {
+    _handleTimeAdjustment(ms, &providers::RoomStateNotifier::addTime);
+}
+
+void TransportViewModel::subtractTime(qint64 ms) {
+    _handleTimeAdjustment(ms, &providers::RoomStateNotifier::subtractTime);
+}
+
+void TransportViewModel::_handleTimeAdjustment(
+    qint64 ms, void (providers::RoomStateNotifier::*operation)(std::int64_t)) {
+    if (!adjustmentsEnabled() || ms <= 0) {
+        return;
+    }
+    _setBusy(true);
+    (_container.roomStateProvider().*operation)(ms);
+    _busyTimer.start();
+}
 
 } // namespace chronel::ui

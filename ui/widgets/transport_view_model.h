@@ -1,15 +1,74 @@
 #pragma once
 
+#include "models/room_state.h"
+
+#include <QColor>
 #include <QObject>
+#include <QString>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
+
+#include <cstdint>
+
+namespace chronel::providers {
+class Container;
+class RoomStateNotifier;
+} // namespace chronel::providers
 
 namespace chronel::ui {
 
+// The transport panel: previous, start or pause, reset, next, and the six buttons that add or take
+// away time. The time buttons share a short busy period so that one press gives one change.
 class TransportViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(bool hasCurrentTimer READ hasCurrentTimer NOTIFY transportChanged)
+    Q_PROPERTY(bool running READ running NOTIFY transportChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(bool adjustmentsEnabled READ adjustmentsEnabled NOTIFY adjustmentsEnabledChanged)
+    Q_PROPERTY(QString playPauseIcon READ playPauseIcon NOTIFY transportChanged)
+    Q_PROPERTY(QColor playPauseColor READ playPauseColor NOTIFY transportChanged)
+    Q_PROPERTY(QString playPauseTip READ playPauseTip NOTIFY transportChanged)
 public:
+    static constexpr int adjustmentBusyMs = 200;
+
     explicit TransportViewModel(QObject *parent = nullptr);
+
+    [[nodiscard]] bool hasCurrentTimer() const { return _hasCurrentTimer; }
+    [[nodiscard]] bool running() const { return _running; }
+    [[nodiscard]] bool busy() const { return _busy; }
+    [[nodiscard]] bool adjustmentsEnabled() const { return _hasCurrentTimer && !_busy; }
+    [[nodiscard]] QString playPauseIcon() const;
+    [[nodiscard]] QColor playPauseColor() const;
+    [[nodiscard]] QString playPauseTip() const;
+
+    // Each does nothing without a current timer.
+    Q_INVOKABLE void previous();
+    // Pauses a running transport, starts a stopped one.
+    Q_INVOKABLE void togglePlay();
+    Q_INVOKABLE void reset();
+    Q_INVOKABLE void next();
+    // The time buttons. Ignored while busy, without a current timer, or for an amount that is not
+    // positive. The busy period starts with the press and ends 200 ms after the change.
+    Q_INVOKABLE void addTime(qint64 ms);
+    Q_INVOKABLE void subtractTime(qint64 ms);
+
+signals:
+    void transportChanged();
+    void busyChanged();
+    void adjustmentsEnabledChanged();
+
+private:
+    void _onState(const models::RoomStatePtr &state);
+    void _setBusy(bool busy);
+    void _handleTimeAdjustment(qint64 ms, void (providers::RoomStateNotifier::*operation)(std::int64_t));
+
+    providers::Container &_container;
+    bool _hasCurrentTimer = false;
+    bool _running = false;
+    bool _busy = false;
+    // Owned here, so a panel that is gone never hears from it.
+    QTimer _busyTimer;
 };
 
 } // namespace chronel::ui

@@ -1,0 +1,146 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Chronel.Ui
+import Chronel.Testing
+
+TestCase {
+    id: testCase
+    name: "ControllerPage"
+    when: windowShown
+
+    property var app
+
+    function init() {
+        failOnWarning(/.?/)
+        Show.reset()
+        const component = Qt.createComponent("qrc:/qt/qml/Chronel/Ui/Main.qml")
+        app = createTemporaryObject(component, null)
+        verify(app, component.errorString())
+        app.visible = true
+        waitForRendering(app.contentItem)
+    }
+
+    function cleanup() {
+        app.closeConfirmed = true
+        Show.reset()
+    }
+
+    function child(name) {
+        const item = findChild(app.contentItem, name)
+        verify(item, "no item named " + name)
+        return item
+    }
+
+    function page() {
+        return child("controllerPage")
+    }
+
+    function row(index) {
+        let found = null
+        tryVerify(() => (found = findChild(child("timerList"), "timerRow_" + index)) !== null)
+        return found
+    }
+
+    function test_emptyListAndServerStatus() {
+        compare(child("timerCountHeader").text, "Timers (0)")
+        verify(child("emptyState").visible)
+        verify(child("createTimerButton").visible)
+        verify(!child("clearAllButton").visible)
+        verify(!child("currentTimerCard").visible)
+        compare(child("serverStatusText").text, "Serveur arrêté")
+        verify(!child("shareButton").enabled)
+        Show.setServerRunning(true)
+        compare(child("serverStatusText").text, "Serveur actif")
+        verify(child("shareButton").enabled)
+    }
+
+    function test_rowsAndCurrentCard() {
+        Show.addTimer("Ouverture", "Ada", 300000)
+        const second = Show.addTimer("Keynote", "", 6000000)
+        compare(child("timerCountHeader").text, "Timers (2)")
+        verify(!child("emptyState").visible)
+        verify(child("clearAllButton").visible)
+        compare(findChild(row(0), "rowSpeaker").text, "Orateur: Ada")
+        verify(!findChild(row(1), "rowSpeaker").visible)
+        compare(findChild(row(1), "rowDuration").text, "Durée: 100:00")
+        verify(!child("currentTimerCard").visible)
+
+        Show.select(second)
+        verify(child("currentTimerCard").visible)
+        compare(child("currentTitle").text, "Keynote")
+        verify(!child("currentSpeaker").visible)
+        verify(row(1).isCurrent)
+        verify(!row(0).isCurrent)
+    }
+
+    function test_deleteAsksFirst() {
+        Show.addTimer("Ouverture", "", 60000)
+        Show.addTimer("Clôture", "", 60000)
+        mouseClick(findChild(row(1), "deleteButton"))
+        const dialog = page().deleteDialog
+        tryVerify(() => dialog.opened)
+        compare(dialog.text, "Voulez-vous vraiment supprimer \"Clôture\" ?")
+        mouseClick(findChild(dialog.footer, "cancelButton"))
+        tryVerify(() => !dialog.visible)
+        compare(Show.timerCount, 2)
+
+        mouseClick(findChild(row(1), "deleteButton"))
+        tryVerify(() => dialog.opened)
+        mouseClick(findChild(dialog.footer, "confirmButton"))
+        tryVerify(() => Show.timerCount === 1)
+        compare(Show.timerTitle(0), "Ouverture")
+    }
+
+    function test_clearListAsksThenAnnounces() {
+        Show.addTimer("A", "", 60000)
+        Show.addTimer("B", "", 60000)
+        Show.addTimer("C", "", 60000)
+        mouseClick(child("clearAllButton"))
+        const dialog = page().clearDialog
+        tryVerify(() => dialog.opened)
+        compare(dialog.text,
+                "Êtes-vous sûr de vouloir supprimer tous les 3 timers ?\n\nCette action est irréversible.")
+        mouseClick(findChild(dialog.footer, "confirmButton"))
+        tryVerify(() => Show.timerCount === 0)
+        tryVerify(() => app.messageBar.text === "Tous les timers ont été supprimés")
+        verify(child("emptyState").visible)
+    }
+
+    function test_playSelectsThenStarts() {
+        Show.addTimer("A", "", 60000)
+        const second = Show.addTimer("B", "", 90000)
+        mouseClick(findChild(row(1), "playButton"))
+        compare(Show.currentId, second)
+        verify(!Show.running)
+        tryVerify(() => Show.running)
+        tryVerify(() => row(1).isCurrent)
+    }
+
+    function test_reorderThroughTheModelCall() {
+        Show.addTimer("A", "", 60000)
+        Show.addTimer("B", "", 60000)
+        Show.addTimer("C", "", 60000)
+        page().viewModel.reorderTimers(0, 3)
+        compare([Show.timerTitle(0), Show.timerTitle(1), Show.timerTitle(2)], ["B", "C", "A"])
+        tryCompare(row(2), "title", "A")
+        page().viewModel.reorderTimers(2, 0)
+        compare([Show.timerTitle(0), Show.timerTitle(1), Show.timerTitle(2)], ["A", "B", "C"])
+        tryCompare(row(0), "title", "A")
+    }
+
+    function test_closeThenCancelKeepsEverything() {
+        const id = Show.addTimer("A", "", 60000)
+        Show.select(id)
+        Show.start()
+        app.close()
+        const dialog = app.closeDialog
+        tryVerify(() => dialog.opened)
+        verify(app.visible)
+        mouseClick(findChild(dialog.footer, "cancelButton"))
+        tryVerify(() => !dialog.visible)
+        verify(app.visible)
+        verify(Show.running)
+        compare(Show.currentId, id)
+    }
+}

@@ -1,0 +1,33 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Chronel.Ui
+import Chronel.Testing
+
+TestCase {
+    name: "Screenshots"
+    when: windowShown
+
+    function test_controllerPageDuringAShow() {
+        Show.reset()
+        Show.addTimer("Ouverture", "Claire Martin", 300000)
+        const keynote = Show.addTimer("Keynote: l'avenir des événements", "Jean Dupont", 2700000)
+        Show.addTimer("Table ronde", "", 1800000)
+        Show.addTimer("Questions du public", "Sophie Bernard", 600000)
+        Show.addTimer("Clôture", "", 120000)
+        Show.select(keynote)
+        Show.start()
+        Show.showMessage("Il reste 5 minutes", "orange")
+        Show.setServerRunning(true)
+
+        const component = Qt.createComponent("qrc:/qt/qml/Chronel/Ui/Main.qml")
+        const app = createTemporaryObject(component, null)
+        verify(app, component.errorString())
+        app.visible = true
+        waitForRendering(app.contentItem)
+        wait(300) // the countdown's first redraws and the Material ripples settle
+        grabImage(app.contentItem).save(Show.screenshotPath("controller_page.png"))
+        app.closeConfirmed = true
+        Show.reset()
+    }
+}

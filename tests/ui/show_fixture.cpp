@@ -1,0 +1,119 @@
+#include "show_fixture.h"
+
+#include "models/chronel.h"
+#include "providers/container.h"
+#include "providers/room_state_provider.h"
+#include "providers/server_status.h"
+
+#include <QDir>
+
+namespace chronel::tests {
+
+namespace {
+
+const models::Chronel *timerAt(const models::RoomState &state, int index) {
+    const auto &timers = state.timers;
+    if (index < 0 || static_cast<std::size_t>(index) >= timers.size()) {
+        return nullptr;
+    }
+    return &timers[static_cast<std::size_t>(index)];
+}
+
+} // namespace
+
+ShowFixture::ShowFixture(providers::Container &container, QObject *parent)
+    : QObject(parent), _container(container) {}
+
+void ShowFixture::reset() {
+    auto &engine = _container.roomStateProvider();
+    (void)engine.clearAllTimers();
+    engine.hideMessage();
+    engine.setBlackout(false);
+    engine.setAutoAdvance(false);
+    _container.serverStatusProvider().setRunning(false);
+}
+
+QString ShowFixture::addTimer(const QString &title, const QString &speaker, qint64 durationMs) {
+    const models::Chronel timer = models::Chronel::create(
+        {.title = title.toStdString(), .speaker = speaker.toStdString(), .durationMs = durationMs});
+    (void)_container.roomStateProvider().addTimer(timer);
+    return QString::fromStdString(timer.id);
+}
+
+void ShowFixture::select(const QString &id) {
+    _container.roomStateProvider().selectTimer(id.toStdString());
+}
+
+void ShowFixture::start() {
+    _container.roomStateProvider().start();
+}
+
+void ShowFixture::showMessage(const QString &text, const QString &color) {
+    _container.roomStateProvider().showMessage(
+        text.toStdString(),
+        models::messageColorFromName(color.toStdString()).value_or(models::MessageColor::green));
+}
+
+void ShowFixture::setServerRunning(bool running) {
+    _container.serverStatusProvider().setRunning(running);
+}
+
+QString ShowFixture::timerId(int index) const {
+    const models::Chronel *timer = timerAt(*_container.roomStateProvider().state(), index);
+    return timer != nullptr ? QString::fromStdString(timer->id) : QString();
+}
+
+QString ShowFixture::timerTitle(int index) const {
+    const models::Chronel *timer = timerAt(*_container.roomStateProvider().state(), index);
+    return timer != nullptr ? QString::fromStdString(timer->title) : QString();
+}
+
+QString ShowFixture::timerSpeaker(int index) const {
+    const models::Chronel *timer = timerAt(*_container.roomStateProvider().state(), index);
+    return timer != nullptr ? QString::fromStdString(timer->speaker) : QString();
+}
+
+qint64 ShowFixture::timerDurationMs(int index) const {
+    const models::Chronel *timer = timerAt(*_container.roomStateProvider().state(), index);
+    return timer != nullptr ? timer->durationMs : -1;
+}
+
+qint64 ShowFixture::remainingMs() const {
+    const auto &state = *_container.roomStateProvider().state();
+    return state.transport.running ? state.transport.liveRemainingMs(_container.clock().nowMs())
+                                   : state.transport.remainingMs;
+}
+
+QString ShowFixture::screenshotPath(const QString &name) {
+    const QString folder = qEnvironmentVariable("CHRONEL_SCREENSHOT_DIR", QStringLiteral("."));
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(name);
+}
+
+int ShowFixture::timerCount() const {
+    return static_cast<int>(_container.roomStateProvider().state()->timers.size());
+}
+
+QString ShowFixture::currentId() const {
+    const auto &id = _container.roomStateProvider().state()->currentId;
+    return id ? QString::fromStdString(*id) : QString();
+}
+
+bool ShowFixture::running() const {
+    return _container.roomStateProvider().state()->transport.running;
+}
+
+bool ShowFixture::messageVisible() const {
+    return _container.roomStateProvider().state()->message.visible;
+}
+
+QString ShowFixture::messageText() const {
+    return QString::fromStdString(_container.roomStateProvider().state()->message.text);
+}
+
+QString ShowFixture::messageColor() const {
+    return QString::fromStdString(
+        std::string(models::messageColorName(_container.roomStateProvider().state()->message.color)));
+}
+
+} // namespace chronel::tests

@@ -1,0 +1,187 @@
+#include "models/clock.h"
+#include "providers/container.h"
+#include "providers/room_state_provider.h"
+#include "providers/server_status.h"
+#include "ui/pages/controller_page_view_model.h"
+#include "ui/widgets/live_timer_view_model.h"
+
+#include <QColor>
+#include <QDir>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <memory>
+
+using namespace chronel;
+using namespace chronel::models;
+using chronel::providers::Container;
+using chronel::ui::ControllerPageViewModel;
+using chronel::ui::LiveTimerViewModel;
+
+namespace {
+
+Chronel timer(const std::string &id, std::int64_t durationMs, const std::string &speaker = {}) {
+    return Chronel::create({.id = id, .title = "Timer " + id, .speaker = speaker, .durationMs = durationMs});
+}
+
+const QColor green(0x4C, 0xAF, 0x50);
+const QColor orange(0xFF, 0x98, 0x00);
+const QColor red(0xF4, 0x43, 0x36);
+
+} // namespace
+
+class ControllerPageViewModelTest : public QObject {
+    Q_OBJECT
+
+private:
+    ManualClock _clock;
+    std::unique_ptr<Container> _container;
+
+    providers::RoomStateNotifier &engine() { return _container->roomStateProvider(); }
+
+private slots:
+    void init() {
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+        _clock.set(1'700'000'000'000);
+        _container = std::make_unique<Container>(_clock);
+        Container::setInstance(_container.get());
+    }
+    void cleanup() {
+        Container::setInstance(nullptr);
+        _container.reset();
+    }
+
+    void headerCardAndDialogTexts() {
+        ControllerPageViewModel page;
+        QCOMPARE(page.headerText(), QStringLiteral("Timers (0)"));
+        QVERIFY(!page.hasCurrentTimer());
+
+        QSignalSpy changed(&page, &ControllerPageViewModel::stateChanged);
+        QVERIFY(engine()
+                    .replaceAllTimers({timer("A", 60'000, "Ada"), timer("B", 60'000), timer("C", 60'000)})
+                    .ok());
+        QVERIFY(changed.count() >= 1);
+        QCOMPARE(page.headerText(), QStringLiteral("Timers (3)"));
+        QCOMPARE(page.currentTitle(), QStringLiteral("Timer A"));
+        QCOMPARE(page.currentSpeaker(), QStringLiteral("Ada"));
+        QCOMPARE(
+            page.clearConfirmText(),
+            QStringLiteral(
+                "Êtes-vous sûr de vouloir supprimer tous les 3 timers ?\n\nCette action est irréversible."));
+        QCOMPARE(ControllerPageViewModel::deleteConfirmText(QStringLiteral("Keynote")),
+                 QStringLiteral("Voulez-vous vraiment supprimer \"Keynote\" ?"));
+
+        engine().selectTimer("B");
+        QCOMPARE(page.currentSpeaker(), QString());
+        QVERIFY(engine().deleteTimer("B").ok());
+        QVERIFY(!page.hasCurrentTimer());
+        QCOMPARE(page.currentTitle(), QString());
+    }
+
+    void serverStatus() {
+        ControllerPageViewModel page;
+        QSignalSpy changed(&page, &ControllerPageViewModel::serverRunningChanged);
+        QCOMPARE(page.serverStatusText(), QStringLiteral("Serveur arrêté"));
+        _container->serverStatusProvider().setRunning(true);
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(page.serverRunning());
+        QCOMPARE(page.serverStatusText(), QStringLiteral("Serveur actif"));
+    }
+
+    void playSelectsThenStartsFromTheWholeDuration() {
+        QVERIFY(engine().replaceAllTimers({timer("A", 60'000), timer("B", 120'000)}).ok());
+        engine().start();
+        _clock.advance(30'000);
+        ControllerPageViewModel page;
+
+        page.playTimer(QStringLiteral("B"));
+        QCOMPARE(engine().state()->currentId, std::optional<std::string>("B"));
+        QVERIFY(!engine().state()->transport.running);
+        QCOMPARE(engine().state()->transport.remainingMs, 120'000);
+        QTRY_VERIFY(engine().state()->transport.running);
+        QCOMPARE(engine().state()->transport.remainingMs, 120'000);
+
+        // The current, running timer starts again from its whole duration.
+        _clock.advance(50'000);
+        page.playTimer(QStringLiteral("B"));
+        QTRY_VERIFY(engine().state()->transport.running);
+        QCOMPARE(engine().state()->transport.liveRemainingMs(_clock.nowMs()), 120'000);
+    }
+
+    void clearAllAnnouncesItOnce() {
+        ControllerPageViewModel page;
+        QSignalSpy messages(&page, &ControllerPageViewModel::message);
+        page.clearAllTimers(); // nothing to clear: no message
+        QCOMPARE(messages.count(), 0);
+        QVERIFY(engine().replaceAllTimers({timer("A", 60'000), timer("B", 60'000)}).ok());
+        page.clearAllTimers();
+        QCOMPARE(page.timerCount(), 0);
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(messages.at(0).at(0).toString(), QStringLiteral("Tous les timers ont été supprimés"));
+        QCOMPARE(messages.at(0).at(1).toString(), QStringLiteral("success"));
+        QCOMPARE(messages.at(0).at(2).toInt(), 2000);
+    }
+
+    void reorderPassesTheDropIndices() {
+        QVERIFY(engine().replaceAllTimers({timer("A", 1000), timer("B", 1000), timer("C", 1000)}).ok());
+        ControllerPageViewModel page;
+        page.reorderTimers(0, 3);
+        QCOMPARE(engine().state()->timers.back().id, std::string("A"));
+        page.reorderTimers(2, 0);
+        QCOMPARE(engine().state()->timers.front().id, std::string("A"));
+        QSignalSpy messages(&page, &ControllerPageViewModel::message);
+        page.reorderTimers(5, 0);
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(messages.at(0).at(1).toString(), QStringLiteral("error"));
+    }
+
+    void liveCountdown_data() {
+        QTest::addColumn<bool>("withTimer");
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<qint64>("elapsedMs");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QColor>("color");
+
+        // A 10-minute timer: orange from 2:00, red from 0:30.
+        QTest::newRow("no current timer") << false << false << qint64(0) << "00:00" << red;
+        QTest::newRow("stopped at the start") << true << false << qint64(0) << "10:00" << green;
+        QTest::newRow("stopped does not run down") << true << false << qint64(100'000) << "10:00" << green;
+        QTest::newRow("running") << true << true << qint64(1'500) << "09:58" << green;
+        QTest::newRow("at the yellow threshold") << true << true << qint64(480'000) << "02:00" << orange;
+        QTest::newRow("just above red") << true << true << qint64(569'999) << "00:30" << orange;
+        QTest::newRow("at the red threshold") << true << true << qint64(570'000) << "00:30" << red;
+        QTest::newRow("time is up") << true << true << qint64(900'000) << "00:00" << red;
+    }
+    void liveCountdown() {
+        QFETCH(bool, withTimer);
+        if (withTimer) {
+            QVERIFY(engine().replaceAllTimers({timer("A", 600'000)}).ok());
+        }
+        QFETCH(bool, running);
+        if (running) {
+            engine().start();
+        }
+        QFETCH(qint64, elapsedMs);
+        _clock.advance(elapsedMs);
+        LiveTimerViewModel display;
+        QFETCH(QString, text);
+        QCOMPARE(display.text(), text);
+        QFETCH(QColor, color);
+        QCOMPARE(display.color(), color);
+    }
+
+    void liveCountdownMovesWithoutStateChanges() {
+        QVERIFY(engine().replaceAllTimers({timer("A", 600'000)}).ok());
+        engine().start();
+        LiveTimerViewModel display;
+        QCOMPARE(display.text(), QStringLiteral("10:00"));
+        QSignalSpy changed(&display, &LiveTimerViewModel::changed);
+        _clock.advance(61'000);
+        QTRY_COMPARE(display.text(), QStringLiteral("08:59"));
+        QCOMPARE(changed.count(), 1); // redrawn when the text moved, not at every tick
+    }
+};
+
+QTEST_MAIN(ControllerPageViewModelTest)
+#include "tst_controller_page_view_model.moc"

@@ -1,0 +1,173 @@
+#include "models/clock.h"
+#include "providers/container.h"
+#include "providers/room_state_provider.h"
+#include "ui/widgets/running_order_model.h"
+
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using namespace chronel;
+using namespace chronel::models;
+using chronel::providers::Container;
+using chronel::providers::RoomStateNotifier;
+using chronel::ui::RunningOrderModel;
+
+using Operation = std::function<void(RoomStateNotifier &)>;
+Q_DECLARE_METATYPE(Operation)
+
+namespace {
+
+Chronel timer(const std::string &id, std::int64_t durationMs = 60'000, const std::string &speaker = {}) {
+    return Chronel::create({.id = id, .title = "Timer " + id, .speaker = speaker, .durationMs = durationMs});
+}
+
+// What one engine operation did to the model, in signals.
+struct Signals {
+    int inserted = 0;
+    int removed = 0;
+    int moved = 0;
+    int changed = 0;
+    int reset = 0;
+};
+
+} // namespace
+
+class RunningOrderModelTest : public QObject {
+    Q_OBJECT
+
+private:
+    ManualClock _clock;
+    std::unique_ptr<Container> _container;
+
+    RoomStateNotifier &engine() { return _container->roomStateProvider(); }
+
+    static QStringList rowIds(const RunningOrderModel &model) {
+        QStringList ids;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            ids << model.data(model.index(row), RunningOrderModel::IdRole).toString();
+        }
+        return ids;
+    }
+    QStringList engineIds() {
+        QStringList ids;
+        for (const Chronel &t : engine().state()->timers) {
+            ids << QString::fromStdString(t.id);
+        }
+        return ids;
+    }
+
+private slots:
+    void init() {
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+        _container = std::make_unique<Container>(_clock);
+    }
+    void cleanup() { _container.reset(); }
+
+    void changesOnlyTheRowsTouched_data() {
+        QTest::addColumn<Operation>("operation");
+        QTest::addColumn<int>("inserted");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<int>("moved");
+        QTest::addColumn<int>("changed");
+        QTest::addColumn<int>("reset");
+
+        auto row = [](const char *name, Operation op, Signals s) {
+            QTest::newRow(name) << op << s.inserted << s.removed << s.moved << s.changed << s.reset;
+        };
+        // Every case starts from A, B, C, D with A current and stopped.
+        row("start", [](RoomStateNotifier &e) { e.start(); }, {});
+        row("pause after start",
+            [](RoomStateNotifier &e) {
+                e.start();
+                e.pause();
+            },
+            {});
+        row("add time", [](RoomStateNotifier &e) { e.addTime(10'000); }, {});
+        row("timecode frame",
+            [](RoomStateNotifier &e) {
+                e.updateTimecode({.type = TimeCodeType::artnet, .tc = "01:00:00:00"});
+            },
+            {});
+        row("message", [](RoomStateNotifier &e) { e.showMessage("Hi", MessageColor::red); }, {});
+        row("blackout", [](RoomStateNotifier &e) { e.setBlackout(true); }, {});
+        row("add", [](RoomStateNotifier &e) { (void)e.addTimer(timer("E")); }, {.inserted = 1});
+        row("edit one", [](RoomStateNotifier &e) { (void)e.updateTimer(timer("C", 90'000, "Ada")); },
+            {.changed = 1});
+        row("delete a middle one", [](RoomStateNotifier &e) { (void)e.deleteTimer("B"); }, {.removed = 1});
+        row("delete the current one", [](RoomStateNotifier &e) { (void)e.deleteTimer("A"); }, {.removed = 1});
+        row("first to the end", [](RoomStateNotifier &e) { (void)e.reorderTimers(0, 4); }, {.moved = 1});
+        row("second below the third", [](RoomStateNotifier &e) { (void)e.reorderTimers(1, 3); },
+            {.moved = 1});
+        row("last to the top", [](RoomStateNotifier &e) { (void)e.reorderTimers(3, 0); }, {.moved = 1});
+        row("select another", [](RoomStateNotifier &e) { e.selectTimer("C"); }, {.changed = 2});
+        row("next", [](RoomStateNotifier &e) { e.next(); }, {.changed = 2});
+        row("replace all",
+            [](RoomStateNotifier &e) {
+                (void)e.replaceAllTimers({timer("X"), timer("Y")});
+            },
+            {.reset = 1});
+        row("clear", [](RoomStateNotifier &e) { (void)e.clearAllTimers(); }, {.reset = 1});
+    }
+    void changesOnlyTheRowsTouched() {
+        QFETCH(Operation, operation);
+        QVERIFY(engine().replaceAllTimers({timer("A"), timer("B"), timer("C"), timer("D")}).ok());
+
+        RunningOrderModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.applyState(*engine().state());
+        QCOMPARE(rowIds(model), engineIds());
+        connect(&engine(), &RoomStateNotifier::stateChanged, &model,
+                [&model](const RoomStatePtr &state) { model.applyState(*state); });
+
+        QSignalSpy insertedSpy(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removedSpy(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy movedSpy(&model, &QAbstractItemModel::rowsMoved);
+        QSignalSpy changedSpy(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy resetSpy(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy layoutSpy(&model, &QAbstractItemModel::layoutChanged);
+
+        operation(engine());
+
+        QFETCH(int, inserted);
+        QCOMPARE(insertedSpy.count(), inserted);
+        QFETCH(int, removed);
+        QCOMPARE(removedSpy.count(), removed);
+        QFETCH(int, moved);
+        QCOMPARE(movedSpy.count(), moved);
+        QFETCH(int, changed);
+        QCOMPARE(changedSpy.count(), changed);
+        QFETCH(int, reset);
+        QCOMPARE(resetSpy.count(), reset);
+        QCOMPARE(layoutSpy.count(), 0);
+        QCOMPARE(rowIds(model), engineIds());
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const bool current = engine().state()->currentId &&
+                                 rowIds(model)[row] == QString::fromStdString(*engine().state()->currentId);
+            QCOMPARE(model.data(model.index(row), RunningOrderModel::IsCurrentRole).toBool(), current);
+        }
+    }
+
+    void rowTexts() {
+        QVERIFY(engine().replaceAllTimers({timer("A", 6'000'000, "Ada"), timer("B", 45'500)}).ok());
+        RunningOrderModel model;
+        model.applyState(*engine().state());
+        auto text = [&model](int row, RunningOrderModel::Role role) {
+            return model.data(model.index(row), role).toString();
+        };
+        QCOMPARE(text(0, RunningOrderModel::SpeakerLineRole), QStringLiteral("Orateur: Ada"));
+        QCOMPARE(text(0, RunningOrderModel::DurationLineRole), QStringLiteral("Durée: 100:00"));
+        QCOMPARE(text(0, RunningOrderModel::WarnYellowTextRole), QStringLiteral("20:00"));
+        QCOMPARE(text(0, RunningOrderModel::WarnRedTextRole), QStringLiteral("5:00"));
+        QCOMPARE(text(1, RunningOrderModel::SpeakerLineRole), QString());
+        QCOMPARE(text(1, RunningOrderModel::DurationLineRole), QStringLiteral("Durée: 0:45"));
+    }
+};
+
+QTEST_GUILESS_MAIN(RunningOrderModelTest)
+#include "tst_running_order_model.moc"

@@ -1,0 +1,105 @@
+#include "models/chronel.h"
+#include "models/display/time_text.h"
+
+#include <QTest>
+
+#include <limits>
+
+using namespace chronel::models;
+
+Q_DECLARE_METATYPE(chronel::models::WarningLevel)
+
+class TimeTextTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void formats_data() {
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<QString>("countdown");
+        QTest::addColumn<QString>("duration");
+        QTest::addColumn<QString>("showTime");
+
+        QTest::newRow("zero") << qint64(0) << "00:00"
+                              << "0:00"
+                              << "0:00";
+        QTest::newRow("999 ms is cut") << qint64(999) << "00:00"
+                                       << "0:00"
+                                       << "0:00";
+        QTest::newRow("one ms short of a minute") << qint64(59'999) << "00:59"
+                                                  << "0:59"
+                                                  << "0:59";
+        QTest::newRow("45.5 s") << qint64(45'500) << "00:45"
+                                << "0:45"
+                                << "0:45";
+        QTest::newRow("90 s") << qint64(90'000) << "01:30"
+                              << "1:30"
+                              << "1:30";
+        QTest::newRow("5 min") << qint64(300'000) << "05:00"
+                               << "5:00"
+                               << "5:00";
+        QTest::newRow("one hour") << qint64(3'600'000) << "60:00"
+                                  << "60:00"
+                                  << "1:00:00";
+        QTest::newRow("75 min") << qint64(4'500'000) << "75:00"
+                                << "75:00"
+                                << "1:15:00";
+        QTest::newRow("100 min") << qint64(6'000'000) << "100:00"
+                                 << "100:00"
+                                 << "1:40:00";
+        QTest::newRow("125 min") << qint64(7'500'000) << "125:00"
+                                 << "125:00"
+                                 << "2:05:00";
+        QTest::newRow("negative reads as zero") << qint64(-90'000) << "00:00"
+                                                << "0:00"
+                                                << "0:00";
+        QTest::newRow("lowest") << std::numeric_limits<qint64>::min() << "00:00"
+                                << "0:00"
+                                << "0:00";
+        QTest::newRow("highest") << std::numeric_limits<qint64>::max() << "153722867280912:55"
+                                 << "153722867280912:55"
+                                 << "2562047788015:12:55";
+    }
+    void formats() {
+        QFETCH(qint64, ms);
+        QFETCH(QString, countdown);
+        QCOMPARE(QString::fromStdString(formatCountdown(ms)), countdown);
+        QFETCH(QString, duration);
+        QCOMPARE(QString::fromStdString(formatDuration(ms)), duration);
+        QFETCH(QString, showTime);
+        QCOMPARE(QString::fromStdString(formatShowTime(ms)), showTime);
+    }
+
+    void warningLevels_data() {
+        QTest::addColumn<qint64>("remainingMs");
+        QTest::addColumn<bool>("hasCurrent");
+        QTest::addColumn<WarningLevel>("level");
+
+        // A 10-minute timer: thresholds 120000 and 30000.
+        QTest::newRow("no current timer") << qint64(600'000) << false << WarningLevel::critical;
+        QTest::newRow("above yellow") << qint64(120'001) << true << WarningLevel::normal;
+        QTest::newRow("equal to yellow") << qint64(120'000) << true << WarningLevel::warning;
+        QTest::newRow("just above red") << qint64(30'001) << true << WarningLevel::warning;
+        QTest::newRow("equal to red") << qint64(30'000) << true << WarningLevel::critical;
+        QTest::newRow("zero") << qint64(0) << true << WarningLevel::critical;
+        QTest::newRow("negative") << qint64(-1) << true << WarningLevel::critical;
+    }
+    void warningLevels() {
+        QFETCH(qint64, remainingMs);
+        const Chronel timer = Chronel::create({.title = "T", .durationMs = 600'000});
+        QCOMPARE(timer.warnYellowMs, 120'000);
+        QCOMPARE(timer.warnRedMs, 30'000);
+        QFETCH(bool, hasCurrent);
+        QFETCH(WarningLevel, level);
+        QCOMPARE(warningLevel(remainingMs, hasCurrent ? &timer : nullptr), level);
+    }
+
+    void zeroThresholdsStillRedAtZero() {
+        const Chronel timer =
+            Chronel::create({.title = "T", .durationMs = 1000, .warnYellowMs = 0, .warnRedMs = 0});
+        QCOMPARE(warningLevel(1, &timer), WarningLevel::normal);
+        QCOMPARE(warningLevel(0, &timer), WarningLevel::critical);
+    }
+};
+
+QTEST_APPLESS_MAIN(TimeTextTest)
+#include "tst_time_text.moc"
