@@ -6,6 +6,7 @@
 #include "services/server/static_files.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -26,11 +27,24 @@ namespace {
 constexpr int maxPort = 65535;
 constexpr auto webSocketPath = "/ws";
 
+// A page compiled into the program, so it is served whatever the working directory.
+QByteArray compiledPage(const QString &resource) {
+    QFile file(resource);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 const QByteArray &viewerPage() {
-    static const QByteArray page = [] {
-        QFile file(QStringLiteral(":/chronel/viewer/viewer.html"));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }();
+    static const QByteArray page = compiledPage(QStringLiteral(":/chronel/viewer/viewer.html"));
+    return page;
+}
+
+const QByteArray &debugTimecodePage() {
+    static const QByteArray page = compiledPage(QStringLiteral(":/chronel/web_viewer/debug_timecode.html"));
+    return page;
+}
+
+const QByteArray &debugSyncPage() {
+    static const QByteArray page = compiledPage(QStringLiteral(":/chronel/web_viewer/debug_sync.html"));
     return page;
 }
 
@@ -39,8 +53,18 @@ QString methodName(QHttpServerRequest::Method method) {
     return key != nullptr ? QString::fromLatin1(key).toUpper() : QStringLiteral("UNKNOWN");
 }
 
+bool hasToken(const QByteArray &headerValue, const QByteArray &token) {
+    const QList<QByteArray> values = headerValue.split(',');
+    return std::any_of(values.begin(), values.end(), [&](const QByteArray &value) {
+        return value.trimmed().compare(token, Qt::CaseInsensitive) == 0;
+    });
+}
+
+// Both headers, as the handshake requires: with Upgrade alone the request is a plain GET, which
+// nothing would ever answer.
 bool isWebSocketUpgrade(const QHttpServerRequest &request) {
-    return request.value("upgrade").trimmed().compare("websocket", Qt::CaseInsensitive) == 0;
+    return hasToken(request.value("upgrade"), "websocket") &&
+           hasToken(request.value("connection"), "upgrade");
 }
 
 // The cross-origin layer: every answer but a preflight gets these, replacing its own.
@@ -107,14 +131,7 @@ ChronelServer::StartResult ChronelServer::start() {
         return {.error = QStringLiteral("Port invalide: %1 (de 1 à %2)").arg(_port).arg(maxPort)};
     }
 
-    const FileHostingService::Result images = _hosting.getImagesDirectory();
-    if (images.ok()) {
-        _hostedImagesRoot = images.value;
-        logLine("📁 Serveur: Fichiers hébergés disponibles sur /hosted_images/");
-    } else {
-        _hostedImagesRoot.clear();
-        logLine(QStringLiteral("⚠️ Serveur: Impossible de monter /hosted_images/: ") + *images.error);
-    }
+    _mountHostedImages();
 
     std::unique_ptr<GuardedTcpServer> listener;
     for (;;) {
@@ -152,6 +169,23 @@ ChronelServer::StartResult ChronelServer::start() {
     logLine(QStringLiteral("Serveur démarré sur http://0.0.0.0:%1").arg(_port));
     logLine(QStringLiteral("Viewer disponible sur http://localhost:%1/viewer").arg(_port));
     return {};
+}
+
+void ChronelServer::_mountHostedImages() {
+    _hostedImagesRoot.clear();
+    const FileHostingService::Result images = _hosting.getImagesDirectory();
+    // The service remembers the directory even when it could not make it, so a later start must
+    // look for itself.
+    const QString error = !images.ok() ? *images.error
+                          : !QFileInfo(images.value).isDir()
+                              ? QStringLiteral("répertoire absent: ") + images.value
+                              : QString();
+    if (!error.isEmpty()) {
+        logLine(QStringLiteral("⚠️ Serveur: Impossible de monter /hosted_images/: ") + error);
+        return;
+    }
+    _hostedImagesRoot = images.value;
+    logLine("📁 Serveur: Fichiers hébergés disponibles sur /hosted_images/");
 }
 
 void ChronelServer::stop() {
@@ -247,34 +281,13 @@ HttpReply ChronelServer::_route(const QHttpServerRequest &request, bool &upgrade
             return HttpReply::html(viewerPage());
         }
         if (path == QLatin1String("/debug-timecode")) {
-            return _debugPage(QStringLiteral("debug_timecode.html"),
-                              QStringLiteral("Debug Timecode - Erreur"));
+            return HttpReply::html(debugTimecodePage());
         }
         if (path == QLatin1String("/debug-sync")) {
-            return _debugPage(QStringLiteral("debug_sync.html"), QStringLiteral("Debug Sync - Erreur"));
+            return HttpReply::html(debugSyncPage());
         }
     }
     return HttpReply::text(404, "Route not found");
-}
-
-HttpReply ChronelServer::_debugPage(const QString &fileName, const QString &title) const {
-    // Read afresh at each request, relative to the working directory, so the page can be edited
-    // while the server runs.
-    QFile file(QStringLiteral("assets/web_viewer/") + fileName);
-    QString error;
-    if (file.open(QIODevice::ReadOnly)) {
-        QByteArray body = file.readAll();
-        if (file.error() == QFileDevice::NoError) {
-            return HttpReply::html(body);
-        }
-    }
-    error = file.errorString();
-    const QString page =
-        QStringLiteral("<!DOCTYPE html>\n<html>\n<head><title>") + title +
-        QStringLiteral("</title></head>\n<body>\n<h1>Erreur</h1>\n<p>Impossible de charger le fichier ") +
-        fileName + QStringLiteral("</p>\n<p>Erreur: ") + error.toHtmlEscaped() +
-        QStringLiteral("</p>\n</body>\n</html>");
-    return HttpReply::html(page.toUtf8());
 }
 
 // --- WebSocket --------------------------------------------------------------------------------

@@ -89,9 +89,9 @@ private:
     };
 
     [[nodiscard]] models::RoomState _currentState() const;
+    void _mountHostedImages();
     void _dispatch(const QHttpServerRequest &request, QHttpServerResponder &responder);
     [[nodiscard]] HttpReply _route(const QHttpServerRequest &request, bool &upgrade);
-    [[nodiscard]] HttpReply _debugPage(const QString &fileName, const QString &title) const;
 
     void _onNewWebSocketConnection();
     void _onTextMessage(QWebSocket *socket, const QString &text);

@@ -88,7 +88,7 @@ void GuardedSocket::_scanHead(const QByteArray &bytes) {
     _headComplete = true;
     const QByteArray lower = _head.left(end + 1).toLower();
     _closeAfterAnswer = hasHeader(lower, "connection", "close");
-    _upgradeRequested = hasHeader(lower, "upgrade", "websocket");
+    _upgradeRequested = hasHeader(lower, "upgrade", "websocket") && hasHeader(lower, "connection", "upgrade");
     _head.clear();
 }
 

@@ -56,8 +56,14 @@ void writeFile(const QString &path, const QByteArray &bytes) {
     file.write(bytes);
 }
 
-const QByteArray timecodePage = "<!DOCTYPE html><title>tc</title>";
-const QByteArray syncPage = "<!DOCTYPE html><title>sync</title>";
+// The diagnostic pages as they stand in the repository.
+QByteArray sourcePage(const char *name) {
+    QFile file(QStringLiteral(CHRONEL_SOURCE_DIR "/assets/web_viewer/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const QByteArray timecodePage = sourcePage("debug_timecode.html");
+const QByteArray syncPage = sourcePage("debug_sync.html");
 const QByteArray pngBytes = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(100, 'p');
 
 } // namespace
@@ -104,8 +110,11 @@ private slots:
         _previousDirectory = QDir::currentPath();
         QVERIFY(_workingDirectory.isValid());
         QDir::setCurrent(_workingDirectory.path());
-        writeFile(QStringLiteral("assets/web_viewer/debug_timecode.html"), timecodePage);
-        writeFile(QStringLiteral("assets/web_viewer/debug_sync.html"), syncPage);
+        QVERIFY(timecodePage.startsWith("<!DOCTYPE html>"));
+        QVERIFY(syncPage.startsWith("<!DOCTYPE html>"));
+        // Files of the same name in the working directory are not what is served.
+        writeFile(QStringLiteral("assets/web_viewer/debug_timecode.html"), "<p>stale</p>");
+        writeFile(QStringLiteral("assets/web_viewer/debug_sync.html"), "<p>stale</p>");
 
         // The hosted directory, a file beside it that no request may reach, and links out.
         QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
@@ -160,6 +169,27 @@ private slots:
     }
 
     void routes() { checkRouteRow("/viewer"); }
+
+    // Anything short of a WebSocket handshake on /ws is answered at once, never left hanging.
+    void webSocketPathWithoutHandshake_data() {
+        QTest::addColumn<QByteArray>("headers");
+        QTest::newRow("Upgrade without Connection") << QByteArray("Upgrade: websocket\r\n");
+        QTest::newRow("Connection without Upgrade") << QByteArray("Connection: Upgrade\r\n");
+        QTest::newRow("Connection keep-alive")
+            << QByteArray("Upgrade: websocket\r\nConnection: keep-alive\r\n");
+        QTest::newRow("other protocol") << QByteArray("Upgrade: h2c\r\nConnection: Upgrade\r\n");
+    }
+
+    void webSocketPathWithoutHandshake() {
+        QFETCH(QByteArray, headers);
+        LogCapture log;
+        const RawReply reply = testing::request(port(), "GET", "/ws", headers);
+        QVERIFY(reply.complete);
+        QCOMPARE(reply.status, 426);
+        QCOMPARE(reply.body, QByteArray("Upgrade Required"));
+        QCOMPARE(reply.header("Upgrade"), QByteArray("websocket"));
+        QVERIFY(log.contains("HTTP GET /ws → 426 (0 ms)"));
+    }
 
     void viewerAndStatus() {
         const RawReply viewer = testing::request(port(), "GET", "/viewer");
@@ -248,36 +278,25 @@ private slots:
         QVERIFY(log.contains("HTTP HEAD /nope → 404 (0 ms)"));
     }
 
-    void diagnosticPagesWithoutFiles_data() {
+    // The pages are part of the program: an installed copy or a build folder serves them too.
+    void diagnosticPagesFromAnyFolder_data() {
         QTest::addColumn<QByteArray>("target");
-        QTest::addColumn<QString>("fileName");
-        QTest::addColumn<QString>("title");
-        QTest::newRow("timecode") << QByteArray("/debug-timecode") << QStringLiteral("debug_timecode.html")
-                                  << QStringLiteral("Debug Timecode - Erreur");
-        QTest::newRow("sync") << QByteArray("/debug-sync") << QStringLiteral("debug_sync.html")
-                              << QStringLiteral("Debug Sync - Erreur");
+        QTest::addColumn<QByteArray>("page");
+        QTest::newRow("timecode") << QByteArray("/debug-timecode") << timecodePage;
+        QTest::newRow("sync") << QByteArray("/debug-sync") << syncPage;
     }
 
-    void diagnosticPagesWithoutFiles() {
+    void diagnosticPagesFromAnyFolder() {
         QFETCH(QByteArray, target);
-        QFETCH(QString, fileName);
-        QFETCH(QString, title);
+        QFETCH(QByteArray, page);
         QTemporaryDir empty;
         QDir::setCurrent(empty.path());
-        QFile missing(QStringLiteral("assets/web_viewer/") + fileName);
-        QVERIFY(!missing.open(QIODevice::ReadOnly));
         const RawReply reply = testing::request(port(), "GET", target);
         QDir::setCurrent(_workingDirectory.path());
 
         QCOMPARE(reply.status, 200);
         QCOMPARE(reply.header("Content-Type"), QByteArray("text/html; charset=utf-8"));
-        const QString expected =
-            QStringLiteral("<!DOCTYPE html>\n<html>\n<head><title>") + title +
-            QStringLiteral("</title></head>\n<body>\n<h1>Erreur</h1>\n<p>Impossible de charger "
-                           "le fichier ") +
-            fileName + QStringLiteral("</p>\n<p>Erreur: ") + missing.errorString() +
-            QStringLiteral("</p>\n</body>\n</html>");
-        QCOMPARE(QString::fromUtf8(reply.body), expected);
+        QCOMPARE(reply.body, page);
     }
 
     void hostedFiles_data() {
@@ -342,22 +361,36 @@ private slots:
 
     void hostedFiles() { checkRouteRow("/hosted_images/sub/"); }
 
+    void hostedImagesUnavailable_data() {
+        QTest::addColumn<int>("starts");
+        QTest::newRow("first start") << 1;
+        // The hosting service remembers the directory it failed to make.
+        QTest::newRow("start after a failed one") << 2;
+    }
+
     void hostedImagesUnavailable() {
+        QFETCH(int, starts);
         _server.reset();
         // The application's data directory is a file: the hosted directory cannot be made.
         const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         const QString aside = data + QStringLiteral(".aside");
         QVERIFY(QDir().rename(data, aside));
         writeFile(data, "not a directory");
-        LogCapture log;
         _server = std::make_unique<ChronelServer>(firstPort, _clock);
-        const bool started = _server->start().ok();
+        bool started = true;
+        for (int i = 1; i < starts; ++i) {
+            started = started && _server->start().ok();
+            _server->stop();
+        }
+        LogCapture log;
+        started = started && _server->start().ok();
         const RawReply reply = testing::request(port(), "GET", "/hosted_images/logo.png");
         QFile::remove(data);
         QVERIFY(QDir().rename(aside, data));
 
         QVERIFY(started);
         QVERIFY(log.containsPrefix("⚠️ Serveur: Impossible de monter /hosted_images/: "));
+        QVERIFY(!log.containsPrefix("📁 Serveur:"));
         QCOMPARE(reply.status, 404);
         QCOMPARE(reply.body, QByteArray("Route not found"));
     }

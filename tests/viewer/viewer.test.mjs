@@ -262,6 +262,32 @@ describe('connection', () => {
     }
   });
 
+  it('comes back from the back/forward cache connected, with the current state', async () => {
+    await server.engine('replaceAllTimers', {
+      timers: [timer({ id: 'before', title: 'Avant' }), timer({ id: 'after', title: 'Après', duration_ms: 240_000 })],
+    });
+    await openViewer(page, server);
+    await waitForView(page, { title: 'Avant' });
+    await page.evaluate(() => {
+      window.__statuses = [];
+      const status = document.getElementById('status-text');
+      new MutationObserver(() => window.__statuses.push(status.textContent))
+        .observe(status, { childList: true, characterData: true, subtree: true });
+      window.dispatchEvent(new PageTransitionEvent('pagehide', { persisted: true }));
+    });
+    await waitForClients(server, 0);
+
+    // The show moves on while the page sits in the cache.
+    await server.engine('selectTimer', { id: 'after' });
+    await server.engine('start');
+    await page.evaluate(() => window.dispatchEvent(new PageTransitionEvent('pageshow', { persisted: true })));
+    await waitForView(page, { status: 'Connecte', connected: true, title: 'Après' });
+    assert.deepEqual(await page.evaluate(() => window.__statuses), ['Reconnexion...', 'Connecte']);
+    // The frame loop runs again: the digits count down.
+    await waitForView(page, { digits: /^03:5\d$/ }, 3000);
+    await waitForClients(server, 1);
+  });
+
   it('keeps the screen awake and asks again when the page comes back', async () => {
     await page.addInitScript(() => {
       window.__wakeLocks = [];
@@ -329,6 +355,45 @@ describe('speaker message', () => {
     assert.equal((await view(page)).flashClass, 'active');
     await page.clock.runFor(200);
     await waitForView(page, { flashClass: '', messageClass: 'visible red' });
+  });
+
+  it('starts the flash once while the states keep carrying it', async () => {
+    await page.clock.install();
+    await openViewer(page, server);
+    await page.clock.pauseAt(Date.now() + 1000);
+    await page.evaluate(() => {
+      // Starts, restarts included: the layer's class going from without "active" to with it.
+      window.__flashStarts = 0;
+      const layer = document.getElementById('screen-flash');
+      new MutationObserver((records) => {
+        records.forEach((record, i) => {
+          const before = record.oldValue ?? '';
+          const after = i + 1 < records.length ? records[i + 1].oldValue ?? '' : layer.className;
+          if (!before.includes('active') && after.includes('active')) {
+            window.__flashStarts += 1;
+          }
+        });
+      }).observe(layer, { attributeFilter: ['class'], attributeOldValue: true });
+    });
+    const flashing = { text: 'Régie', color: 'red', visible: true, flash: true };
+    const state = stoppedState({ id: 'tc', title: 'Timecode' }, 60_000,
+      { message: flashing, customization: { show_timecode: true } });
+    // Timecode frames arrive while the flash is on.
+    for (let frame = 0; frame < 4; frame += 1) {
+      await server.seed({ ...state, timecode: { tc: `00:00:00:0${frame}` } });
+      await waitForView(page, { timecode: `00:00:00:0${frame}`, flashClass: 'active' });
+      await page.clock.runFor(40);
+    }
+    assert.equal(await page.evaluate(() => window.__flashStarts), 1);
+    await page.clock.runFor(1500 - 4 * 40);
+    await waitForView(page, { flashClass: '', messageClass: 'visible red' });
+
+    // A state without the flash, then one with it: a new flash.
+    await server.seed({ ...state, message: { ...flashing, flash: false } });
+    await page.clock.runFor(40);
+    await server.seed(state);
+    await waitForView(page, { flashClass: 'active' });
+    assert.equal(await page.evaluate(() => window.__flashStarts), 2);
   });
 
   it('runs the engine flash on the page', async () => {
@@ -401,6 +466,26 @@ describe('display options', () => {
     await waitForView(page, { clockShown: false, timecodeShown: false });
     assert.deepEqual(await page.evaluate(() => ['logo', 'background-image']
       .map((id) => getComputedStyle(document.getElementById(id)).display)), ['none', 'none']);
+  });
+
+  it('takes a new timer and a new look from one state', async () => {
+    await server.seed(stoppedState({ id: 'first', title: 'Premier' }, 60_000));
+    await openViewer(page, server);
+    await waitForView(page, { title: 'Premier', digits: '01:00' });
+    await server.seed(stoppedState({ id: 'second', title: 'Second' }, 120_000, {
+      customization: { logo_url: HOSTED.logo, background_url: HOSTED.background, show_current_time: true,
+        show_timecode: true },
+      timecode: { tc: '01:02:03:04' },
+    }));
+    await waitForView(page, { title: 'Second', digits: '02:00', clockShown: true, timecodeShown: true,
+      timecode: '01:02:03:04' });
+    const look = await page.evaluate(() => ({
+      logo: document.getElementById('logo').getAttribute('src'),
+      logoShown: getComputedStyle(document.getElementById('logo')).display !== 'none',
+      background: document.getElementById('background-image').getAttribute('src'),
+      stored: JSON.parse(localStorage.getItem('lastKnownState')).current_id,
+    }));
+    assert.deepEqual(look, { logo: HOSTED.logo, logoShown: true, background: HOSTED.background, stored: 'second' });
   });
 
   const options = [
@@ -560,5 +645,20 @@ async function waitForCount(list, count, timeout = 5000) {
       throw new Error(`expected ${count}, got ${list.length}`);
     }
     await sleep(20);
+  }
+}
+
+// Waits until that many displays are introduced to the server.
+async function waitForClients(target, count, timeout = 5000) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const clients = await target.clients();
+    if (clients.length === count) {
+      return;
+    }
+    if (Date.now() > deadline) {
+      throw new Error(`expected ${count} displays, the server has ${clients.length}`);
+    }
+    await sleep(25);
   }
 }
