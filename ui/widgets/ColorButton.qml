@@ -18,6 +18,7 @@ AbstractButton {
     hoverEnabled: true
     Accessible.role: Accessible.RadioButton
     Accessible.name: label
+    Accessible.onPressAction: clicked()
     Accessible.checkable: true
     Accessible.checked: selected
 

@@ -29,6 +29,7 @@ Dialog {
             text: "Annuler"
             flat: true
             Accessible.name: text
+            Accessible.onPressAction: clicked()
             onClicked: dialog.reject()
         }
         Button {
@@ -38,6 +39,7 @@ Dialog {
             Material.accent: Theme.redButton
             Material.foreground: "white"
             Accessible.name: text
+            Accessible.onPressAction: clicked()
             onClicked: {
                 dialog.close()
                 dialog.confirmed()

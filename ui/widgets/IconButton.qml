@@ -16,6 +16,8 @@ ToolButton {
     ToolTip.visible: hovered && tip !== ""
     ToolTip.delay: 500
     Accessible.name: tip
+    // A screen reader's or an automation tool's "Press" reaches the button as a click.
+    Accessible.onPressAction: button.clicked()
 
     contentItem: Icon {
         name: button.iconName

@@ -12,6 +12,8 @@ Button {
     property bool busy: false
 
     Accessible.name: text
+    // A screen reader's or an automation tool's "Press" reaches the button as a click.
+    Accessible.onPressAction: button.clicked()
 
     contentItem: RowLayout {
         spacing: 8

@@ -36,6 +36,7 @@ Dialog {
             text: "Fermer"
             flat: true
             Accessible.name: text
+            Accessible.onPressAction: clicked()
             onClicked: dialog.close()
         }
     }

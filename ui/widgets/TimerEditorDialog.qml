@@ -133,6 +133,7 @@ Dialog {
                         text: modelData.label
                         flat: true
                         Accessible.name: text
+                        Accessible.onPressAction: clicked()
                         onClicked: vm.applyPreset(modelData.durationMs)
                     }
                 }
@@ -171,6 +172,7 @@ Dialog {
             text: "Annuler"
             flat: true
             Accessible.name: text
+            Accessible.onPressAction: clicked()
             onClicked: dialog.reject()
         }
         Button {
@@ -178,6 +180,7 @@ Dialog {
             text: "Enregistrer"
             highlighted: true
             Accessible.name: text
+            Accessible.onPressAction: clicked()
             onClicked: {
                 if (!vm.save())
                     return

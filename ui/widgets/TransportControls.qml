@@ -35,6 +35,7 @@ Pane {
         ToolTip.visible: hovered
         ToolTip.delay: 500
         Accessible.name: tip
+        Accessible.onPressAction: clicked()
         contentItem: Icon {
             name: button.iconName
             color: button.enabled ? "white" : Theme.grey
@@ -48,6 +49,7 @@ Pane {
         id: button
         flat: true
         Accessible.name: text
+        Accessible.onPressAction: clicked()
         background: Rectangle {
             implicitWidth: 64
             implicitHeight: 40
