@@ -53,7 +53,7 @@ int main(int argc, char *argv[]) {
     }
     chronel::ui::WindowShell::showCentred(*window);
     chronel::logLine(QStringLiteral("Chronel: fenêtre ouverte (%1 timer(s), plateforme %2)")
-                         .arg(container.roomStateProvider().state()->timers.size())
+                         .arg(container.roomStateProvider().state()->timers->size())
                          .arg(QGuiApplication::platformName()));
     const int status = QGuiApplication::exec();
     chronel::providers::Container::setInstance(nullptr);

@@ -4,10 +4,24 @@
 
 namespace chronel::models {
 
+TimerList makeTimerList(std::vector<Chronel> timers) {
+    if (timers.empty()) {
+        return emptyTimerList();
+    }
+    return std::make_shared<const std::vector<Chronel>>(std::move(timers));
+}
+
+const TimerList &emptyTimerList() {
+    static const TimerList empty = std::make_shared<const std::vector<Chronel>>();
+    return empty;
+}
+
 RoomState RoomState::copyWith(Changes changes) const {
     return {.version = 1,
             .utcNow = changes.utcNow.value_or(utcNow),
-            .timers = changes.timers ? std::move(*changes.timers) : timers,
+            .timers = !changes.timers   ? timers
+                      : *changes.timers ? std::move(*changes.timers)
+                                        : emptyTimerList(),
             .currentId = changes.currentId ? std::move(changes.currentId) : currentId,
             .transport = changes.transport.value_or(transport),
             .message = changes.message ? std::move(*changes.message) : message,
@@ -26,12 +40,13 @@ const Chronel *RoomState::currentTimer() const {
         return nullptr;
     }
     const int index = indexOf(*currentId);
-    return index < 0 ? nullptr : &timers[static_cast<std::size_t>(index)];
+    return index < 0 ? nullptr : &(*timers)[static_cast<std::size_t>(index)];
 }
 
 int RoomState::indexOf(const std::string &id) const {
-    for (std::size_t i = 0; i < timers.size(); ++i) {
-        if (timers[i].id == id) {
+    const std::vector<Chronel> &list = *timers;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i].id == id) {
             return static_cast<int>(i);
         }
     }
@@ -40,7 +55,7 @@ int RoomState::indexOf(const std::string &id) const {
 
 Json RoomState::toJson() const {
     Json timerArray = Json::array();
-    for (const Chronel &timer : timers) {
+    for (const Chronel &timer : *timers) {
         timerArray.push_back(timer.toJson());
     }
     Json object = Json::object();

@@ -15,11 +15,20 @@
 
 namespace chronel::models {
 
+// The running order, shared by every state that does not change it: a new list is built only by the
+// operations that edit it, so observers can tell whether it changed by comparing the pointers.
+// Never null; an empty running order is a shared empty list.
+using TimerList = std::shared_ptr<const std::vector<Chronel>>;
+
+[[nodiscard]] TimerList makeTimerList(std::vector<Chronel> timers);
+// The one empty list, shared by every state without timers.
+[[nodiscard]] const TimerList &emptyTimerList();
+
 // The whole show. Held as std::shared_ptr<const RoomState>; every change builds a new one.
 struct RoomState {
     int version{1};
     std::int64_t utcNow{};
-    std::vector<Chronel> timers{};
+    TimerList timers{emptyTimerList()};
     std::optional<std::string> currentId{};
     TransportState transport{};
     SpeakerMessage message{};
@@ -36,7 +45,7 @@ struct RoomState {
         std::optional<ViewerCustomization> customization{};
         std::optional<SpeakerMessage> message{};
         std::optional<TimeCodeSignal> timecode{};
-        std::optional<std::vector<Chronel>> timers{};
+        std::optional<TimerList> timers{}; // a null list counts as empty
         std::optional<TransportState> transport{};
         std::optional<std::int64_t> utcNow{};
     };

@@ -25,7 +25,8 @@ public:
     void setTimecodeListening(bool value);
 
 signals:
-    void stateChanged(const chronel::models::AppSettings &state);
+    // By value: a slot that calls a setter still holds the settings it was sent.
+    void stateChanged(chronel::models::AppSettings state);
 
 private:
     void _loadSettings();

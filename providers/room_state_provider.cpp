@@ -72,7 +72,7 @@ void RoomStateNotifier::_updateSettingsOnly(RoomState state) {
 }
 
 void RoomStateNotifier::_loadTimers() {
-    _updateState(_state->copyWith({.timers = _storage.loadTimers()}));
+    _updateState(_state->copyWith({.timers = models::makeTimerList(_storage.loadTimers())}));
 }
 
 void RoomStateNotifier::_loadSettings() {
@@ -101,7 +101,7 @@ void RoomStateNotifier::_loadSettings() {
 }
 
 services::SaveResult RoomStateNotifier::_saveTimers() {
-    return _storage.saveTimers(_state->timers);
+    return _storage.saveTimers(*_state->timers);
 }
 
 void RoomStateNotifier::_saveSettings() {
@@ -116,9 +116,9 @@ void RoomStateNotifier::_saveSettings() {
 // --- Timer list -----------------------------------------------------------------------------
 
 services::SaveResult RoomStateNotifier::addTimer(const Chronel &timer) {
-    std::vector<Chronel> timers = _state->timers;
+    std::vector<Chronel> timers = *_state->timers;
     timers.push_back(timer);
-    _updateState(_state->copyWith({.timers = std::move(timers)}));
+    _updateState(_state->copyWith({.timers = models::makeTimerList(std::move(timers))}));
     return _saveTimers();
 }
 
@@ -127,18 +127,18 @@ services::SaveResult RoomStateNotifier::updateTimer(const Chronel &timer) {
     if (index < 0) {
         return {};
     }
-    std::vector<Chronel> timers = _state->timers;
+    std::vector<Chronel> timers = *_state->timers;
     timers[static_cast<std::size_t>(index)] = timer;
-    _updateState(_state->copyWith({.timers = std::move(timers)}));
+    _updateState(_state->copyWith({.timers = models::makeTimerList(std::move(timers))}));
     return _saveTimers();
 }
 
 services::SaveResult RoomStateNotifier::deleteTimer(const std::string &id) {
     std::vector<Chronel> timers;
-    timers.reserve(_state->timers.size());
-    std::copy_if(_state->timers.begin(), _state->timers.end(), std::back_inserter(timers),
+    timers.reserve(_state->timers->size());
+    std::copy_if(_state->timers->begin(), _state->timers->end(), std::back_inserter(timers),
                  [&id](const Chronel &timer) { return timer.id != id; });
-    RoomState next = _state->copyWith({.timers = std::move(timers)});
+    RoomState next = _state->copyWith({.timers = models::makeTimerList(std::move(timers))});
     if (next.currentId == id) {
         next.currentId.reset();
     }
@@ -147,7 +147,7 @@ services::SaveResult RoomStateNotifier::deleteTimer(const std::string &id) {
 }
 
 services::SaveResult RoomStateNotifier::reorderTimers(int oldIndex, int newIndex) {
-    const int length = static_cast<int>(_state->timers.size());
+    const int length = static_cast<int>(_state->timers->size());
     if (oldIndex < 0 || oldIndex >= length || newIndex < 0 || newIndex > length) {
         return services::SaveResult::failure(
             QStringLiteral("Index hors limites: %1 → %2 (liste de %3 timers)")
@@ -155,12 +155,12 @@ services::SaveResult RoomStateNotifier::reorderTimers(int oldIndex, int newIndex
                 .arg(newIndex)
                 .arg(length));
     }
-    std::vector<Chronel> timers = _state->timers;
+    std::vector<Chronel> timers = *_state->timers;
     Chronel moved = std::move(timers[static_cast<std::size_t>(oldIndex)]);
     timers.erase(timers.begin() + oldIndex);
     const int target = oldIndex < newIndex ? newIndex - 1 : newIndex;
     timers.insert(timers.begin() + target, std::move(moved));
-    _updateState(_state->copyWith({.timers = std::move(timers)}));
+    _updateState(_state->copyWith({.timers = models::makeTimerList(std::move(timers))}));
     return _saveTimers();
 }
 
@@ -168,14 +168,14 @@ services::SaveResult RoomStateNotifier::replaceAllTimers(std::vector<Chronel> ti
     RoomState next = _state->copyWith({});
     next.currentId = timers.empty() ? std::nullopt : std::optional<std::string>(timers.front().id);
     next.transport = TransportState::stopped(timers.empty() ? 0 : timers.front().durationMs);
-    next.timers = std::move(timers);
+    next.timers = models::makeTimerList(std::move(timers));
     _updateState(std::move(next));
     return _saveTimers();
 }
 
 services::SaveResult RoomStateNotifier::clearAllTimers() {
     RoomState next = _state->copyWith({});
-    next.timers.clear();
+    next.timers = models::emptyTimerList();
     next.currentId.reset();
     next.transport = TransportState::stopped(0);
     _updateState(std::move(next));
@@ -189,7 +189,7 @@ void RoomStateNotifier::selectTimer(const std::string &id) {
     if (index < 0) {
         return;
     }
-    const std::int64_t duration = _state->timers[static_cast<std::size_t>(index)].durationMs;
+    const std::int64_t duration = (*_state->timers)[static_cast<std::size_t>(index)].durationMs;
     _updateState(_state->copyWith({.currentId = id, .transport = TransportState::stopped(duration)}));
 }
 
@@ -229,17 +229,17 @@ void RoomStateNotifier::previous() {
 }
 
 void RoomStateNotifier::_step(int offset, int restartDelayMs, bool logRestart) {
-    if (!_state->currentId || _state->timers.empty()) {
+    if (!_state->currentId || _state->timers->empty()) {
         return;
     }
     const int index = _state->indexOf(*_state->currentId);
     const int target = index + offset;
-    const int length = static_cast<int>(_state->timers.size());
+    const int length = static_cast<int>(_state->timers->size());
     if ((offset > 0 && index >= length - 1) || (offset < 0 && index <= 0)) {
         return;
     }
     const bool wasRunning = _state->transport.running;
-    const std::string targetId = _state->timers[static_cast<std::size_t>(target)].id;
+    const std::string targetId = (*_state->timers)[static_cast<std::size_t>(target)].id;
     selectTimer(targetId);
     if (_state->autoAdvance && wasRunning) {
         QTimer::singleShot(restartDelayMs, this, [this, logRestart] {
@@ -365,7 +365,7 @@ void RoomStateNotifier::_checkAutoAdvance() {
     if (!state.autoAdvance || !state.transport.running || !state.currentId) {
         return;
     }
-    if (state.timers.empty()) {
+    if (state.timers->empty()) {
         return;
     }
     const std::int64_t now = _now();
@@ -376,7 +376,7 @@ void RoomStateNotifier::_checkAutoAdvance() {
     }
     logLine("🔄 Auto-advance: Timer terminé, passage au suivant");
     const int index = state.indexOf(*state.currentId);
-    if (index < static_cast<int>(state.timers.size()) - 1) {
+    if (index < static_cast<int>(state.timers->size()) - 1) {
         next();
     } else {
         logLine("🔄 Auto-advance: Dernier timer terminé, arrêt");

@@ -79,7 +79,8 @@ public:
     static constexpr int timecodeConnectDelayMs = 100;
 
 signals:
-    void stateChanged(const chronel::models::RoomStatePtr &state);
+    // By value: a slot that calls an operation still holds the state it was sent.
+    void stateChanged(chronel::models::RoomStatePtr state);
 
 private:
     [[nodiscard]] std::int64_t _now() const;

@@ -120,18 +120,18 @@ void appendJsonString(std::string &out, std::string_view text) {
 std::string encodeState(const models::RoomState &state) {
     // Everything but the running order goes through the JSON form, so the two cannot drift apart
     // there; the running order is written here and spliced in place of the empty list.
-    const models::RoomState withoutTimers = state.copyWith({.timers = std::vector<models::Chronel>{}});
+    const models::RoomState withoutTimers = state.copyWith({.timers = models::emptyTimerList()});
     const std::string rest = models::dumpCompact(withoutTimers.toJson());
     static constexpr std::string_view emptyTimers = R"("timers":[])";
     const std::size_t at = rest.find(emptyTimers);
     std::string text;
-    text.reserve(rest.size() + state.timers.size() * 256);
+    text.reserve(rest.size() + state.timers->size() * 256);
     text.append(rest, 0, at + emptyTimers.size() - 1);
-    for (std::size_t i = 0; i < state.timers.size(); ++i) {
+    for (std::size_t i = 0; i < state.timers->size(); ++i) {
         if (i > 0) {
             text += ',';
         }
-        appendTimer(text, state.timers[i]);
+        appendTimer(text, (*state.timers)[i]);
     }
     text.append(rest, at + emptyTimers.size() - 1);
     return text;

@@ -38,10 +38,22 @@ void writeFile(const QString &name, const QByteArray &bytes) {
 
 std::string ids(const RoomState &state) {
     std::string text;
-    for (const Chronel &t : state.timers) {
+    for (const Chronel &t : *state.timers) {
         text += t.id;
     }
     return text;
+}
+
+// The lines of the engine's ticks and heartbeat, without those of the timecode connection that
+// comes 100 ms after creation (a slow run can pass that mark while a test waits).
+std::vector<std::string> engineLines(const LogCapture &log) {
+    std::vector<std::string> lines;
+    for (const std::string &line : log.lines()) {
+        if (line.starts_with("🔄") || line.starts_with("💓")) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
 }
 
 } // namespace
@@ -245,8 +257,8 @@ private slots:
         engine().selectTimer("C");
         QVERIFY(
             engine().updateTimer(Chronel::create({.id = "C", .title = "Clôture", .durationMs = 5'000})).ok());
-        QCOMPARE(state().timers[1].title, std::string("Clôture"));
-        QCOMPARE(state().timers[1].warnYellowMs, qint64(1'000));
+        QCOMPARE((*state().timers)[1].title, std::string("Clôture"));
+        QCOMPARE((*state().timers)[1].warnYellowMs, qint64(1'000));
         QCOMPARE(state().transport.remainingMs, qint64(30'000));
         spy.clear();
         QVERIFY(engine().updateTimer(timer("Z", 1)).ok());
@@ -258,7 +270,7 @@ private slots:
         threeTimers();
         engine().start();
         QVERIFY(engine().clearAllTimers().ok());
-        QVERIFY(state().timers.empty());
+        QVERIFY(state().timers->empty());
         QVERIFY(!state().transport.running);
         QVERIFY(!state().currentId);
     }
@@ -281,9 +293,10 @@ private slots:
         QTRY_VERIFY(state().transport.running);
         engine()._checkAutoAdvance();
         QCOMPARE(*state().currentId, std::string("B"));
-        QCOMPARE(log.lines(), (std::vector<std::string>{"🔄 Auto-advance: Timer terminé, passage au suivant",
-                                                        "🔄 Auto-advance: Redémarrage du timer suivant",
-                                                        "💓 Heartbeat démarré (60s)"}));
+        QCOMPARE(engineLines(log),
+                 (std::vector<std::string>{"🔄 Auto-advance: Timer terminé, passage au suivant",
+                                           "🔄 Auto-advance: Redémarrage du timer suivant",
+                                           "💓 Heartbeat démarré (60s)"}));
     }
 
     void autoAdvanceStopsOnTheLastTimer() {
@@ -354,6 +367,45 @@ private slots:
         QVERIFY(second != third);
         QVERIFY(!third->transport.running);
         QCOMPARE(spy.last().at(0).value<RoomStatePtr>(), engine().state());
+    }
+
+    void anObserverThatActsLeavesTheOthersTheirState() {
+        QVERIFY(engine().addTimer(timer("A", 1'000)).ok());
+        std::vector<std::string> seenFirst;
+        std::vector<RoomStatePtr> seenSecond;
+        connect(&engine(), &RoomStateNotifier::stateChanged, this, [&](const RoomStatePtr &sent) {
+            const RoomState &held = *sent;
+            if (held.message.visible) {
+                engine().hideMessage(); // replaces the state while this one is being delivered
+            }
+            seenFirst.push_back(held.message.text + (held.message.visible ? "+" : "-"));
+        });
+        connect(&engine(), &RoomStateNotifier::stateChanged, this,
+                [&](const RoomStatePtr &sent) { seenSecond.push_back(sent); });
+        engine().showMessage("Bonjour", MessageColor::green);
+        disconnect(&engine(), nullptr, this, nullptr);
+
+        QCOMPARE(seenFirst, (std::vector<std::string>{"Bonjour-", "Bonjour+"}));
+        QCOMPARE(seenSecond.size(), std::size_t(2));
+        QVERIFY(!seenSecond[0]->message.visible); // the nested change arrives first...
+        QVERIFY(seenSecond[1]->message.visible);  // ...then the state the outer emission sent
+        QCOMPARE(seenSecond[0], engine().state());
+    }
+
+    void statesShareTheRunningOrderUntilItChanges() {
+        threeTimers();
+        const TimerList order = state().timers;
+        engine().start();
+        engine().showMessage("x", MessageColor::red);
+        engine().updateTimecode(TimeCodeSignal{.tc = "00:00:00:01"});
+        engine().setBlackout(true);
+        QCOMPARE(state().timers, order);
+        QCOMPARE(engine().getSynchronizedState().timers, order);
+        QVERIFY(engine().updateTimer(timer("B", 5'000)).ok());
+        QVERIFY(state().timers != order);
+        QCOMPARE(order->at(1).durationMs, qint64(20'000)); // a published list never changes
+        QVERIFY(engine().clearAllTimers().ok());
+        QCOMPARE(state().timers, emptyTimerList());
     }
 
     void showFilesSurviveARestart() {
@@ -443,12 +495,12 @@ private slots:
         engine();
         LogCapture log;
         engine().pause();
-        QVERIFY(log.lines().empty()); // nothing was running
+        QVERIFY(engineLines(log).empty()); // nothing was running
         engine().reset();
-        QVERIFY(log.lines().empty()); // no timer selected
+        QVERIFY(engineLines(log).empty()); // no timer selected
         threeTimers();
         engine().reset();
-        QCOMPARE(log.lines(), std::vector<std::string>{"💓 Heartbeat arrêté"});
+        QCOMPARE(engineLines(log), std::vector<std::string>{"💓 Heartbeat arrêté"});
         engine().start();
         QVERIFY(log.contains("💓 Heartbeat démarré (60s)"));
     }

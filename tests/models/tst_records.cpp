@@ -169,7 +169,7 @@ private slots:
                                         .drop = true,
                                         .source = "50001 from 127.0.0.1",
                                         .timestamp = 42},
-             .timers = std::vector<Chronel>{sampleTimer("t1", 90'000)},
+             .timers = makeTimerList({sampleTimer("t1", 90'000)}),
              .transport = TransportState{.running = true, .startedAt = 4, .remainingMs = 1000}});
         QCOMPARE(
             dumpCompact(state.toJson()),
@@ -232,7 +232,7 @@ private slots:
         Chronel first = sampleTimer("dup", 1000);
         Chronel second = sampleTimer("dup", 2000);
         const RoomState state =
-            RoomState::initial(1).copyWith({.currentId = "dup", .timers = std::vector{first, second}});
+            RoomState::initial(1).copyWith({.currentId = "dup", .timers = makeTimerList({first, second})});
         QVERIFY(state.currentTimer() != nullptr);
         QCOMPARE(state.currentTimer()->durationMs, qint64(1000));
         QVERIFY(state.copyWith({.currentId = "none"}).currentTimer() == nullptr);

@@ -159,7 +159,8 @@ private slots:
         QFETCH(bool, inList);
         QFETCH(bool, running);
         if (inList) {
-            _state.timers = {timer("A", "Accueil", 60'000), timer("B", "Keynote", 1'200'000)};
+            _state.timers =
+                models::makeTimerList({timer("A", "Accueil", 60'000), timer("B", "Keynote", 1'200'000)});
         }
         if (selected) {
             _state.currentId = "B";
@@ -177,8 +178,8 @@ private slots:
             expected["timer"] = Json{{"id", "B"},
                                      {"name", "Keynote"},
                                      {"duration_ms", 1'200'000},
-                                     {"warn_yellow_ms", _state.timers[1].warnYellowMs},
-                                     {"warn_red_ms", _state.timers[1].warnRedMs}};
+                                     {"warn_yellow_ms", (*_state.timers)[1].warnYellowMs},
+                                     {"warn_red_ms", (*_state.timers)[1].warnRedMs}};
         }
         QCOMPARE(text(form), text(expected));
 
@@ -233,7 +234,7 @@ private slots:
         QFETCH(QString, data);
         QFETCH(QString, logLine);
         QFETCH(QString, registeredId);
-        _state.timers = {timer("A", "Accueil", 60'000)};
+        _state.timers = models::makeTimerList({timer("A", "Accueil", 60'000)});
         _state.currentId = "A";
 
         DisplayClient display;
@@ -408,9 +409,11 @@ private slots:
         _server.reset();
         startServer({.maxPendingBytesPerDisplay = 256 * 1024});
         // A state of some 100 KB, so the stalled display's buffers fill after a few broadcasts.
+        std::vector<models::Chronel> timers;
         for (int i = 0; i < 50; ++i) {
-            _state.timers.push_back(timer(std::to_string(i), std::string(2000, 'n'), 60'000));
+            timers.push_back(timer(std::to_string(i), std::string(2000, 'n'), 60'000));
         }
+        _state.timers = models::makeTimerList(std::move(timers));
         StalledDisplay stalled;
         QVERIFY(stalled.open(port()));
         DisplayClient healthy;

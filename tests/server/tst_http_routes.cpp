@@ -211,8 +211,8 @@ private slots:
                                   models::dumpCompact(models::RoomState::initial(_clock.nowMs()).toJson())));
 
         models::RoomState state = models::RoomState::initial(5);
-        state.timers.push_back(
-            models::Chronel::create({.id = "A", .title = "Ouverture", .durationMs = 60'000}));
+        state.timers = models::makeTimerList(
+            {models::Chronel::create({.id = "A", .title = "Ouverture", .durationMs = 60'000})});
         state.currentId = "A";
         _server->setGetCurrentState([&state] { return state; });
         status = testing::request(port(), "GET", "/api/status");

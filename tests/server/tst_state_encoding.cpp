@@ -37,8 +37,8 @@ private slots:
         QTest::newRow("initial") << empty;
 
         RoomState show = empty;
-        show.timers = {timer("a", "Ouverture"),
-                       timer("b", "Clé de voûte — “keynote” 🎤", "Micro HF 2\nslides")};
+        show.timers = models::makeTimerList(
+            {timer("a", "Ouverture"), timer("b", "Clé de voûte — “keynote” 🎤", "Micro HF 2\nslides")});
         show.currentId = "b";
         show.transport = {.running = true, .startedAt = 1'700'000'000'000, .remainingMs = 42};
         show.message = {.text = "Encore 5 min", .color = models::MessageColor::orange, .visible = true};
@@ -48,15 +48,16 @@ private slots:
         QTest::newRow("running show") << show;
 
         RoomState escapes = empty;
-        escapes.timers = {timer("\"quoted\"", "back\\slash\t\b\f\r", std::string("ctl\x01\x1f\x7f end")),
-                          timer("", "", "")};
+        escapes.timers = models::makeTimerList(
+            {timer("\"quoted\"", "back\\slash\t\b\f\r", std::string("ctl\x01\x1f\x7f end")),
+             timer("", "", "")});
         escapes.currentId = "missing";
         QTest::newRow("escapes and an unknown selection") << escapes;
 
         RoomState invalid = empty;
-        invalid.timers = {
-            timer("bad", "lone \xff byte", "overlong \xc0\xaf, surrogate \xed\xa0\x80, cut \xe2\x82"),
-            timer("ok", "four bytes \xf0\x9f\x98\x80 and \xf4\x8f\xbf\xbf", "\xf4\x90\x80\x80 too high")};
+        invalid.timers = models::makeTimerList(
+            {timer("bad", "lone \xff byte", "overlong \xc0\xaf, surrogate \xed\xa0\x80, cut \xe2\x82"),
+             timer("ok", "four bytes \xf0\x9f\x98\x80 and \xf4\x8f\xbf\xbf", "\xf4\x90\x80\x80 too high")});
         invalid.currentId = "bad";
         QTest::newRow("invalid UTF-8") << invalid;
 
@@ -65,7 +66,7 @@ private slots:
         big.durationMs = std::numeric_limits<std::int64_t>::max();
         big.warnYellowMs = std::numeric_limits<std::int64_t>::min();
         big.warnRedMs = -1;
-        extremes.timers = {big};
+        extremes.timers = models::makeTimerList({big});
         extremes.currentId = "x";
         extremes.transport = {.running = false, .startedAt = std::nullopt, .remainingMs = -5};
         QTest::newRow("extreme numbers") << extremes;

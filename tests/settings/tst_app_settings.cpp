@@ -83,6 +83,24 @@ private slots:
         QVERIFY(!restarted.state().selectedNetworkInterface);
     }
 
+    void anObserverThatActsLeavesTheOthersTheirSettings() {
+        AppSettingsNotifier settings;
+        std::vector<bool> seenFirst;
+        std::vector<bool> seenSecond;
+        connect(&settings, &AppSettingsNotifier::stateChanged, this, [&](const models::AppSettings &sent) {
+            if (sent.autoStartServer) {
+                settings.setAutoStartServer(false);
+            }
+            seenFirst.push_back(sent.autoStartServer);
+        });
+        connect(&settings, &AppSettingsNotifier::stateChanged, this,
+                [&](const models::AppSettings &sent) { seenSecond.push_back(sent.autoStartServer); });
+        settings.setAutoStartServer(true);
+        QCOMPARE(seenFirst, (std::vector<bool>{false, true}));
+        QCOMPARE(seenSecond, (std::vector<bool>{false, true}));
+        QVERIFY(!settings.state().autoStartServer);
+    }
+
     void badStoredValueKeepsTheDefaults() {
         writeStore("[General]\nauto_start_server=maybe\nselected_network_interface=10.0.0.1\n");
         LogCapture log;

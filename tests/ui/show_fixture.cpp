@@ -12,7 +12,7 @@ namespace chronel::tests {
 namespace {
 
 const models::Chronel *timerAt(const models::RoomState &state, int index) {
-    const auto &timers = state.timers;
+    const auto &timers = *state.timers;
     if (index < 0 || static_cast<std::size_t>(index) >= timers.size()) {
         return nullptr;
     }
@@ -91,7 +91,7 @@ QString ShowFixture::screenshotPath(const QString &name) {
 }
 
 int ShowFixture::timerCount() const {
-    return static_cast<int>(_container.roomStateProvider().state()->timers.size());
+    return static_cast<int>(_container.roomStateProvider().state()->timers->size());
 }
 
 QString ShowFixture::currentId() const {

@@ -127,9 +127,9 @@ private slots:
         QVERIFY(engine().replaceAllTimers({timer("A", 1000), timer("B", 1000), timer("C", 1000)}).ok());
         ControllerPageViewModel page;
         page.reorderTimers(0, 3);
-        QCOMPARE(engine().state()->timers.back().id, std::string("A"));
+        QCOMPARE(engine().state()->timers->back().id, std::string("A"));
         page.reorderTimers(2, 0);
-        QCOMPARE(engine().state()->timers.front().id, std::string("A"));
+        QCOMPARE(engine().state()->timers->front().id, std::string("A"));
         QSignalSpy messages(&page, &ControllerPageViewModel::message);
         page.reorderTimers(5, 0);
         QCOMPARE(messages.count(), 1);

@@ -56,7 +56,7 @@ private:
     }
     QStringList engineIds() {
         QStringList ids;
-        for (const Chronel &t : engine().state()->timers) {
+        for (const Chronel &t : *engine().state()->timers) {
             ids << QString::fromStdString(t.id);
         }
         return ids;

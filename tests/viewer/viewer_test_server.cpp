@@ -72,9 +72,11 @@ chronel::models::TimeCodeSignal timecodeOf(const Json &object) {
 RoomState seededState(const Json &object, std::int64_t now) {
     RoomState state = RoomState::initial(now);
     if (const auto timers = object.find("timers"); timers != object.end()) {
+        std::vector<chronel::models::Chronel> list;
         for (const Json &timer : *timers) {
-            state.timers.push_back(chronel::models::Chronel::fromJson(timer));
+            list.push_back(chronel::models::Chronel::fromJson(timer));
         }
+        state.timers = chronel::models::makeTimerList(std::move(list));
     }
     state.currentId = chronel::models::optionalString(object, "current_id");
     if (const auto transport = object.find("transport"); transport != object.end()) {

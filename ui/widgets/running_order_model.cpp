@@ -32,7 +32,7 @@ std::size_t firstDifference(const std::vector<Chronel> &a, const std::vector<Chr
 
 // The state's running order; states that leave it unchanged share one list.
 std::shared_ptr<const std::vector<Chronel>> runningOrderOf(const models::RoomState &state) {
-    return std::make_shared<const std::vector<Chronel>>(state.timers);
+    return state.timers;
 }
 
 } // namespace

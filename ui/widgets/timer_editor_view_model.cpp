@@ -125,7 +125,7 @@ bool TimerEditorViewModel::openEdit(const QString &timerId) {
     if (index < 0) {
         return false;
     }
-    const models::Chronel &timer = state->timers[static_cast<std::size_t>(index)];
+    const models::Chronel &timer = (*state->timers)[static_cast<std::size_t>(index)];
     _fill(timer.id, QString::fromStdString(timer.title), QString::fromStdString(timer.speaker),
           timer.durationMs, QString::fromStdString(timer.notes));
     return true;
