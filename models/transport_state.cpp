@@ -1,5 +1,6 @@
 #include "models/transport_state.h"
 
+#include "models/time_arithmetic.h"
 #include <algorithm>
 
 namespace chronel::models {
@@ -15,7 +16,7 @@ std::int64_t TransportState::liveRemainingMs(std::int64_t nowMs) const {
     if (!startedAt) {
         return remainingMs;
     }
-    return std::max<std::int64_t>(0, remainingMs - (nowMs - *startedAt));
+    return std::max<std::int64_t>(0, remainingAfter(remainingMs, *startedAt, nowMs));
 }
 
 Json TransportState::toJson() const {

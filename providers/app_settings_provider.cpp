@@ -2,9 +2,6 @@
 
 #include "services/log.h"
 
-#include <QSettings>
-
-#include <memory>
 #include <stdexcept>
 
 namespace chronel::providers {
@@ -16,76 +13,12 @@ const QString selectedNetworkInterfaceKey = QStringLiteral("selected_network_int
 const QString timecodeNetworkInterfaceKey = QStringLiteral("timecode_network_interface");
 const QString timecodeListeningKey = QStringLiteral("timecode_listening");
 
-class StoreError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// The preference store is opened anew for each operation, as the platform asks.
-std::unique_ptr<QSettings> openStore() {
-    return std::make_unique<QSettings>(QStringLiteral("Chronel"), QStringLiteral("Chronel"));
-}
-
-void checkStatus(QSettings &settings) {
-    switch (settings.status()) {
-    case QSettings::NoError:
-        return;
-    case QSettings::AccessError:
-        throw StoreError("le fichier des préférences " + settings.fileName().toStdString() +
-                         " n'est pas accessible");
-    case QSettings::FormatError:
-        throw StoreError("le fichier des préférences " + settings.fileName().toStdString() +
-                         " est mal formé");
-    }
-}
-
-void commit(QSettings &settings) {
-    settings.sync();
-    checkStatus(settings);
-}
-
-// A boolean as the store keeps it: a real boolean or the texts "true" / "false".
-std::optional<bool> readBool(QSettings &settings, const QString &key) {
-    const QVariant value = settings.value(key);
-    if (!value.isValid()) {
-        return std::nullopt;
-    }
-    if (value.typeId() == QMetaType::Bool) {
-        return value.toBool();
-    }
-    const QString text = value.toString();
-    if (text == QLatin1String("true") || text == QLatin1String("false")) {
-        return text == QLatin1String("true");
-    }
-    throw StoreError("valeur non booléenne sous " + key.toStdString());
-}
-
-std::optional<std::string> readText(QSettings &settings, const QString &key) {
-    const QVariant value = settings.value(key);
-    if (!value.isValid()) {
-        return std::nullopt;
-    }
-    return value.toString().toStdString();
-}
-
 const char *boolText(bool value) {
     return value ? "true" : "false";
 }
 
 QString errorText(const std::exception &error) {
     return QString::fromUtf8(error.what());
-}
-
-// Writes or removes one text key; throws when the store refuses.
-void storeText(const QString &key, const std::optional<std::string> &value) {
-    const auto store = openStore();
-    QSettings &settings = *store;
-    if (value) {
-        settings.setValue(key, QString::fromStdString(*value));
-    } else {
-        settings.remove(key);
-    }
-    commit(settings);
 }
 
 } // namespace
@@ -101,13 +34,9 @@ void AppSettingsNotifier::_setState(models::AppSettings state) {
 
 void AppSettingsNotifier::_loadSettings() {
     try {
-        const auto store = openStore();
-        QSettings &settings = *store;
-        settings.sync();
-        checkStatus(settings);
-        const bool autoStart = readBool(settings, autoStartServerKey).value_or(false);
-        std::optional<std::string> selected = readText(settings, selectedNetworkInterfaceKey);
-        std::optional<std::string> timecode = readText(settings, timecodeNetworkInterfaceKey);
+        const bool autoStart = _store.readBool(autoStartServerKey).value_or(false);
+        std::optional<std::string> selected = _store.readText(selectedNetworkInterfaceKey);
+        std::optional<std::string> timecode = _store.readText(timecodeNetworkInterfaceKey);
         logLine("AppSettings: Chargement des paramètres");
         logLine(std::string("  - auto_start_server: ") + boolText(autoStart));
         _setState({.autoStartServer = autoStart,
@@ -124,15 +53,12 @@ void AppSettingsNotifier::_loadSettings() {
 void AppSettingsNotifier::setAutoStartServer(bool value) {
     try {
         logLine(std::string("AppSettings: Sauvegarde auto_start_server = ") + boolText(value));
-        const auto store = openStore();
-        QSettings &settings = *store;
-        settings.setValue(autoStartServerKey, value);
-        commit(settings);
+        _store.writeBool(autoStartServerKey, value);
         _setState(_state.copyWith({.autoStartServer = value}));
         logLine(std::string("AppSettings: Sauvegardé avec succès, état = ") +
                 boolText(_state.autoStartServer));
         logLine(std::string("AppSettings: Vérification = ") +
-                boolText(readBool(settings, autoStartServerKey).value_or(false)));
+                boolText(_store.readBool(autoStartServerKey).value_or(false)));
     } catch (const std::exception &error) {
         logLine(QStringLiteral("Erreur lors de la sauvegarde du paramètre auto_start_server: ") +
                 errorText(error));
@@ -152,7 +78,7 @@ void AppSettingsNotifier::setTimecodeNetworkInterface(const std::optional<std::s
 void AppSettingsNotifier::_setInterface(const QString &key, InterfaceField field,
                                         const std::optional<std::string> &value, const QString &errorPrefix) {
     try {
-        storeText(key, value);
+        _store.writeText(key, value);
         models::AppSettings next = _state;
         next.*field = value; // none clears it, which copyWith cannot do
         _setState(std::move(next));
@@ -163,10 +89,7 @@ void AppSettingsNotifier::_setInterface(const QString &key, InterfaceField field
 
 void AppSettingsNotifier::setTimecodeListening(bool value) {
     try {
-        const auto store = openStore();
-        QSettings &settings = *store;
-        settings.setValue(timecodeListeningKey, value);
-        commit(settings);
+        _store.writeBool(timecodeListeningKey, value);
         _setState(_state.copyWith({.timecodeListening = value}));
     } catch (const std::exception &error) {
         logLine(QStringLiteral("Erreur lors de la sauvegarde de l'état d'écoute timecode: ") +

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/app_settings.h"
+#include "services/settings/settings_store.h"
 
 #include <QObject>
 
@@ -10,8 +11,8 @@
 namespace chronel::providers {
 
 // Holds the operator's machine-level choices and writes each one at once to the preference store
-// (QSettings, organization and application "Chronel"). A setter changes the state only after the
-// store accepted the write.
+// (services/settings/settings_store.h). A setter changes the state only after the store accepted
+// the write; every failure is logged here and reaches no caller.
 class AppSettingsNotifier : public QObject {
     Q_OBJECT
 public:
@@ -35,6 +36,7 @@ private:
                        const QString &errorPrefix);
     void _setState(models::AppSettings state);
 
+    services::SettingsStore _store;
     models::AppSettings _state{};
 };
 

@@ -4,36 +4,17 @@
 #include "providers/timecode_provider.h"
 #include "services/background_timer.h"
 #include "services/log.h"
+#include "models/time_arithmetic.h"
+#include "models/unique_ids.h"
 #include "services/storage/storage_service.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace chronel::providers {
 
 using models::Chronel;
 using models::RoomState;
 using models::TransportState;
-
-namespace {
-
-std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
-    std::int64_t sum = 0;
-    if (__builtin_add_overflow(a, b, &sum)) {
-        return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-    }
-    return sum;
-}
-
-std::int64_t saturatingSub(std::int64_t a, std::int64_t b) {
-    std::int64_t difference = 0;
-    if (__builtin_sub_overflow(a, b, &difference)) {
-        return b > 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
-    }
-    return difference;
-}
-
-} // namespace
 
 RoomStateNotifier::RoomStateNotifier(Container &container, QObject *parent)
     : QObject(parent), _container(container), _storage(container.storageServiceProvider()),
@@ -116,8 +97,10 @@ void RoomStateNotifier::_saveSettings() {
 // --- Timer list -----------------------------------------------------------------------------
 
 services::SaveResult RoomStateNotifier::addTimer(const Chronel &timer) {
+    std::vector<Chronel> added{timer};
+    models::makeIdsUnique(added, *_state->timers);
     std::vector<Chronel> timers = *_state->timers;
-    timers.push_back(timer);
+    timers.push_back(std::move(added.front()));
     _updateState(_state->copyWith({.timers = models::makeTimerList(std::move(timers))}));
     return _saveTimers();
 }
@@ -165,6 +148,7 @@ services::SaveResult RoomStateNotifier::reorderTimers(int oldIndex, int newIndex
 }
 
 services::SaveResult RoomStateNotifier::replaceAllTimers(std::vector<Chronel> timers) {
+    models::makeIdsUnique(timers);
     RoomState next = _state->copyWith({});
     next.currentId = timers.empty() ? std::nullopt : std::optional<std::string>(timers.front().id);
     next.transport = TransportState::stopped(timers.empty() ? 0 : timers.front().durationMs);
@@ -261,9 +245,9 @@ void RoomStateNotifier::addTime(std::int64_t ms) {
     if (transport.running && transport.startedAt) {
         const std::int64_t now = _now();
         next = transport.copyWith(
-            {.startedAt = now, .remainingMs = saturatingAdd(transport.liveRemainingMs(now), ms)});
+            {.startedAt = now, .remainingMs = models::saturatingAdd(transport.liveRemainingMs(now), ms)});
     } else {
-        next = transport.copyWith({.remainingMs = saturatingAdd(transport.remainingMs, ms)});
+        next = transport.copyWith({.remainingMs = models::saturatingAdd(transport.remainingMs, ms)});
     }
     _updateState(_state->copyWith({.transport = next}));
 }
@@ -275,11 +259,11 @@ void RoomStateNotifier::subtractTime(std::int64_t ms) {
     if (transport.running && transport.startedAt) {
         const std::int64_t now = _now();
         const std::int64_t remaining =
-            std::max<std::int64_t>(0, saturatingSub(transport.liveRemainingMs(now), ms));
+            std::max<std::int64_t>(0, models::saturatingSub(transport.liveRemainingMs(now), ms));
         next = transport.copyWith({.startedAt = now, .remainingMs = remaining});
     } else {
         next = transport.copyWith(
-            {.remainingMs = std::max<std::int64_t>(0, saturatingSub(transport.remainingMs, ms))});
+            {.remainingMs = std::max<std::int64_t>(0, models::saturatingSub(transport.remainingMs, ms))});
     }
     _updateState(_state->copyWith({.transport = next}));
 }
@@ -352,6 +336,7 @@ void RoomStateNotifier::dispose() {
 void RoomStateNotifier::_startAutoAdvanceTimer() {
     delete _autoAdvanceTimer.data();
     _autoAdvanceTimer = new QTimer(this);
+    _autoAdvanceTimer->setObjectName(QStringLiteral("autoAdvanceTick"));
     _autoAdvanceTimer->setInterval(autoAdvanceTickMs);
     connect(_autoAdvanceTimer, &QTimer::timeout, this, &RoomStateNotifier::_checkAutoAdvance);
     _autoAdvanceTimer->start();
@@ -370,7 +355,7 @@ void RoomStateNotifier::_checkAutoAdvance() {
     }
     const std::int64_t now = _now();
     const std::int64_t remaining =
-        state.transport.remainingMs - (now - state.transport.startedAt.value_or(now));
+        models::remainingAfter(state.transport.remainingMs, state.transport.startedAt.value_or(now), now);
     if (remaining >= 1) {
         return;
     }

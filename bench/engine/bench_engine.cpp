@@ -1,9 +1,11 @@
-// Speed of the show files and of one engine operation with its JSON form for the displays.
+// Speed of the show files, and of one timecode update with its encoding for the displays at
+// 10, 1,000 and 10,000 timers (it should not grow with the running order).
 // Run from a Release build: build-rel/bench/engine/bench_engine
 #include "models/clock.h"
 #include "models/log_sink.h"
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
+#include "services/server/state_json.h"
 #include "services/storage/storage_service.h"
 
 #include <QCoreApplication>
@@ -64,23 +66,34 @@ int main(int argc, char *argv[]) {
     std::printf("  save: %.2f ms (median of 11)\n", saveMs);
     std::printf("  load: %.2f ms (median of 11)\n", loadMs);
 
-    providers::Container container(clock);
-    providers::RoomStateNotifier &engine = container.roomStateProvider();
-    (void)engine.replaceAllTimers(makeTimers(100));
-    std::size_t bytes = 0;
-    constexpr int operations = 20'000;
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < operations; ++i) {
-        if (i % 2 == 0) {
-            engine.start();
-        } else {
-            engine.pause();
+    // What a 30 frames/s timecode feed costs per frame: the engine stores the signal, the server
+    // holder takes the synchronized state and encodes its viewer form. Joining that form into the
+    // one text of the message is shown apart: it copies the running order's bytes.
+    std::printf("timecode update + viewer encoding (mean of %d updates)\n", 20'000);
+    for (const int count : {10, 1'000, 10'000}) {
+        providers::Container container(clock);
+        providers::RoomStateNotifier &engine = container.roomStateProvider();
+        (void)engine.replaceAllTimers(makeTimers(count));
+        constexpr int updates = 20'000;
+        std::size_t bytes = 0;
+        TimeCodeSignal signal{
+            .type = TimeCodeType::artnet, .fps = FrameRate::fps30, .source = "6454 from 127.0.0.1"};
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < updates; ++i) {
+            signal.tc = "00:00:" + std::to_string(10 + i / 30 % 50) + ":" + std::to_string(10 + i % 30);
+            signal.timestamp = clock.nowMs();
+            engine.updateTimecode(signal);
+            bytes += services::encodeViewerStateParts(engine.getSynchronizedState()).size();
         }
-        bytes = dumpCompact(engine.getSynchronizedState().toJson()).size();
+        const double updateUs = static_cast<double>(timer.nsecsElapsed()) / 1e3 / updates;
+        const services::EncodedState parts = services::encodeViewerStateParts(engine.getSynchronizedState());
+        std::size_t messageBytes = 0;
+        const double joinUs =
+            medianMs(101, [&] { messageBytes = services::encodeStateMessage(parts).size(); }) * 1e3;
+        std::printf("  %6d timers: %7.2f us per update; joining the %zu-byte message: %9.2f us\n", count,
+                    updateUs, messageBytes, joinUs);
+        (void)bytes;
     }
-    const double perOperationUs = static_cast<double>(timer.nsecsElapsed()) / 1e3 / operations;
-    std::printf("engine with 100 timers: start/pause + synchronized state + JSON form (%zu bytes)\n", bytes);
-    std::printf("  %.1f us per operation (mean of %d)\n", perOperationUs, operations);
     return 0;
 }

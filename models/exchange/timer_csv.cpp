@@ -1,5 +1,6 @@
 #include "models/exchange/timer_csv.h"
 
+#include "models/unique_ids.h"
 #include "models/exchange/csv.h"
 #include "models/exchange/utf8.h"
 #include "models/log_sink.h"
@@ -129,6 +130,7 @@ std::vector<Chronel> timersFromCsv(std::string_view text, std::int64_t nowMs) {
                     error.what());
         }
     }
+    makeIdsUnique(timers);
     return timers;
 }
 

@@ -1,5 +1,7 @@
 #include "models/exchange/timer_list_json.h"
 
+#include "models/unique_ids.h"
+
 namespace chronel::models {
 
 std::vector<Chronel> timersFromJsonArray(const Json &timers) {
@@ -15,6 +17,7 @@ std::vector<Chronel> timersFromJsonArray(const Json &timers) {
             throw JsonFormatError("timer " + std::to_string(index + 1) + ": " + error.what());
         }
     }
+    makeIdsUnique(result);
     return result;
 }
 

@@ -339,23 +339,6 @@ int ChronelServer::_upgrade(HttpConnection &connection, const HttpRequest &reque
 
 // --- WebSocket --------------------------------------------------------------------------------
 
-models::Json ChronelServer::_formatStateForViewer(const models::RoomState &state) {
-    Json object = state.toJson();
-    object["running"] = state.transport.running;
-    object["remaining_ms"] = state.transport.remainingMs;
-    object["started_at"] = state.transport.startedAt ? Json(*state.transport.startedAt) : Json(nullptr);
-    if (const models::Chronel *timer = state.currentTimer()) {
-        Json shortTimer = Json::object();
-        shortTimer["id"] = timer->id;
-        shortTimer["name"] = timer->title;
-        shortTimer["duration_ms"] = timer->durationMs;
-        shortTimer["warn_yellow_ms"] = timer->warnYellowMs;
-        shortTimer["warn_red_ms"] = timer->warnRedMs;
-        object["timer"] = std::move(shortTimer);
-    }
-    return object;
-}
-
 void ChronelServer::notifyStateChange(const models::RoomState &state) {
     if (_hub.size() == 0) {
         return;

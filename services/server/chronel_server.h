@@ -72,10 +72,6 @@ public:
     // Sends the viewer form of the state to every display.
     void notifyStateChange(const models::RoomState &state);
 
-    // The state as displays render it: the plain JSON form, plus running, remaining_ms and
-    // started_at at top level, plus the current timer in short as "timer" when there is one.
-    [[nodiscard]] static models::Json _formatStateForViewer(const models::RoomState &state);
-
     [[nodiscard]] const WebSocketHub &hub() const { return _hub; }
     // Displays connected.
     [[nodiscard]] std::size_t connectionCount() const { return _connections.size(); }

@@ -2,25 +2,42 @@
 
 #include "models/room_state.h"
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace chronel::services {
 
-// The compact JSON texts the server sends, byte for byte the same as dumping the JSON forms, but
-// written without building a JSON tree for the running order: at a hundred timers that tree is
-// most of the cost of a status request or of a broadcast.
+// The compact JSON texts the server sends: the plain form of the state (/api/status, the reply to a
+// hello) and the viewer form (every push to the displays). The running order's array is encoded
+// once per list and shared by every state that holds the same list, so encoding a state costs the
+// same whatever the number of timers; only joining the parts into one text grows with it.
+// Main thread only: the shared array is kept from one call to the next.
 
-// Same text as dumpCompact(state.toJson()).
+// A state's text in three parts; text() is the whole of it.
+struct EncodedState {
+    std::string head{};                          // up to and including "timers":
+    std::shared_ptr<const std::string> timers{}; // the running order's array, never null
+    std::string tail{};                          // everything after the array
+
+    [[nodiscard]] std::size_t size() const { return head.size() + timers->size() + tail.size(); }
+    void appendTo(std::string &out) const;
+    [[nodiscard]] std::string text() const;
+};
+
+// The plain form: text() is dumpCompact(state.toJson()).
+[[nodiscard]] EncodedState encodeStateParts(const models::RoomState &state);
+// The viewer form, written here only: the plain form followed by "running", "remaining_ms" and
+// "started_at" of the transport and, when a timer of the list is current, "timer" with its "id",
+// "name" (the title), "duration_ms", "warn_yellow_ms" and "warn_red_ms".
+[[nodiscard]] EncodedState encodeViewerStateParts(const models::RoomState &state);
+
 [[nodiscard]] std::string encodeState(const models::RoomState &state);
-
-// Same text as dumpCompact(ChronelServer::_formatStateForViewer(state)).
 [[nodiscard]] std::string encodeViewerState(const models::RoomState &state);
 
 // {"type":"state","data":<encoded state>}.
 [[nodiscard]] std::string encodeStateMessage(std::string_view encodedState);
-
-// A JSON string as dumpCompact writes it: UTF-8 kept, invalid UTF-8 replaced.
-void appendJsonString(std::string &out, std::string_view text);
+[[nodiscard]] std::string encodeStateMessage(const EncodedState &encodedState);
 
 } // namespace chronel::services

@@ -1,5 +1,6 @@
 #include "services/storage/storage_service.h"
 
+#include "models/unique_ids.h"
 #include "services/log.h"
 
 #include <QDir>
@@ -122,6 +123,7 @@ std::vector<models::Chronel> StorageService::loadTimers() {
         for (const models::Json &element : array) {
             timers.push_back(models::Chronel::fromJson(element));
         }
+        models::makeIdsUnique(timers);
         _timersFileUnread = false;
         return timers;
     } catch (const std::exception &error) {

@@ -2,6 +2,7 @@
 #include "models/log_sink.h"
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
+#include "services/background_timer.h"
 #include "services/storage/storage_service.h"
 
 #include <QDir>
@@ -9,7 +10,9 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
+#include <limits>
 #include <memory>
 
 using namespace chronel;
@@ -367,6 +370,126 @@ private slots:
         QVERIFY(second != third);
         QVERIFY(!third->transport.running);
         QCOMPARE(spy.last().at(0).value<RoomStatePtr>(), engine().state());
+    }
+
+    // The real ticks, through the event loop: each source alone must advance the show.
+    void theTicksAdvanceTheShow_data() {
+        QTest::addColumn<bool>("engineTick");
+        QTest::addColumn<bool>("backgroundTick");
+        QTest::newRow("the engine's own tick") << true << false;
+        QTest::newRow("the background service's tick") << false << true;
+    }
+    void theTicksAdvanceTheShow() {
+        QFETCH(bool, engineTick);
+        QFETCH(bool, backgroundTick);
+        threeTimers();
+        if (!engineTick) {
+            auto *tick = engine().findChild<QTimer *>(QStringLiteral("autoAdvanceTick"));
+            QVERIFY(tick != nullptr && tick->isActive());
+            tick->stop();
+        }
+        if (!backgroundTick) {
+            QVERIFY(services::BackgroundTimerService::isRunning());
+            services::BackgroundTimerService::stopBackgroundTimer();
+        }
+        engine().setAutoAdvance(true);
+        engine().start();
+        _clock.advance(10'000);
+        QTRY_COMPARE(state().currentId.value_or(""), std::string("B"));
+        QTRY_VERIFY(state().transport.running);
+        QCOMPARE(state().transport.remainingMs, qint64(20'000));
+    }
+
+    // A(a), B(b), A'(a), C: the second "a" gets an id of its own, so the show plays all four in order.
+    void duplicateIdsPlayInRunningOrder() {
+        LogCapture log;
+        QVERIFY(engine()
+                    .replaceAllTimers({timer("a", 1'000), timer("b", 2'000),
+                                       Chronel::create({.id = "a", .title = "A'", .durationMs = 3'000}),
+                                       timer("c", 4'000)})
+                    .ok());
+        const std::vector<Chronel> order = *state().timers;
+        QCOMPARE(order[0].id, std::string("a"));
+        QVERIFY(order[2].id != "a" && order[2].id.size() == 36);
+        QCOMPARE(
+            log.count("⚠️ Identifiant de timer en double \"a\" (A'): nouvel identifiant " + order[2].id),
+            1);
+
+        engine().setAutoAdvance(true);
+        engine().start();
+        std::vector<std::string> played{*state().currentId};
+        for (const Chronel &next : std::vector<Chronel>(order.begin() + 1, order.end())) {
+            _clock.advance(state().transport.remainingMs);
+            QTRY_COMPARE(state().currentId.value_or(""), next.id);
+            QTRY_VERIFY(state().transport.running);
+            played.push_back(*state().currentId);
+        }
+        QCOMPARE(played, (std::vector<std::string>{"a", "b", order[2].id, "c"}));
+
+        // Deleting A' leaves A.
+        QVERIFY(engine().deleteTimer(order[2].id).ok());
+        QCOMPARE(ids(state()), std::string("abc"));
+    }
+
+    void duplicateIdsGetFreshOnesAtEveryEntry() {
+        QVERIFY(engine().addTimer(timer("A", 1'000)).ok());
+        LogCapture log;
+        QVERIFY(engine().addTimer(timer("A", 2'000)).ok());
+        QCOMPARE(state().timers->size(), std::size_t(2));
+        QCOMPARE(state().timers->at(0).id, std::string("A"));
+        QVERIFY(state().timers->at(1).id != "A");
+        QVERIFY(log.containsPrefix("⚠️ Identifiant de timer en double \"A\""));
+
+        // The file keeps what it holds until the next save; the loaded running order is unique.
+        const QByteArray twice =
+            R"([{"id":"x","title":"X","duration_ms":1000},{"id":"x","title":"Y","duration_ms":2000}])";
+        writeFile(QStringLiteral("timers.json"), twice);
+        restart();
+        QCOMPARE(state().timers->size(), std::size_t(2));
+        QCOMPARE(state().timers->at(0).id, std::string("x"));
+        QCOMPARE(state().timers->at(1).title, std::string("Y"));
+        QVERIFY(state().timers->at(1).id != "x");
+    }
+
+    void timeNeverOverflows_data() {
+        QTest::addColumn<qint64>("durationMs");
+        QTest::addColumn<qint64>("addedMs");
+        QTest::addColumn<qint64>("clockStepMs");
+        QTest::addColumn<qint64>("remainingMs");
+        QTest::addColumn<bool>("advances");
+        constexpr qint64 longest = std::numeric_limits<qint64>::max();
+        QTest::newRow("longest duration, clock steps back")
+            << longest << qint64(0) << qint64(-3'600'000) << longest << false;
+        // The CSV minute text -153722867280912, 56 s after the start.
+        QTest::newRow("most negative minutes")
+            << qint64(-153722867280912 * 60'000) << qint64(0) << qint64(56'000) << qint64(0) << true;
+        QTest::newRow("added time saturated, clock steps back")
+            << qint64(60'000) << longest << qint64(-1'000) << longest << false;
+        QTest::newRow("negative duration") << qint64(-1) << qint64(0) << qint64(0) << qint64(0) << true;
+        QTest::newRow("shortest duration")
+            << std::numeric_limits<qint64>::min() << qint64(0) << qint64(1'000) << qint64(0) << true;
+    }
+    void timeNeverOverflows() {
+        QFETCH(qint64, durationMs);
+        QFETCH(qint64, addedMs);
+        QFETCH(qint64, clockStepMs);
+        QFETCH(qint64, remainingMs);
+        QFETCH(bool, advances);
+        QVERIFY(engine().replaceAllTimers({timer("X", durationMs), timer("Y", 1'000)}).ok());
+        engine().setAutoAdvance(true);
+        engine().start();
+        if (addedMs != 0) {
+            engine().addTime(addedMs);
+        }
+        _clock.advance(clockStepMs);
+        QCOMPARE(engine().getSynchronizedState().transport.remainingMs, remainingMs);
+        QCOMPARE(state().transport.liveRemainingMs(_clock.nowMs()), remainingMs);
+        engine()._checkAutoAdvance();
+        QCOMPARE(*state().currentId, std::string(advances ? "Y" : "X"));
+        if (!advances) {
+            engine().pause();
+            QCOMPARE(state().transport.remainingMs, remainingMs);
+        }
     }
 
     void anObserverThatActsLeavesTheOthersTheirState() {

@@ -3,6 +3,7 @@
 #include "models/exchange/configuration_document.h"
 #include "models/exchange/iso_local_time.h"
 #include "models/exchange/timer_list_json.h"
+#include "models/log_sink.h"
 
 #include <QTest>
 
@@ -98,12 +99,19 @@ private slots:
         }
     }
 
-    void timerListImportKeepsIdsAndIgnoresOtherKeys() {
+    void timerListImportKeepsFirstIdsAndIgnoresOtherKeys() {
         const QByteArray text = "\xEF\xBB\xBF"
                                 R"({"version":"9","exported_at":5,"x":[],"timers":[)" +
                                 timerObject("k1") + "," + timerObject("k1") + "]}";
-        QCOMPARE(describe(timersFromJsonDocument(view(text))),
-                 QStringList({"k1|T||60000|12000|3000|", "k1|T||60000|12000|3000|"}));
+        // A repeated id is not kept: every lookup by id would reach only the first of the two.
+        chronel::LogCapture log;
+        const std::vector<Chronel> timers = timersFromJsonDocument(view(text));
+        QCOMPARE(timers.size(), std::size_t(2));
+        QCOMPARE(describe(timers[0]), QStringLiteral("k1|T||60000|12000|3000|"));
+        QVERIFY(timers[1].id != "k1" && timers[1].id.size() == 36);
+        QCOMPARE(describe(timers[1]).section(QLatin1Char('|'), 1),
+                 describe(timers[0]).section(QLatin1Char('|'), 1));
+        QVERIFY(log.containsPrefix("⚠️ Identifiant de timer en double \"k1\""));
         QVERIFY(timersFromJsonDocument(R"({"timers":[]})").empty());
     }
 

@@ -3,6 +3,7 @@
 #include "models/room_state.h"
 #include "server_test_support.h"
 #include "services/server/chronel_server.h"
+#include "services/server/state_json.h"
 
 #include <QCoreApplication>
 #include <QTcpSocket>
@@ -125,9 +126,9 @@ private:
         QVERIFY(_server->start().ok());
     }
 
-    // The viewer form as the display must receive it.
+    // The viewer form as the display must receive it (its bytes are checked in tst_state_encoding).
     static Json viewerForm(const models::RoomState &state) {
-        return ChronelServer::_formatStateForViewer(state);
+        return models::parseJson(services::encodeViewerState(state));
     }
 
 private slots:
@@ -169,19 +170,7 @@ private slots:
                             .startedAt = running ? std::optional<std::int64_t>(_clock.nowMs()) : std::nullopt,
                             .remainingMs = 900'000};
 
-        const Json form = viewerForm(_state);
-        Json expected = _state.toJson();
-        expected["running"] = running;
-        expected["remaining_ms"] = 900'000;
-        expected["started_at"] = running ? Json(_clock.nowMs()) : Json(nullptr);
-        if (selected && inList) {
-            expected["timer"] = Json{{"id", "B"},
-                                     {"name", "Keynote"},
-                                     {"duration_ms", 1'200'000},
-                                     {"warn_yellow_ms", (*_state.timers)[1].warnYellowMs},
-                                     {"warn_red_ms", (*_state.timers)[1].warnRedMs}};
-        }
-        QCOMPARE(text(form), text(expected));
+        const Json expected = viewerForm(_state);
 
         // What a fresh connection receives first, before it says anything, and nothing else.
         DisplayClient display;

@@ -1,5 +1,4 @@
 #include "models/room_state.h"
-#include "services/server/chronel_server.h"
 #include "services/server/state_json.h"
 
 #include <QTest>
@@ -75,10 +74,71 @@ private slots:
     void sameBytesAsTheJsonForms() {
         QFETCH(RoomState, state);
         QCOMPARE(services::encodeState(state), models::dumpCompact(state.toJson()));
-        QCOMPARE(services::encodeViewerState(state),
-                 models::dumpCompact(services::ChronelServer::_formatStateForViewer(state)));
         QCOMPARE(services::encodeStateMessage(services::encodeState(state)),
                  models::dumpCompact(models::Json{{"type", "state"}, {"data", state.toJson()}}));
+        QCOMPARE(services::encodeStateMessage(services::encodeStateParts(state)),
+                 services::encodeStateMessage(services::encodeState(state)));
+        // The viewer form is the plain form with the transport and the current timer added after it.
+        const std::string plain = services::encodeState(state);
+        const std::string viewer = services::encodeViewerState(state);
+        QCOMPARE(viewer.substr(0, plain.size() - 1), plain.substr(0, plain.size() - 1));
+    }
+
+    void viewerFormAddsTheTransportAndTheCurrentTimer_data() {
+        QTest::addColumn<QString>("currentId");
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<QString>("added");
+        const QString transport = R"(,"running":false,"remaining_ms":900000,"started_at":null)";
+        QTest::newRow("no selection") << QString() << false << transport;
+        QTest::newRow("selected, stopped")
+            << "b" << false
+            << transport +
+                   R"(,"timer":{"id":"b","name":"Keynote","duration_ms":1200000,"warn_yellow_ms":240000,"warn_red_ms":60000})";
+        QTest::newRow("selected, running")
+            << "b" << true
+            << R"(,"running":true,"remaining_ms":900000,"started_at":1700000000000,"timer":{"id":"b","name":"Keynote","duration_ms":1200000,"warn_yellow_ms":240000,"warn_red_ms":60000})";
+        QTest::newRow("selection no longer listed") << "gone" << false << transport;
+        QTest::newRow("duplicate id: the first one")
+            << "a" << false
+            << transport +
+                   R"(,"timer":{"id":"a","name":"Accueil","duration_ms":60000,"warn_yellow_ms":12000,"warn_red_ms":3000})";
+    }
+    void viewerFormAddsTheTransportAndTheCurrentTimer() {
+        QFETCH(QString, currentId);
+        QFETCH(bool, running);
+        QFETCH(QString, added);
+        RoomState state = RoomState::initial(1'700'000'000'000);
+        state.timers =
+            models::makeTimerList({Chronel::create({.id = "a", .title = "Accueil", .durationMs = 60'000}),
+                                   Chronel::create({.id = "b", .title = "Keynote", .durationMs = 1'200'000}),
+                                   Chronel::create({.id = "a", .title = "Doublon", .durationMs = 1'000})});
+        if (!currentId.isEmpty()) {
+            state.currentId = currentId.toStdString();
+        }
+        state.transport = {.running = running,
+                           .startedAt =
+                               running ? std::optional<std::int64_t>(1'700'000'000'000) : std::nullopt,
+                           .remainingMs = 900'000};
+        const std::string plain = services::encodeState(state);
+        QCOMPARE(QString::fromStdString(services::encodeViewerState(state)),
+                 QString::fromStdString(plain.substr(0, plain.size() - 1)) + added + QLatin1Char('}'));
+    }
+
+    void theRunningOrderIsEncodedOncePerList() {
+        RoomState state = RoomState::initial(1);
+        state.timers = models::makeTimerList({Chronel::create({.id = "a", .title = "A", .durationMs = 1})});
+        const services::EncodedState first = services::encodeViewerStateParts(state);
+        RoomState later = state.copyWith({.currentId = "a", .utcNow = 2});
+        const services::EncodedState second = services::encodeViewerStateParts(later);
+        QCOMPARE(second.timers, first.timers);
+        QCOMPARE(services::encodeStateParts(later).timers, first.timers);
+        QVERIFY(second.text() != first.text());
+
+        // A new list with the same content is encoded anew, to the same text.
+        later.timers = models::makeTimerList(std::vector<Chronel>(*state.timers));
+        const services::EncodedState third = services::encodeViewerStateParts(later);
+        QVERIFY(third.timers != first.timers);
+        QCOMPARE(*third.timers, *first.timers);
     }
 };
 
