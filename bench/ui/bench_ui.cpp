@@ -162,7 +162,7 @@ void benchIdle(providers::Container &container, QQuickWindow &window, int second
     engine.start();
     spin(1000);
     int frames = 0;
-    const auto counter = QObject::connect(&window, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
+    const auto counter = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&frames] { ++frames; });
     const double cpuBefore = cpuSeconds();
     QElapsedTimer wall;
     wall.start();
@@ -187,7 +187,8 @@ void benchScroll(providers::Container &container, QQuickWindow &window) {
     QElapsedTimer sinceFrame;
     sinceFrame.start();
     const double step = 40.0;
-    const auto scroller = QObject::connect(&window, &QQuickWindow::frameSwapped, [&] {
+    // frameSwapped comes from the render thread: the context object brings each call to this one.
+    const auto scroller = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
         intervals.push_back(double(sinceFrame.nsecsElapsed()) / 1e6);
         sinceFrame.restart();
         const double contentHeight = list->property("contentHeight").toDouble();
@@ -244,7 +245,7 @@ void benchTimecode(providers::Container &container, QQuickWindow &window, ui::Ru
     QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
     QSignalSpy inserts(model, &QAbstractItemModel::rowsInserted);
     int frames = 0;
-    const auto counter = QObject::connect(&window, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
+    const auto counter = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&frames] { ++frames; });
     QUdpSocket sender;
     int sent = 0;
     QTimer feed;
