@@ -7,6 +7,7 @@
 #include "services/platform/keep_awake_service.h"
 #include "ui/shell/window_shell.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
@@ -16,6 +17,8 @@
 Q_IMPORT_QML_PLUGIN(Chronel_UiPlugin)
 
 int main(int argc, char *argv[]) {
+    QElapsedTimer sinceLaunch;
+    sinceLaunch.start();
     // A machine without a display still runs the window offscreen, with the engine and the server.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -51,6 +54,13 @@ int main(int argc, char *argv[]) {
         chronel::logLine("Chronel: ❌ la fenêtre n'a pas pu être chargée");
         return 1;
     }
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [&sinceLaunch] {
+            chronel::logLine(
+                QStringLiteral("Chronel: première image affichée (%1 ms)").arg(sinceLaunch.elapsed()));
+        },
+        Qt::SingleShotConnection);
     chronel::ui::WindowShell::showCentred(*window);
     chronel::logLine(QStringLiteral("Chronel: fenêtre ouverte (%1 timer(s), plateforme %2)")
                          .arg(container.roomStateProvider().state()->timers->size())

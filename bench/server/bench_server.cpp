@@ -1,16 +1,20 @@
-// Speed and memory of the viewer server with many displays.
+// Speed and memory of the viewer server with many displays, side by side with two references
+// measured in the same run: a minimal Node fan-out on the ws package (ws_fanout.mjs, after
+// `npm ci` in bench/server) and the machine's floor, a C loop that write()s the same frame to
+// each socket (c_fanout.c).
 // Run from a Release build: build-rel/bench/server/bench_server
-// It starts the real server behind the engine, then runs itself a second time as N displays (or as a
-// load client of /api/status), so the two sides are separate processes on loopback. Each state
-// change carries its send time in the speaker message; latency is measured on CLOCK_MONOTONIC,
-// which both processes share. The machine's load average is printed: on a shared machine the
-// CPU figures are the steadier ones.
+// Each server gets the same displays, a second process of this program holding N WebSocket
+// connections on loopback, and the same changes: a state of some 2.5 KB, 50 changes 100 ms apart.
+// Each change carries its send time in the speaker message; latency is measured on
+// CLOCK_MONOTONIC, which every process shares. The machine's load average is printed: on a shared
+// machine compare the columns of one run, not figures of different runs.
 #include "models/clock.h"
 #include "models/log_sink.h"
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
 #include "providers/server_provider.h"
 #include "services/server/chronel_server.h"
+#include "services/server/state_json.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -18,6 +22,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -45,7 +50,8 @@ using namespace chronel;
 
 namespace {
 
-constexpr int changes = 200;
+constexpr int changes = 50;
+constexpr int changeEveryMs = 100;
 constexpr int statusSeconds = 3;
 constexpr int statusConnections = 8;
 
@@ -62,11 +68,6 @@ void raiseFileLimit() {
         limit.rlim_cur = limit.rlim_max;
         setrlimit(RLIMIT_NOFILE, &limit);
     }
-}
-
-// Bytes handed out by malloc and not yet freed.
-long heapKiB() {
-    return static_cast<long>(mallinfo2().uordblks / 1024);
 }
 
 long residentKiB() {
@@ -358,16 +359,18 @@ int runStatusLoad(quint16 port) {
 
 class DisplayProcess {
 public:
-    explicit DisplayProcess(const QStringList &arguments) {
+    explicit DisplayProcess(const QString &program, const QStringList &arguments) {
         QObject::connect(&_process, &QProcess::readyReadStandardOutput, [this] {
             while (_process.canReadLine()) {
                 _lines.push_back(_process.readLine().trimmed().toStdString());
             }
         });
         _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        _process.start(QCoreApplication::applicationFilePath(), arguments);
+        _process.start(program, arguments);
         _process.waitForStarted();
     }
+    explicit DisplayProcess(const QStringList &arguments)
+        : DisplayProcess(QCoreApplication::applicationFilePath(), arguments) {}
     ~DisplayProcess() {
         _process.write("quit\n");
         _process.closeWriteChannel();
@@ -393,7 +396,19 @@ public:
             timeoutMs);
         return found;
     }
-    void write(const char *command) { _process.write(command); }
+    // Every line so far that starts with the prefix, without it.
+    std::vector<std::string> all(const std::string &prefix) const {
+        std::vector<std::string> found;
+        for (const std::string &line : _lines) {
+            if (line.rfind(prefix, 0) == 0) {
+                found.push_back(line.substr(prefix.size()));
+            }
+        }
+        return found;
+    }
+    void write(const std::string &command) { _process.write(command.c_str()); }
+    [[nodiscard]] bool running() const { return _process.state() == QProcess::Running; }
+    [[nodiscard]] qint64 pid() const { return _process.processId(); }
 
 private:
     QProcess _process;
@@ -405,82 +420,204 @@ double ms(std::int64_t ns) {
     return static_cast<double>(ns) / 1e6;
 }
 
-int frameHeaderBytes(qint64 payload) {
-    return payload < 126 ? 2 : payload < 65536 ? 4 : 10;
+long residentKiBOf(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').first().toLong();
+        }
+    }
+    return -1;
 }
 
-void runDisplayRound(int count, providers::RoomStateNotifier &engine, services::ChronelServer &server) {
-    const quint16 port = static_cast<quint16>(server.port());
-    waitFor([] { return false; }, 300); // let the previous round's sockets go
-    malloc_trim(0);                     // so that memory freed earlier does not hide this round's
-    const long rssBefore = residentKiB();
-    const long heapBefore = heapKiB();
+// One server under measure.
+class Subject {
+public:
+    virtual ~Subject() = default;
+    [[nodiscard]] virtual quint16 port() const = 0;
+    [[nodiscard]] virtual long residentKiB() = 0;
+    [[nodiscard]] virtual double cpuUs() = 0;
+    virtual void change(int number) = 0;
+    // Called once the displays said they are ready.
+    virtual void waitForDisplays(int) {}
+};
 
+class OurServer : public Subject {
+public:
+    OurServer(providers::RoomStateNotifier &engine, services::ChronelServer &server)
+        : _engine(engine), _server(server) {}
+    quint16 port() const override { return static_cast<quint16>(_server.port()); }
+    long residentKiB() override {
+        malloc_trim(0); // so that memory freed earlier does not hide this round's
+        return ::residentKiB();
+    }
+    double cpuUs() override { return cpuMs() * 1000.0; }
+    void change(int number) override {
+        _engine.showMessage("bench#" + std::to_string(number) + "#" + std::to_string(monotonicNs()) + "#",
+                            models::MessageColor::green);
+    }
+    void waitForDisplays(int count) override {
+        waitFor([&] { return _server.connectionCount() == static_cast<std::size_t>(count); }, 10'000);
+    }
+
+private:
+    providers::RoomStateNotifier &_engine;
+    services::ChronelServer &_server;
+};
+
+// A reference server in its own process, steered by lines on its stdin.
+class ReferenceServer : public Subject {
+public:
+    ReferenceServer(const QString &program, const QStringList &arguments, quint16 port)
+        : _process(program, arguments), _port(port) {
+        _ready = !_process.next("port ", 10'000).empty();
+    }
+    [[nodiscard]] bool ready() const { return _ready; }
+    quint16 port() const override { return _port; }
+    long residentKiB() override { return residentKiBOf(_process.pid()); }
+    double cpuUs() override {
+        _process.write("cpu\n");
+        const std::string cpu = _process.next("cpu ");
+        return cpu.empty() ? 0.0 : std::stod(cpu);
+    }
+    void change(int number) override { _process.write("change " + std::to_string(number) + "\n"); }
+
+private:
+    DisplayProcess _process;
+    quint16 _port;
+    bool _ready = false;
+};
+
+struct Figures {
+    bool complete = false;
+    double cpuUsPerChangePerDisplay = 0;
+    double kibPerDisplay = 0;
+    double medianMs = 0;
+    double p99Ms = 0;
+    double maxMs = 0;
+    double readyMs = 0;
+};
+
+Figures measure(Subject &subject, int count) {
+    Figures figures;
+    waitFor([] { return false; }, 300); // let the previous round's sockets go
+    const long rssBefore = subject.residentKiB();
     DisplayProcess displays({QStringLiteral("--displays"), QString::number(count), QStringLiteral("--port"),
-                             QString::number(port)});
+                             QString::number(subject.port())});
     const std::string ready = displays.next("ready ", 60'000);
     if (ready.empty()) {
-        std::printf("N=%d: the displays did not all connect\n", count);
-        return;
+        std::printf("  N=%d: the displays did not all connect\n", count);
+        return figures;
     }
-    waitFor([&] { return server.connectionCount() == static_cast<std::size_t>(count); }, 10'000);
-    const long rssConnected = residentKiB();
-    const long heapConnected = heapKiB();
+    figures.readyMs = ms(std::stoll(ready));
+    subject.waitForDisplays(count);
+    waitFor([] { return false; }, 300);
+    const long rssConnected = subject.residentKiB();
+
+    const double cpuBefore = subject.cpuUs();
+    QElapsedTimer clock;
+    clock.start();
+    for (int change = 1; change <= changes; ++change) {
+        waitFor([&] { return clock.elapsed() >= (change - 1) * changeEveryMs; }, 10'000);
+        subject.change(change);
+    }
+    const bool allArrived = !displays.next("ack " + std::to_string(changes) + " ", 10'000).empty();
+    const double cpu = subject.cpuUs() - cpuBefore;
 
     std::vector<std::int64_t> latencies;
-    std::vector<std::int64_t> callNs;
-    const double cpuBefore = cpuMs();
-    for (int change = 1; change <= changes; ++change) {
-        const std::string text =
-            "bench#" + std::to_string(change) + "#" + std::to_string(monotonicNs()) + "#";
-        const std::int64_t callStart = monotonicNs();
-        engine.showMessage(text, models::MessageColor::green);
-        callNs.push_back(monotonicNs() - callStart);
-        const std::string ack = displays.next("ack " + std::to_string(change) + " ");
-        if (ack.empty()) {
-            std::printf("N=%d: change %d never reached every display\n", count, change);
-            return;
-        }
-        latencies.push_back(std::stoll(ack));
+    for (const std::string &ack : displays.all("ack ")) {
+        latencies.push_back(std::stoll(ack.substr(ack.find(' ') + 1)));
     }
-    const double cpuPerChange = (cpuMs() - cpuBefore) / changes;
-    const long rssAfter = residentKiB();
-
-    // Nothing may be sent while nothing changes.
-    displays.write("count\n");
-    const long long before = std::stoll(displays.next("count "));
-    waitFor([] { return false; }, 2000);
-    displays.write("count\n");
-    const long long after = std::stoll(displays.next("count "));
-
+    if (!allArrived || latencies.size() != static_cast<std::size_t>(changes)) {
+        std::printf("  N=%d: %zu of %d changes reached every display\n", count, latencies.size(), changes);
+        return figures;
+    }
     std::sort(latencies.begin(), latencies.end());
-    std::sort(callNs.begin(), callNs.end());
     const auto at = [&](double q) {
         const auto rank = static_cast<std::size_t>(q * static_cast<double>(latencies.size()) + 0.999999);
         return latencies[std::min(latencies.size(), std::max<std::size_t>(rank, 1)) - 1];
     };
-    const qint64 payload = server.hub().lastBroadcastBytes();
-    const qint64 frame = payload + frameHeaderBytes(payload);
-    std::printf("N=%d displays\n", count);
-    std::printf("  change to its arrival at the last display (%d changes): median %.3f ms, p99 %.3f ms, max "
-                "%.3f ms\n",
-                changes, ms(at(0.5)), ms(at(0.99)), ms(latencies.back()));
-    std::printf(
-        "  the change call itself (engine, JSON once, every send handed to the system): median %.3f ms; "
-        "server CPU per change %.3f ms\n",
-        ms(callNs[callNs.size() / 2]), cpuPerChange);
-    std::printf("  one broadcast: %lld bytes per display (JSON %lld + frame header), %lld bytes in all\n",
-                static_cast<long long>(frame), static_cast<long long>(payload),
-                static_cast<long long>(frame) * count);
-    std::printf("  all %d connected and holding their first state after %.1f ms\n", count,
-                ms(std::stoll(ready)));
-    std::printf(
-        "  server RSS %ld KiB before, %ld KiB connected (%.1f KiB per display), %ld KiB after the changes; "
-        "heap in use %.1f KiB per display\n",
-        rssBefore, rssConnected, static_cast<double>(rssConnected - rssBefore) / count, rssAfter,
-        static_cast<double>(heapConnected - heapBefore) / count);
-    std::printf("  messages received while nothing changed for 2 s: %lld\n", after - before);
+    figures.complete = true;
+    figures.cpuUsPerChangePerDisplay = cpu / changes / count;
+    figures.kibPerDisplay = static_cast<double>(rssConnected - rssBefore) / count;
+    figures.medianMs = ms(at(0.5));
+    figures.p99Ms = ms(at(0.99));
+    figures.maxMs = ms(latencies.back());
+    return figures;
+}
+
+// Messages the displays receive while nothing changes for two seconds.
+long long quietMessages(quint16 port, int count) {
+    DisplayProcess displays({QStringLiteral("--displays"), QString::number(count), QStringLiteral("--port"),
+                             QString::number(port)});
+    if (displays.next("ready ", 60'000).empty()) {
+        return -1;
+    }
+    displays.write("count\n");
+    const long long before = std::stoll(displays.next("count "));
+    waitFor([] { return false; }, 2000);
+    displays.write("count\n");
+    return std::stoll(displays.next("count ")) - before;
+}
+
+std::string cell(const Figures &figures, double value, const char *format) {
+    if (!figures.complete) {
+        return "-";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+void printTable(int count, const std::vector<std::pair<std::string, Figures>> &columns) {
+    const Figures *floor = nullptr;
+    for (const auto &[name, figures] : columns) {
+        if (name == "C write loop" && figures.complete) {
+            floor = &figures;
+        }
+    }
+    const auto row = [&](const char *label, const std::function<std::string(const Figures &)> &value) {
+        std::printf("  %-44s", label);
+        for (const auto &column : columns) {
+            std::printf("%16s", value(column.second).c_str());
+        }
+        std::printf("\n");
+    };
+    std::printf("\nN=%d displays%*s", count, 35, "");
+    for (const auto &column : columns) {
+        std::printf("%16s", column.first.c_str());
+    }
+    std::printf("\n");
+    row("server CPU per change per display (us)",
+        [](const Figures &f) { return cell(f, f.cpuUsPerChangePerDisplay, "%.2f"); });
+    row("  as a multiple of the C loop", [&](const Figures &f) {
+        return floor != nullptr
+                   ? cell(f, f.cpuUsPerChangePerDisplay / floor->cpuUsPerChangePerDisplay, "%.2fx")
+                   : std::string("-");
+    });
+    row("memory per connected display (KiB)",
+        [](const Figures &f) { return cell(f, f.kibPerDisplay, "%.1f"); });
+    row("change to the last display, median (ms)",
+        [](const Figures &f) { return cell(f, f.medianMs, "%.1f"); });
+    row("change to the last display, p99 (ms)", [](const Figures &f) { return cell(f, f.p99Ms, "%.1f"); });
+    row("change to the last display, max (ms)", [](const Figures &f) { return cell(f, f.maxMs, "%.1f"); });
+    row("all connected, first state received (ms)",
+        [](const Figures &f) { return cell(f, f.readyMs, "%.0f"); });
     std::fflush(stdout);
+}
+
+std::vector<models::Chronel> showOf(int count, std::int64_t durationMs, const std::string &notes) {
+    std::vector<models::Chronel> show;
+    for (int i = 0; i < count; ++i) {
+        show.push_back(models::Chronel::create({.title = "Session " + std::to_string(i + 1),
+                                                .speaker = "Intervenant " + std::to_string(i + 1),
+                                                .durationMs = durationMs,
+                                                .notes = notes}));
+    }
+    return show;
 }
 
 int runServer() {
@@ -492,13 +629,8 @@ int runServer() {
     static const models::SystemClock clock;
     providers::Container container(clock);
     providers::RoomStateNotifier &engine = container.roomStateProvider();
-    std::vector<models::Chronel> show;
-    for (int i = 0; i < 10; ++i) {
-        show.push_back(models::Chronel::create({.title = "Session " + std::to_string(i + 1),
-                                                .speaker = "Intervenant " + std::to_string(i + 1),
-                                                .durationMs = 20 * 60'000,
-                                                .notes = "Micro HF 2"}));
-    }
+    const std::vector<models::Chronel> show =
+        showOf(10, 20 * 60'000, "Micro HF 2, retour plateau, slides sur clé USB");
     (void)engine.replaceAllTimers(show);
     engine.selectTimer(show.front().id);
     engine.start();
@@ -508,23 +640,47 @@ int runServer() {
         std::printf("server did not start: %s\n", qPrintable(*started.error));
         return 1;
     }
-    std::printf(
-        "Viewer server on port %d, show of %zu timers, %d state changes per round, event dispatcher %s; "
-        "load average %s\n",
-        server.port(), show.size(), changes, QAbstractEventDispatcher::instance()->metaObject()->className(),
-        loadAverage().c_str());
-    for (const int count : {1, 100, 1000}) {
-        runDisplayRound(count, engine, server);
+
+    // The references send this very state, the mark standing in the message text.
+    engine.showMessage("@MARK@", models::MessageColor::green);
+    const std::string message =
+        services::encodeStateMessage(services::encodeViewerState(engine.getSynchronizedState()));
+    QTemporaryDir work;
+    const QString templateFile = work.filePath(QStringLiteral("state.json"));
+    {
+        QFile file(templateFile);
+        file.open(QIODevice::WriteOnly);
+        file.write(QByteArray::fromStdString(message));
     }
 
-    std::vector<models::Chronel> hundred;
-    for (int i = 0; i < 100; ++i) {
-        hundred.push_back(models::Chronel::create({.title = "Session " + std::to_string(i + 1),
-                                                   .speaker = "Intervenant " + std::to_string(i + 1),
-                                                   .durationMs = 10 * 60'000,
-                                                   .notes = "Micro HF 2, slides sur clé USB"}));
+    std::printf("Viewer server and two references on loopback, a state of about %zu bytes, %d changes %d ms "
+                "apart; event dispatcher %s; load average %s\n",
+                message.size(), changes, changeEveryMs,
+                QAbstractEventDispatcher::instance()->metaObject()->className(), loadAverage().c_str());
+    const QString wsFanout = QStringLiteral(CHRONEL_BENCH_SOURCE_DIR "/ws_fanout.mjs");
+    const bool nodeReady = QFileInfo::exists(QStringLiteral(CHRONEL_BENCH_SOURCE_DIR "/node_modules/ws"));
+    if (!nodeReady) {
+        std::printf("(the Node reference needs `npm ci` in bench/server)\n");
     }
-    (void)engine.replaceAllTimers(hundred);
+
+    OurServer ours(engine, server);
+    for (const int count : {100, 1000}) {
+        std::vector<std::pair<std::string, Figures>> columns;
+        columns.emplace_back("ours", measure(ours, count));
+        if (nodeReady) {
+            ReferenceServer node(QStringLiteral("node"), {wsFanout, templateFile, QStringLiteral("28101")},
+                                 28101);
+            columns.emplace_back("Node ws", node.ready() ? measure(node, count) : Figures{});
+        }
+        ReferenceServer floor(QStringLiteral(CHRONEL_C_FANOUT), {templateFile, QStringLiteral("28102")},
+                              28102);
+        columns.emplace_back("C write loop", floor.ready() ? measure(floor, count) : Figures{});
+        printTable(count, columns);
+    }
+    std::printf("\nours: messages received by 1000 displays while nothing changed for 2 s: %lld\n",
+                quietMessages(static_cast<quint16>(server.port()), 1000));
+
+    (void)engine.replaceAllTimers(showOf(100, 10 * 60'000, "Micro HF 2, slides sur clé USB"));
     const qint64 statusBytes =
         static_cast<qint64>(models::dumpCompact(engine.getSynchronizedState().toJson()).size());
     const double cpuBefore = cpuMs();

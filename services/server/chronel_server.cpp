@@ -1,22 +1,21 @@
 #include "services/server/chronel_server.h"
 
 #include "services/log.h"
-#include "services/server/guarded_tcp_server.h"
+#include "services/server/connection_listener.h"
+#include "services/server/http_connection.h"
+#include "services/server/http_request.h"
 #include "services/server/state_json.h"
 #include "services/server/static_files.h"
+#include "services/server/websocket_frames.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHttpServer>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
-#include <QJsonObject>
-#include <QMetaEnum>
-#include <QWebSocket>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include <unistd.h>
 
 namespace chronel::services {
 
@@ -48,23 +47,11 @@ const QByteArray &debugSyncPage() {
     return page;
 }
 
-QString methodName(QHttpServerRequest::Method method) {
-    const char *key = QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(static_cast<int>(method));
-    return key != nullptr ? QString::fromLatin1(key).toUpper() : QStringLiteral("UNKNOWN");
-}
-
-bool hasToken(const QByteArray &headerValue, const QByteArray &token) {
-    const QList<QByteArray> values = headerValue.split(',');
-    return std::any_of(values.begin(), values.end(), [&](const QByteArray &value) {
-        return value.trimmed().compare(token, Qt::CaseInsensitive) == 0;
-    });
-}
-
-// Both headers, as the handshake requires: with Upgrade alone the request is a plain GET, which
-// nothing would ever answer.
-bool isWebSocketUpgrade(const QHttpServerRequest &request) {
-    return hasToken(request.value("upgrade"), "websocket") &&
-           hasToken(request.value("connection"), "upgrade");
+// A complete WebSocket handshake for this server: version 13 and a key of 16 bytes.
+bool isWebSocketHandshake(const HttpRequest &request) {
+    return request.method == "GET" && request.asksWebSocketUpgrade() &&
+           request.value("sec-websocket-version").trimmed() == "13" &&
+           QByteArray::fromBase64(request.value("sec-websocket-key").trimmed()).size() == 16;
 }
 
 // The cross-origin layer: every answer but a preflight gets these, replacing its own.
@@ -110,7 +97,9 @@ std::string oneLine(std::string text) {
 } // namespace
 
 ChronelServer::ChronelServer(int port, const models::Clock &clock, ServerLimits limits, QObject *parent)
-    : QObject(parent), _port(port), _clock(clock), _limits(limits), _hub(limits.maxPendingBytesPerDisplay) {}
+    : QObject(parent), _port(port), _clock(clock), _limits(limits), _hub(limits.maxPendingBytesPerDisplay) {
+    connect(&_idleSweep, &QTimer::timeout, this, &ChronelServer::_closeIdleConnections);
+}
 
 ChronelServer::~ChronelServer() {
     _shutDown();
@@ -123,7 +112,7 @@ models::RoomState ChronelServer::_currentState() const {
 // --- Start and stop ---------------------------------------------------------------------------
 
 ChronelServer::StartResult ChronelServer::start() {
-    if (_http) {
+    if (_listener) {
         logLine("Serveur déjà en cours d'exécution");
         return {};
     }
@@ -133,9 +122,10 @@ ChronelServer::StartResult ChronelServer::start() {
 
     _mountHostedImages();
 
-    std::unique_ptr<GuardedTcpServer> listener;
+    raiseOpenFileLimit();
+    std::unique_ptr<ConnectionListener> listener;
     for (;;) {
-        listener = std::make_unique<GuardedTcpServer>(_limits);
+        listener = std::make_unique<ConnectionListener>([this](int descriptor) { _accept(descriptor); });
         // Room for a whole wall of displays reconnecting at once.
         listener->setListenBacklogSize(1024);
         if (listener->listen(QHostAddress::AnyIPv4, static_cast<quint16>(_port))) {
@@ -151,20 +141,8 @@ ChronelServer::StartResult ChronelServer::start() {
         logLine(QStringLiteral("Port %1 occupé, essai du port %2").arg(_port).arg(_port + 1));
         ++_port;
     }
-
-    _http = std::make_unique<QHttpServer>();
-    // Only /ws is a route of the HTTP layer, so that it hands over WebSocket upgrades on that path
-    // alone; every other request reaches the same dispatcher through the missing handler.
-    _http->route(webSocketPath, QHttpServerRequest::Method::Get,
-                 [this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
-                     _dispatch(request, responder);
-                 });
-    _http->setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
-        _dispatch(request, responder);
-    });
-    connect(_http.get(), &QHttpServer::newWebSocketConnection, this,
-            &ChronelServer::_onNewWebSocketConnection);
-    _http->bind(listener.release());
+    _listener = std::move(listener);
+    _idleSweep.start(std::max(1, _limits.idleTimeoutMs / 4));
 
     logLine(QStringLiteral("Serveur démarré sur http://0.0.0.0:%1").arg(_port));
     logLine(QStringLiteral("Viewer disponible sur http://localhost:%1/viewer").arg(_port));
@@ -194,15 +172,18 @@ void ChronelServer::stop() {
 }
 
 void ChronelServer::_shutDown() {
-    const std::vector<QWebSocket *> sockets(_connections.begin(), _connections.end());
-    for (QWebSocket *socket : sockets) {
-        disconnect(socket, nullptr, this, nullptr);
-        _forget(socket);
-        socket->abort();
-        delete socket;
+    _listener.reset();
+    _idleSweep.stop();
+    const std::vector<DisplayConnection *> displays(_connections.begin(), _connections.end());
+    for (DisplayConnection *display : displays) {
+        _forget(display);
+        delete display;
     }
-    // Deleting the HTTP server deletes its listener and closes every connection still open.
-    _http.reset();
+    const std::vector<HttpConnection *> connections(_httpConnections.begin(), _httpConnections.end());
+    _httpConnections.clear();
+    for (HttpConnection *connection : connections) {
+        delete connection;
+    }
 }
 
 // --- Addresses --------------------------------------------------------------------------------
@@ -227,35 +208,74 @@ QString ChronelServer::viewerUrl() const {
 
 // --- HTTP -------------------------------------------------------------------------------------
 
-void ChronelServer::_dispatch(const QHttpServerRequest &request, QHttpServerResponder &responder) {
+void ChronelServer::_accept(int descriptor) {
+    if (_httpConnections.size() >= _limits.maxHttpConnections) {
+        ::close(descriptor);
+        logLine(QStringLiteral("⚠️ Serveur: connexion refusée, %1 connexions déjà ouvertes")
+                    .arg(_httpConnections.size()));
+        return;
+    }
+    auto *connection = new HttpConnection(
+        descriptor, _limits,
+        [this](HttpConnection &from, const HttpRequest &request) { _onRequest(from, request); },
+        [this](HttpConnection &closed) { _onHttpClosed(closed); }, this);
+    _httpConnections.insert(connection);
+}
+
+void ChronelServer::_onHttpClosed(HttpConnection &connection) {
+    if (_httpConnections.erase(&connection) > 0) {
+        connection.deleteLater();
+    }
+}
+
+void ChronelServer::_closeIdleConnections() {
+    const auto oldest = HttpConnection::Clock::now() - std::chrono::milliseconds(_limits.idleTimeoutMs);
+    std::vector<HttpConnection *> idle;
+    for (HttpConnection *connection : _httpConnections) {
+        if (connection->lastProgress() < oldest) {
+            idle.push_back(connection);
+        }
+    }
+    for (HttpConnection *connection : idle) {
+        connection->closeNow();
+    }
+}
+
+qint64 ChronelServer::unsentHttpBytes() const {
+    qint64 total = 0;
+    for (const HttpConnection *connection : _httpConnections) {
+        total += connection->pendingBytes();
+    }
+    return total;
+}
+
+void ChronelServer::_onRequest(HttpConnection &connection, const HttpRequest &request) {
     const std::int64_t startedAt = _clock.nowMs();
-    const QHttpServerRequest::Method method = request.method();
     bool upgrade = false;
     HttpReply reply;
-    if (method == QHttpServerRequest::Method::Options) {
+    if (request.method == "OPTIONS") {
         reply = preflight();
     } else {
         reply = _route(request, upgrade);
         addCrossOriginHeaders(reply);
     }
-    // An accepted upgrade is answered by the WebSocket handshake that follows.
+    const int status = upgrade ? _upgrade(connection, request) : reply.status;
     if (!upgrade) {
-        writeReply(responder, reply, method != QHttpServerRequest::Method::Head);
+        connection.answer(serializeReply(reply, request.method != "HEAD"), request.keepAlive());
     }
     logLine(QStringLiteral("HTTP %1 %2 → %3 (%4 ms)")
-                .arg(methodName(method), request.url().path())
-                .arg(upgrade ? 101 : reply.status)
+                .arg(QString::fromLatin1(request.method), request.url.path())
+                .arg(status)
                 .arg(_clock.nowMs() - startedAt));
 }
 
-HttpReply ChronelServer::_route(const QHttpServerRequest &request, bool &upgrade) {
-    const QHttpServerRequest::Method method = request.method();
-    const QString path = request.url().path();
-    const bool read = method == QHttpServerRequest::Method::Get || method == QHttpServerRequest::Method::Head;
+HttpReply ChronelServer::_route(const HttpRequest &request, bool &upgrade) {
+    const QString path = request.url.path();
+    const bool read = request.method == "GET" || request.method == "HEAD";
     static const QString hostedMount = QString::fromLatin1(FileHostingService::urlPrefix);
 
     if (!_hostedImagesRoot.isEmpty() && path.startsWith(hostedMount)) {
-        return serveStaticFile(_hostedImagesRoot, hostedMount, request.url(), read);
+        return serveStaticFile(_hostedImagesRoot, hostedMount, request.url, read);
     }
     if (read) {
         if (path == QLatin1String("/")) {
@@ -269,12 +289,13 @@ HttpReply ChronelServer::_route(const QHttpServerRequest &request, bool &upgrade
             return reply;
         }
         if (path == QLatin1String(webSocketPath)) {
-            if (method == QHttpServerRequest::Method::Get && isWebSocketUpgrade(request)) {
+            if (isWebSocketHandshake(request)) {
                 upgrade = true;
                 return {.status = 101};
             }
             HttpReply reply = HttpReply::text(426, "Upgrade Required");
             reply.setHeader("Upgrade", "websocket");
+            reply.setHeader("Sec-WebSocket-Version", "13");
             return reply;
         }
         if (path == QLatin1String("/viewer")) {
@@ -290,6 +311,32 @@ HttpReply ChronelServer::_route(const QHttpServerRequest &request, bool &upgrade
     return HttpReply::text(404, "Route not found");
 }
 
+int ChronelServer::_upgrade(HttpConnection &connection, const HttpRequest &request) {
+    if (_connections.size() >= _limits.maxDisplays) {
+        logLine(QStringLiteral("⚠️ Serveur: viewer refusé, %1 viewers déjà connectés")
+                    .arg(_connections.size()));
+        HttpReply refused = HttpReply::text(503, "Service Unavailable");
+        addCrossOriginHeaders(refused);
+        connection.answer(serializeReply(refused, true), false);
+        return 503;
+    }
+    const auto [descriptor, early] = connection.takeOver();
+    _httpConnections.erase(&connection);
+    connection.deleteLater();
+
+    auto *display = new DisplayConnection(descriptor, _limits.maxIncomingMessageBytes, *this, this);
+    _connections.insert(display);
+    display->send("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                  "Sec-WebSocket-Accept: " +
+                  websocket::acceptKey(request.value("sec-websocket-key").trimmed()) + "\r\n\r\n");
+    _hub.addClient(display);
+    _hub.send(display, encodeStateMessage(encodeViewerState(_currentState())));
+    if (display->isOpen()) {
+        display->readEarly(early);
+    }
+    return 101;
+}
+
 // --- WebSocket --------------------------------------------------------------------------------
 
 void ChronelServer::notifyStateChange(const models::RoomState &state) {
@@ -299,32 +346,14 @@ void ChronelServer::notifyStateChange(const models::RoomState &state) {
     _hub.broadcastState(encodeViewerState(state));
 }
 
-void ChronelServer::_onNewWebSocketConnection() {
-    while (_http && _http->hasPendingWebSocketConnections()) {
-        QWebSocket *socket = _http->nextPendingWebSocketConnection().release();
-        socket->setParent(this);
-        if (socket->requestUrl().path() != QLatin1String(webSocketPath)) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        socket->setMaxAllowedIncomingMessageSize(static_cast<quint64>(_limits.maxIncomingMessageBytes));
-        socket->setMaxAllowedIncomingFrameSize(static_cast<quint64>(_limits.maxIncomingMessageBytes));
-        _connections.insert(socket);
-        connect(socket, &QWebSocket::textMessageReceived, this,
-                [this, socket](const QString &text) { _onTextMessage(socket, text); });
-        connect(socket, &QWebSocket::binaryMessageReceived, this, [](const QByteArray &) {
-            logLine("Erreur parsing message WebSocket: message binaire, texte JSON attendu");
-        });
-        connect(socket, &QWebSocket::disconnected, this, [this, socket] { _onDisconnected(socket); });
-        _hub.addClient(socket);
-        _hub.send(socket, QString::fromStdString(encodeStateMessage(encodeViewerState(_currentState()))));
-    }
+void ChronelServer::onDisplayBinary(DisplayConnection &) {
+    logLine("Erreur parsing message WebSocket: message binaire, texte JSON attendu");
 }
 
-void ChronelServer::_onTextMessage(QWebSocket *socket, const QString &text) {
+void ChronelServer::onDisplayText(DisplayConnection &display, const QByteArray &text) {
     try {
-        const Json message = models::parseJson(text.toStdString());
+        const Json message =
+            models::parseJson(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
         models::requireObject(message, "message");
         const std::optional<std::string> type = models::optionalString(message, "type");
         const auto data = message.find("data");
@@ -336,16 +365,16 @@ void ChronelServer::_onTextMessage(QWebSocket *socket, const QString &text) {
             return;
         }
         if (*type == "hello") {
-            _handleHello(socket, *data);
+            _handleHello(&display, *data);
         } else if (*type == "metrics") {
-            _handleMetrics(socket, *data);
+            _handleMetrics(&display, *data);
         }
     } catch (const std::exception &error) {
         logLine(std::string("Erreur parsing message WebSocket: ") + error.what());
     }
 }
 
-void ChronelServer::_handleHello(QWebSocket *socket, const Json &data) {
+void ChronelServer::_handleHello(DisplayConnection *socket, const Json &data) {
     const std::string id = textOf(data, "client_id");
     const std::string userAgent = textOf(data, "user_agent");
     if (id.empty()) {
@@ -362,13 +391,13 @@ void ChronelServer::_handleHello(QWebSocket *socket, const Json &data) {
     logLine("🤝 Viewer enregistré: id=" + oneLine(id) +
             ", ua=" + (userAgent.empty() ? "n/a" : oneLine(userAgent)));
     if (_getCurrentState) {
-        if (_hub.send(socket, QString::fromStdString(encodeStateMessage(encodeState(_currentState()))))) {
+        if (_hub.send(socket, encodeStateMessage(encodeState(_currentState())))) {
             logLine("📤 État initial envoyé au viewer " + oneLine(id));
         }
     }
 }
 
-void ChronelServer::_handleMetrics(QWebSocket *socket, const Json &data) {
+void ChronelServer::_handleMetrics(DisplayConnection *socket, const Json &data) {
     const auto registered = _clientIdsBySocket.find(socket);
     const std::string id =
         registered != _clientIdsBySocket.end() ? registered->second : textOf(data, "client_id");
@@ -385,18 +414,18 @@ void ChronelServer::_handleMetrics(QWebSocket *socket, const Json &data) {
     info.estimatedRemainingMs = truncated(*estimated);
 }
 
-void ChronelServer::_onDisconnected(QWebSocket *socket) {
-    if (!_connections.contains(socket)) {
+void ChronelServer::onDisplayClosed(DisplayConnection &display) {
+    if (!_connections.contains(&display)) {
         return;
     }
-    _forget(socket);
-    socket->deleteLater();
+    _forget(&display);
+    display.deleteLater();
 }
 
-void ChronelServer::_forget(QWebSocket *socket) {
-    _connections.erase(socket);
-    _hub.removeClient(socket);
-    const auto registered = _clientIdsBySocket.find(socket);
+void ChronelServer::_forget(DisplayConnection *display) {
+    _connections.erase(display);
+    _hub.removeClient(display);
+    const auto registered = _clientIdsBySocket.find(display);
     if (registered != _clientIdsBySocket.end()) {
         _clients.erase(registered->second);
         _clientIdsBySocket.erase(registered);

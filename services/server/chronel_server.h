@@ -5,12 +5,14 @@
 #include "models/room_state.h"
 #include "services/hosting/file_hosting_service.h"
 #include "services/network/network_interfaces.h"
+#include "services/server/display_connection.h"
 #include "services/server/http_reply.h"
 #include "services/server/server_limits.h"
 #include "services/server/websocket_hub.h"
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -22,19 +24,19 @@
 #include <unordered_set>
 #include <vector>
 
-class QHttpServer;
-class QHttpServerRequest;
-class QHttpServerResponder;
-class QWebSocket;
-
 namespace chronel::services {
+
+class ConnectionListener;
+class HttpConnection;
+struct HttpRequest;
 
 // The embedded web server the displays follow the show through: the viewer page, the WebSocket
 // that carries every state to them, a read-only status document, the hosted images and two
 // diagnostic pages, on every IPv4 interface. It never changes the show; it reads it through the
 // state source and pushes what it is given. Lives on the main thread; every request, message and
-// broadcast is an event of that loop.
-class ChronelServer : public QObject {
+// broadcast is an event of that loop. HTTP and WebSocket are spoken on the bare connections, so
+// that a thousand displays cost little more than the system's own work of sending to them.
+class ChronelServer : public QObject, private DisplayEvents {
     Q_OBJECT
 public:
     using StateSource = std::function<models::RoomState()>;
@@ -53,7 +55,7 @@ public:
     StartResult start();
     // Closes the listener and every connection, displays included.
     void stop();
-    [[nodiscard]] bool isRunning() const { return _http != nullptr; }
+    [[nodiscard]] bool isRunning() const { return _listener != nullptr; }
 
     // The port bound by the last successful start, or the one to try.
     [[nodiscard]] int port() const { return _port; }
@@ -71,7 +73,11 @@ public:
     void notifyStateChange(const models::RoomState &state);
 
     [[nodiscard]] const WebSocketHub &hub() const { return _hub; }
+    // Displays connected.
     [[nodiscard]] std::size_t connectionCount() const { return _connections.size(); }
+    // HTTP connections open, and the bytes of their answers not yet taken by the system.
+    [[nodiscard]] std::size_t httpConnectionCount() const { return _httpConnections.size(); }
+    [[nodiscard]] qint64 unsentHttpBytes() const;
     // Ids of the displays that introduced themselves, sorted.
     [[nodiscard]] std::vector<std::string> clientIds() const;
 
@@ -86,29 +92,36 @@ private:
 
     [[nodiscard]] models::RoomState _currentState() const;
     void _mountHostedImages();
-    void _dispatch(const QHttpServerRequest &request, QHttpServerResponder &responder);
-    [[nodiscard]] HttpReply _route(const QHttpServerRequest &request, bool &upgrade);
+    void _accept(int descriptor);
+    void _onRequest(HttpConnection &connection, const HttpRequest &request);
+    [[nodiscard]] HttpReply _route(const HttpRequest &request, bool &upgrade);
+    // The status answered: 101, or 503 when the displays are at their cap.
+    int _upgrade(HttpConnection &connection, const HttpRequest &request);
+    void _onHttpClosed(HttpConnection &connection);
+    void _closeIdleConnections();
 
-    void _onNewWebSocketConnection();
-    void _onTextMessage(QWebSocket *socket, const QString &text);
-    void _handleHello(QWebSocket *socket, const models::Json &data);
-    void _handleMetrics(QWebSocket *socket, const models::Json &data);
-    void _onDisconnected(QWebSocket *socket);
-    void _forget(QWebSocket *socket);
+    void onDisplayText(DisplayConnection &display, const QByteArray &text) override;
+    void onDisplayBinary(DisplayConnection &display) override;
+    void onDisplayClosed(DisplayConnection &display) override;
+    void _handleHello(DisplayConnection *display, const models::Json &data);
+    void _handleMetrics(DisplayConnection *display, const models::Json &data);
+    void _forget(DisplayConnection *display);
     void _shutDown();
 
     int _port;
     const models::Clock &_clock;
     ServerLimits _limits;
-    std::unique_ptr<QHttpServer> _http;
+    std::unique_ptr<ConnectionListener> _listener;
+    QTimer _idleSweep;
     WebSocketHub _hub;
     StateSource _getCurrentState;
     InterfaceEnumerator _enumerate = systemInterfaces;
     FileHostingService _hosting;
     QString _hostedImagesRoot; // empty when not mounted
-    // Every accepted display connection; owned here (children of this object).
-    std::unordered_set<QWebSocket *> _connections;
-    std::unordered_map<QWebSocket *, std::string> _clientIdsBySocket;
+    // Every open connection; owned here (children of this object).
+    std::unordered_set<HttpConnection *> _httpConnections;
+    std::unordered_set<DisplayConnection *> _connections;
+    std::unordered_map<DisplayConnection *, std::string> _clientIdsBySocket;
     std::map<std::string, _ClientInfo> _clients;
 };
 

@@ -1,7 +1,5 @@
 #include "services/server/http_reply.h"
 
-#include <QHttpServerResponder>
-
 namespace chronel::services {
 
 void HttpReply::setHeader(const QByteArray &name, const QByteArray &value) {
@@ -35,21 +33,48 @@ HttpReply HttpReply::redirect(const QByteArray &location) {
     return {.status = 301, .headers = {{"location", location}}};
 }
 
-void writeReply(QHttpServerResponder &responder, const HttpReply &reply, bool withBody) {
-    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
+namespace {
+
+QByteArray reasonPhrase(int status) {
+    switch (status) {
+    case 101:
+        return "Switching Protocols";
+    case 200:
+        return "OK";
+    case 301:
+        return "Moved Permanently";
+    case 400:
+        return "Bad Request";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 426:
+        return "Upgrade Required";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Unknown";
+    }
+}
+
+} // namespace
+
+QByteArray serializeReply(const HttpReply &reply, bool withBody) {
+    QByteArray bytes;
+    bytes.reserve(256 + (withBody ? reply.body.size() : 0));
+    bytes += "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     if (!reply.contentType.isEmpty()) {
-        responder.writeHeader("Content-Type", reply.contentType);
+        bytes += "Content-Type: " + reply.contentType + "\r\n";
     }
     for (const auto &[name, value] : reply.headers) {
-        responder.writeHeader(name, value);
+        bytes += name + ": " + value + "\r\n";
     }
-    responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
-    // writeBody also ends the header block, so it is called even for HEAD.
+    bytes += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
     if (withBody) {
-        responder.writeBody(reply.body);
-    } else {
-        responder.writeBody("", 0);
+        bytes += reply.body;
     }
+    return bytes;
 }
 
 } // namespace chronel::services

@@ -4,8 +4,6 @@
 #include <QList>
 #include <QPair>
 
-class QHttpServerResponder;
-
 namespace chronel::services {
 
 // One HTTP answer, before it is written.
@@ -24,7 +22,8 @@ struct HttpReply {
     [[nodiscard]] static HttpReply redirect(const QByteArray &location);
 };
 
-// Writes the answer; without the body for HEAD, which still gets the body's Content-Length.
-void writeReply(QHttpServerResponder &responder, const HttpReply &reply, bool withBody);
+// The answer as it goes on the wire; without the body for HEAD, which still gets the body's
+// Content-Length.
+[[nodiscard]] QByteArray serializeReply(const HttpReply &reply, bool withBody);
 
 } // namespace chronel::services

@@ -1,9 +1,9 @@
 #include "services/server/websocket_hub.h"
 
 #include "services/log.h"
+#include "services/server/display_connection.h"
 #include "services/server/state_json.h"
-
-#include <QWebSocket>
+#include "services/server/websocket_frames.h"
 
 #include <algorithm>
 
@@ -11,73 +11,64 @@ namespace chronel::services {
 
 WebSocketHub::WebSocketHub(qint64 maxPendingBytes) : _maxPendingBytes(maxPendingBytes) {}
 
-void WebSocketHub::addClient(QWebSocket *socket) {
-    if (!contains(socket)) {
-        _sockets.push_back(socket);
+void WebSocketHub::addClient(DisplayConnection *display) {
+    if (!contains(display)) {
+        _displays.push_back(display);
     }
 }
 
-void WebSocketHub::removeClient(QWebSocket *socket) {
-    std::erase(_sockets, socket);
+void WebSocketHub::removeClient(DisplayConnection *display) {
+    std::erase(_displays, display);
 }
 
-bool WebSocketHub::contains(const QWebSocket *socket) const {
-    return std::find(_sockets.begin(), _sockets.end(), socket) != _sockets.end();
+bool WebSocketHub::contains(const DisplayConnection *display) const {
+    return std::find(_displays.begin(), _displays.end(), display) != _displays.end();
 }
 
 void WebSocketHub::broadcastState(std::string_view state) {
     broadcast(encodeStateMessage(state));
 }
 
-void WebSocketHub::broadcast(const std::string &message) {
+void WebSocketHub::broadcast(std::string_view message) {
     _lastBroadcastBytes = static_cast<qint64>(message.size());
-    if (_sockets.empty()) {
+    if (_displays.empty()) {
         return;
     }
-    const QString text = QString::fromStdString(message);
-    std::vector<QWebSocket *> failed;
-    for (QWebSocket *socket : _sockets) {
-        if (!_sendOne(socket, text)) {
-            failed.push_back(socket);
+    const QByteArray frame = websocket::frame(websocket::text, message);
+    std::vector<DisplayConnection *> failed;
+    for (DisplayConnection *display : _displays) {
+        if (!_sendOne(display, frame)) {
+            failed.push_back(display);
         }
     }
-    // After the loop: dropping a socket disconnects it, which must not change the list under it.
+    // After the loop: dropping a display must not change the list under it.
     _drop(failed);
 }
 
-bool WebSocketHub::send(QWebSocket *socket, const QString &text) {
-    if (_sendOne(socket, text)) {
+bool WebSocketHub::send(DisplayConnection *display, std::string_view message) {
+    if (_sendOne(display, websocket::frame(websocket::text, message))) {
         return true;
     }
-    _drop({socket});
+    _drop({display});
     return false;
 }
 
-bool WebSocketHub::_sendOne(QWebSocket *socket, const QString &text) const {
-    if (socket->state() != QAbstractSocket::ConnectedState) {
-        return false;
-    }
-    if (socket->sendTextMessage(text) <= 0 && !text.isEmpty()) {
-        return false;
-    }
-    // Handed to the system at once rather than on the next turn of the event loop: the first
-    // displays receive while the last are still being written, and what is left unsent is the
-    // display's real backlog.
-    socket->flush();
-    return socket->bytesToWrite() <= _maxPendingBytes;
+bool WebSocketHub::_sendOne(DisplayConnection *display, const QByteArray &frame) const {
+    // What the system does not take at once is the display's real backlog.
+    return display->send(frame) && display->pendingBytes() <= _maxPendingBytes;
 }
 
-void WebSocketHub::_drop(const std::vector<QWebSocket *> &sockets) {
-    for (QWebSocket *socket : sockets) {
-        removeClient(socket);
+void WebSocketHub::_drop(const std::vector<DisplayConnection *> &displays) {
+    for (DisplayConnection *display : displays) {
+        removeClient(display);
     }
-    for (QWebSocket *socket : sockets) {
-        if (socket->bytesToWrite() > _maxPendingBytes) {
+    for (DisplayConnection *display : displays) {
+        if (display->pendingBytes() > _maxPendingBytes) {
             logLine(QStringLiteral("⚠️ Viewer déconnecté: plus de %1 octets en attente d'envoi")
                         .arg(_maxPendingBytes));
         }
-        // The owner's disconnect handling then forgets it; a display page reconnects by itself.
-        socket->abort();
+        // The owner then forgets it; a display page reconnects by itself.
+        display->closeNow();
     }
 }
 

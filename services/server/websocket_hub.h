@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <cstddef>
@@ -8,42 +8,43 @@
 #include <string_view>
 #include <vector>
 
-class QWebSocket;
-
 namespace chronel::services {
 
-// The open display connections, in the order they came, and the sending to them. A display that
-// cannot take what is sent (its connection is gone, or its unsent data passes the cap because it
-// reads too slowly or not at all) is dropped and disconnected; the others are never held back.
-// Does not own the sockets. Lives on the main thread.
+class DisplayConnection;
+
+// The open display connections, in the order they came, and the sending to them. A message is
+// framed once and the same bytes are handed to every display. A display that cannot take what is
+// sent (its connection is gone, or its unsent data passes the cap because it reads too slowly or
+// not at all) is dropped and disconnected; the others are never held back.
+// Does not own the connections. Lives on the main thread.
 class WebSocketHub {
 public:
     explicit WebSocketHub(qint64 maxPendingBytes);
 
-    void addClient(QWebSocket *socket);
-    // Removing an unknown socket does nothing.
-    void removeClient(QWebSocket *socket);
-    [[nodiscard]] bool contains(const QWebSocket *socket) const;
-    [[nodiscard]] std::size_t size() const { return _sockets.size(); }
+    void addClient(DisplayConnection *display);
+    // Removing an unknown display does nothing.
+    void removeClient(DisplayConnection *display);
+    [[nodiscard]] bool contains(const DisplayConnection *display) const;
+    [[nodiscard]] std::size_t size() const { return _displays.size(); }
 
-    // Sends one encoded message to every socket.
-    void broadcast(const std::string &message);
+    // Sends one encoded message to every display.
+    void broadcast(std::string_view message);
     // broadcast of {"type": "state", "data": state}, the state already encoded.
     void broadcastState(std::string_view state);
 
-    // Sends to one socket, which need not be in the hub; false when it was dropped.
-    bool send(QWebSocket *socket, const QString &text);
+    // Sends to one display, which need not be in the hub; false when it was dropped.
+    bool send(DisplayConnection *display, std::string_view message);
 
     // UTF-8 size of the last broadcast message, for the figures of the benchmark.
     [[nodiscard]] qint64 lastBroadcastBytes() const { return _lastBroadcastBytes; }
 
 private:
-    // Sends without dropping; false when the socket must go.
-    [[nodiscard]] bool _sendOne(QWebSocket *socket, const QString &text) const;
-    void _drop(const std::vector<QWebSocket *> &sockets);
+    // Sends without dropping; false when the display must go.
+    [[nodiscard]] bool _sendOne(DisplayConnection *display, const QByteArray &frame) const;
+    void _drop(const std::vector<DisplayConnection *> &displays);
 
     qint64 _maxPendingBytes;
-    std::vector<QWebSocket *> _sockets;
+    std::vector<DisplayConnection *> _displays;
     qint64 _lastBroadcastBytes = 0;
 };
 

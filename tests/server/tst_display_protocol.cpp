@@ -61,6 +61,53 @@ private:
     QTcpSocket _socket;
 };
 
+// A display speaking raw frames, to send what a browser never would.
+class RawDisplay {
+public:
+    bool open(quint16 port) {
+        _socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+        if (!testing::waitFor([this] { return _socket.state() == QAbstractSocket::ConnectedState; })) {
+            return false;
+        }
+        _socket.write("GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        return testing::waitFor([this] {
+                   _received += _socket.readAll();
+                   return _received.contains("\r\n\r\n");
+               }) &&
+               _received.startsWith("HTTP/1.1 101") &&
+               _received.contains("Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=");
+    }
+    // One frame from the display, masked unless told otherwise.
+    void send(quint8 first, const QByteArray &payload, bool masked = true) {
+        QByteArray frame(1, static_cast<char>(first));
+        frame.append(static_cast<char>((masked ? 0x80 : 0) | payload.size()));
+        const QByteArray mask = masked ? QByteArray("\x01\x02\x03\x04") : QByteArray();
+        frame.append(mask);
+        for (qsizetype i = 0; i < payload.size(); ++i) {
+            frame.append(masked ? static_cast<char>(payload[i] ^ mask[i % 4]) : payload[i]);
+        }
+        _socket.write(frame);
+    }
+    // Everything received until the server ends the connection.
+    bool waitForEnd() {
+        return testing::waitFor([this] {
+            _received += _socket.readAll();
+            return _socket.state() == QAbstractSocket::UnconnectedState;
+        });
+    }
+    bool waitForBytes(const QByteArray &bytes) {
+        return testing::waitFor([&] {
+            _received += _socket.readAll();
+            return _received.contains(bytes);
+        });
+    }
+    [[nodiscard]] const QByteArray &received() const { return _received; }
+
+private:
+    QTcpSocket _socket;
+    QByteArray _received;
+};
 } // namespace
 
 class DisplayProtocolTest : public QObject {
@@ -377,6 +424,59 @@ private slots:
         _server->notifyStateChange(_state);
         QVERIFY(healthy.waitForMessages(2 + static_cast<std::size_t>(sent)));
         QCOMPARE(healthy.messages().back()["data"]["utc_now"].get<int>(), sent);
+    }
+
+    // Frames no display may send close its connection with the matching code; the others go on.
+    void framesOutsideTheProtocol_data() {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<bool>("masked");
+        QTest::addColumn<int>("code");
+        QTest::newRow("unmasked") << 0x81 << QByteArray("{}") << false << 1002;
+        QTest::newRow("reserved bit") << 0xC1 << QByteArray("{}") << true << 1002;
+        QTest::newRow("continuation first") << 0x80 << QByteArray("{}") << true << 1002;
+        QTest::newRow("unknown opcode") << 0x83 << QByteArray("{}") << true << 1002;
+        QTest::newRow("fragmented ping") << 0x09 << QByteArray("p") << true << 1002;
+        QTest::newRow("invalid UTF-8") << 0x81 << QByteArray("\"\xff\xfe\"") << true << 1007;
+        QTest::newRow("close from the display") << 0x88 << QByteArray("\x03\xe8") << true << 1000;
+    }
+
+    void framesOutsideTheProtocol() {
+        QFETCH(int, first);
+        QFETCH(QByteArray, payload);
+        QFETCH(bool, masked);
+        QFETCH(int, code);
+        DisplayClient other;
+        QVERIFY(other.open(port()));
+        RawDisplay raw;
+        QVERIFY(raw.open(port()));
+        QVERIFY(testing::waitFor([&] { return _server->connectionCount() == 2; }));
+
+        raw.send(static_cast<quint8>(first), payload, masked);
+        QVERIFY(raw.waitForEnd());
+        const QByteArray closeFrame =
+            QByteArray("\x88\x02", 2) + static_cast<char>(code >> 8) + static_cast<char>(code & 0xff);
+        QVERIFY(raw.received().endsWith(closeFrame));
+        QVERIFY(testing::waitFor([&] { return _server->connectionCount() == 1; }));
+        _server->notifyStateChange(_state);
+        QVERIFY(other.waitForMessages(2));
+    }
+
+    void pingsAreAnsweredAndFragmentsJoined() {
+        RawDisplay raw;
+        QVERIFY(raw.open(port()));
+        raw.send(0x89, "beat");
+        QVERIFY(raw.waitForBytes(QByteArray("\x8a\x04", 2) + "beat"));
+
+        // A hello in three frames, a ping between two of them.
+        LogCapture log;
+        raw.send(0x01, R"({"type":"hello",)");
+        raw.send(0x00, R"("data":{"client_id":)");
+        raw.send(0x89, "");
+        raw.send(0x80, R"("v-parts"}})");
+        QVERIFY(
+            testing::waitFor([&] { return log.contains("🤝 Viewer enregistré: id=v-parts, ua=n/a"); }));
+        QCOMPARE(_server->clientIds(), std::vector<std::string>{"v-parts"});
     }
 };
 

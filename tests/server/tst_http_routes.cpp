@@ -15,6 +15,11 @@
 #include <QTest>
 #include <QWebSocket>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <memory>
 
 using namespace chronel;
@@ -120,6 +125,7 @@ private slots:
         QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
         const QString hosted = hostedDirectory();
         writeFile(hosted + QStringLiteral("/logo.png"), pngBytes);
+        writeFile(hosted + QStringLiteral("/big.png"), pngBytes + QByteArray(300 * 1024, 'b'));
         writeFile(hosted + QStringLiteral("/with space.png"), pngBytes);
         writeFile(hosted + QStringLiteral("/sub/index.html"), "<p>index</p>");
         writeFile(hosted + QStringLiteral("/sub/style.css"), "p{}");
@@ -573,6 +579,103 @@ private slots:
         QVERIFY(testing::waitFor([&] { return !failed.isEmpty(); }));
         QVERIFY(connected.isEmpty());
         QCOMPARE(_server->connectionCount(), std::size_t(0));
+    }
+
+    // Clients that send requests and read the answers slowly or never, alone or pipelined: the
+    // server holds at most one unsent answer for each, closes one that takes nothing for the idle
+    // time, and serves the others all along.
+    void unreadAnswersAreBounded_data() {
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<int>("readPerRound");
+        QTest::newRow("viewer, never read") << QByteArray("/viewer") << 0;
+        QTest::newRow("status, never read") << QByteArray("/api/status") << 0;
+        QTest::newRow("image, never read") << QByteArray("/hosted_images/big.png") << 0;
+        QTest::newRow("viewer, slow reader") << QByteArray("/viewer") << 2048;
+        QTest::newRow("image, slow reader") << QByteArray("/hosted_images/big.png") << 2048;
+    }
+
+    void unreadAnswersAreBounded() {
+        QFETCH(QByteArray, target);
+        QFETCH(int, readPerRound);
+        _server.reset();
+        startServer({.idleTimeoutMs = 400});
+        const RawReply single = testing::request(port(), "GET", target);
+        QCOMPARE(single.status, 200);
+        const qint64 oneAnswer = single.body.size() + 1024; // the body and its head
+
+        const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        const int small = 4096; // so the system's buffers fill soon
+        setsockopt(client, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port());
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::connect(client, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+        const QByteArray request = "GET " + target + " HTTP/1.1\r\nHost: x\r\n\r\n";
+        const QByteArray burst = request.repeated(100);
+
+        qint64 mostUnsent = 0;
+        qint64 received = 0;
+        bool closed = false;
+        for (int round = 0; round < 60 && !closed; ++round) {
+            (void)::send(client, burst.constData(), static_cast<size_t>(burst.size()), MSG_NOSIGNAL);
+            if (readPerRound > 0) {
+                QByteArray buffer(readPerRound, Qt::Uninitialized);
+                const ssize_t got = ::recv(client, buffer.data(), static_cast<size_t>(buffer.size()), 0);
+                closed = got == 0;
+                received += std::max<ssize_t>(0, got);
+            }
+            testing::waitFor([] { return false; }, 10);
+            mostUnsent = std::max(mostUnsent, _server->unsentHttpBytes());
+            if (round == 30) {
+                QCOMPARE(testing::request(port(), "GET", "/api/status").status, 200);
+            }
+        }
+        QVERIFY2(mostUnsent <= oneAnswer, qPrintable(QString::number(mostUnsent)));
+        if (readPerRound == 0) {
+            // Nothing taken for the idle time: the connection goes.
+            QVERIFY(testing::waitFor([&] { return _server->httpConnectionCount() == 0; }));
+        } else {
+            QVERIFY(received > 0);
+        }
+        ::close(client);
+        QCOMPARE(testing::request(port(), "GET", "/api/status").status, 200);
+    }
+
+    void connectionsAreCapped() {
+        _server.reset();
+        startServer({.maxHttpConnections = 2, .maxDisplays = 1});
+        LogCapture log;
+        testing::DisplayClient first;
+        QVERIFY(first.open(port()));
+        QVERIFY(first.waitForMessages(1));
+
+        const RawReply refused =
+            testing::request(port(), "GET", "/ws",
+                             "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
+                             "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n");
+        QCOMPARE(refused.status, 503);
+        QVERIFY(log.contains("⚠️ Serveur: viewer refusé, 1 viewers déjà connectés"));
+
+        // Three connections that send nothing: one of them is closed at once.
+        QTcpSocket idle[3];
+        for (QTcpSocket &socket : idle) {
+            socket.connectToHost(QStringLiteral("127.0.0.1"), port());
+        }
+        const auto count = [&](QAbstractSocket::SocketState state) {
+            return std::count_if(std::begin(idle), std::end(idle),
+                                 [&](const QTcpSocket &socket) { return socket.state() == state; });
+        };
+        QVERIFY(testing::waitFor([&] {
+            return count(QAbstractSocket::UnconnectedState) == 1 &&
+                   count(QAbstractSocket::ConnectedState) == 2;
+        }));
+        QCOMPARE(_server->httpConnectionCount(), std::size_t(2));
+        QVERIFY(log.contains("⚠️ Serveur: connexion refusée, 2 connexions déjà ouvertes"));
+
+        // The display in place is still served.
+        _server->notifyStateChange(models::RoomState::initial(1));
+        QVERIFY(first.waitForMessages(2));
     }
 };
 

@@ -14,7 +14,7 @@ Pane {
     ServerControlsViewModel {
         id: vm
         onMessage: (text, kind, durationMs) => {
-            const window = ApplicationWindow.window
+            const window = panel.ApplicationWindow.window
             if (window && window.showMessage)
                 window.showMessage(text, kind, durationMs)
         }

@@ -30,15 +30,10 @@ std::size_t firstDifference(const std::vector<Chronel> &a, const std::vector<Chr
     return i;
 }
 
-// The state's running order; states that leave it unchanged share one list.
-std::shared_ptr<const std::vector<Chronel>> runningOrderOf(const models::RoomState &state) {
-    return state.timers;
-}
-
 } // namespace
 
 RunningOrderModel::RunningOrderModel(QObject *parent)
-    : QAbstractListModel(parent), _timers(std::make_shared<const std::vector<Chronel>>()) {}
+    : QAbstractListModel(parent), _timers(models::emptyTimerList()) {}
 
 int RunningOrderModel::rowCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : static_cast<int>(_timers->size());
@@ -91,7 +86,7 @@ int RunningOrderModel::_rowOf(const std::optional<std::string> &id) const {
 
 void RunningOrderModel::applyState(const models::RoomState &state) {
     const std::optional<std::string> previousCurrent = _currentId;
-    const TimerList next = runningOrderOf(state);
+    const models::TimerList &next = state.timers;
     bool reset = false;
     if (next != _timers) {
         reset = !_applyListChange(next);
@@ -112,8 +107,8 @@ void RunningOrderModel::applyState(const models::RoomState &state) {
     }
 }
 
-bool RunningOrderModel::_applyListChange(const TimerList &nextList) {
-    const TimerList previous = _timers; // keeps `before` alive while _timers moves on
+bool RunningOrderModel::_applyListChange(const models::TimerList &nextList) {
+    const models::TimerList previous = _timers; // keeps `before` alive while _timers moves on
     const std::vector<Chronel> &before = *previous;
     const std::vector<Chronel> &after = *nextList;
     const std::size_t first = firstDifference(before, after);

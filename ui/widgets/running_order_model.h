@@ -43,11 +43,10 @@ public:
     void applyState(const models::RoomState &state);
 
 private:
-    using TimerList = std::shared_ptr<const std::vector<models::Chronel>>;
-    [[nodiscard]] bool _applyListChange(const TimerList &next);
+    [[nodiscard]] bool _applyListChange(const models::TimerList &next);
     [[nodiscard]] int _rowOf(const std::optional<std::string> &id) const;
 
-    TimerList _timers;
+    models::TimerList _timers;
     std::optional<std::string> _currentId;
 };
 

@@ -129,6 +129,26 @@ TestCase {
         tryCompare(row(0), "title", "A")
     }
 
+    function test_dragReorders_data() {
+        return [
+            { tag: "first below the last", from: 0, by: 2.5, expected: ["B", "C", "A"] },
+            { tag: "last to the top", from: 2, by: -2.4, expected: ["C", "A", "B"] },
+            { tag: "a short move stays put", from: 1, by: 0.3, expected: ["A", "B", "C"] },
+        ]
+    }
+    function test_dragReorders(data) {
+        Show.addTimer("A", "", 60000)
+        Show.addTimer("B", "", 60000)
+        Show.addTimer("C", "", 60000)
+        const dragged = row(data.from)
+        // Pressed on the row's icon, away from its buttons.
+        mouseDrag(dragged, 24, dragged.height / 2, 0, (dragged.height + 8) * data.by)
+        tryCompare(Show, "timerCount", 3)
+        tryVerify(() => [Show.timerTitle(0), Show.timerTitle(1), Show.timerTitle(2)].join() === data.expected.join())
+        tryCompare(row(0), "title", data.expected[0])
+        compare(row(0).y, 0)
+    }
+
     function test_closeThenCancelKeepsEverything() {
         const id = Show.addTimer("A", "", 60000)
         Show.select(id)
