@@ -78,6 +78,8 @@ int main(int argc, char *argv[]) {
         std::size_t bytes = 0;
         TimeCodeSignal signal{
             .type = TimeCodeType::artnet, .fps = FrameRate::fps30, .source = "6454 from 127.0.0.1"};
+        // The running order is encoded once, at its first push; what follows is the cost per frame.
+        (void)services::encodeViewerStateParts(engine.getSynchronizedState());
         QElapsedTimer timer;
         timer.start();
         for (int i = 0; i < updates; ++i) {

@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -98,13 +99,17 @@ std::string loadAverage() {
     return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toStdString() : std::string("?");
 }
 
-bool waitFor(const std::function<bool()> &condition, int timeoutMs) {
+// Sleeps in the event loop between checks: a busy wait, or frequent wakes of a loop watching a
+// thousand sockets, would count as the server's CPU.
+bool waitFor(const std::function<bool()> &condition, int timeoutMs, int wakeEveryMs = 2) {
     QDeadlineTimer deadline(timeoutMs);
+    QTimer wake;
+    wake.start(wakeEveryMs);
     while (!condition()) {
         if (deadline.hasExpired()) {
             return false;
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -521,7 +526,9 @@ Figures measure(Subject &subject, int count) {
     QElapsedTimer clock;
     clock.start();
     for (int change = 1; change <= changes; ++change) {
-        waitFor([&] { return clock.elapsed() >= (change - 1) * changeEveryMs; }, 10'000);
+        const qint64 at = qint64(change - 1) * changeEveryMs;
+        waitFor([&] { return clock.elapsed() >= at; }, 10'000,
+                static_cast<int>(std::max<qint64>(1, at - clock.elapsed())));
         subject.change(change);
     }
     const bool allArrived = !displays.next("ack " + std::to_string(changes) + " ", 10'000).empty();

@@ -213,7 +213,7 @@ private slots:
         models::RoomState state = models::RoomState::initial(5);
         state.timers = models::makeTimerList(
             {models::Chronel::create({.id = "A", .title = "Ouverture", .durationMs = 60'000})});
-        state.currentId = "A";
+        state.currentId = std::string("A"); // assigning the literal trips GCC 12's -O3 -Wrestrict (PR 105651)
         _server->setGetCurrentState([&state] { return state; });
         status = testing::request(port(), "GET", "/api/status");
         QCOMPARE(status.body, QByteArray::fromStdString(models::dumpCompact(state.toJson())));

@@ -38,7 +38,9 @@ private slots:
         RoomState show = empty;
         show.timers = models::makeTimerList(
             {timer("a", "Ouverture"), timer("b", "Clé de voûte — “keynote” 🎤", "Micro HF 2\nslides")});
-        show.currentId = "b";
+        // Strings, not literals, go into the optional ids: GCC 12 at -O3 reports a false -Wrestrict
+        // for a literal assigned there (PR 105651).
+        show.currentId = std::string("b");
         show.transport = {.running = true, .startedAt = 1'700'000'000'000, .remainingMs = 42};
         show.message = {.text = "Encore 5 min", .color = models::MessageColor::orange, .visible = true};
         show.customization.logoScale = 1.25;
@@ -50,14 +52,14 @@ private slots:
         escapes.timers = models::makeTimerList(
             {timer("\"quoted\"", "back\\slash\t\b\f\r", std::string("ctl\x01\x1f\x7f end")),
              timer("", "", "")});
-        escapes.currentId = "missing";
+        escapes.currentId = std::string("missing");
         QTest::newRow("escapes and an unknown selection") << escapes;
 
         RoomState invalid = empty;
         invalid.timers = models::makeTimerList(
             {timer("bad", "lone \xff byte", "overlong \xc0\xaf, surrogate \xed\xa0\x80, cut \xe2\x82"),
              timer("ok", "four bytes \xf0\x9f\x98\x80 and \xf4\x8f\xbf\xbf", "\xf4\x90\x80\x80 too high")});
-        invalid.currentId = "bad";
+        invalid.currentId = std::string("bad");
         QTest::newRow("invalid UTF-8") << invalid;
 
         RoomState extremes = empty;
@@ -66,7 +68,7 @@ private slots:
         big.warnYellowMs = std::numeric_limits<std::int64_t>::min();
         big.warnRedMs = -1;
         extremes.timers = models::makeTimerList({big});
-        extremes.currentId = "x";
+        extremes.currentId = std::string("x");
         extremes.transport = {.running = false, .startedAt = std::nullopt, .remainingMs = -5};
         QTest::newRow("extreme numbers") << extremes;
     }

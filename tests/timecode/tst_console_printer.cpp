@@ -115,7 +115,10 @@ private slots:
         QFETCH(std::size_t, maxBytes);
         QFETCH(int, width);
         const auto line = [width](char c) {
-            return std::string(1, c) + std::string(std::size_t(width - 1), '.');
+            // Not std::string(1, c) + ...: GCC 12 at -O3 reports a false -Wrestrict there (PR 105651).
+            std::string text(std::size_t(width), '.');
+            text.front() = c;
+            return text;
         };
         FakeConsole console;
         console.capacity = 0; // a console that does not take anything for now
