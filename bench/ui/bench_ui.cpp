@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -59,12 +60,11 @@ long residentKb(qint64 pid) {
     return -1;
 }
 
+// Runs the event loop for a while, asleep between events like the program.
 void spin(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 double percentile(std::vector<double> values, double p) {
@@ -162,7 +162,8 @@ void benchIdle(providers::Container &container, QQuickWindow &window, int second
     engine.start();
     spin(1000);
     int frames = 0;
-    const auto counter = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&frames] { ++frames; });
+    const auto counter =
+        QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&frames] { ++frames; });
     const double cpuBefore = cpuSeconds();
     QElapsedTimer wall;
     wall.start();
@@ -245,7 +246,8 @@ void benchTimecode(providers::Container &container, QQuickWindow &window, ui::Ru
     QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
     QSignalSpy inserts(model, &QAbstractItemModel::rowsInserted);
     int frames = 0;
-    const auto counter = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&frames] { ++frames; });
+    const auto counter =
+        QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&frames] { ++frames; });
     QUdpSocket sender;
     int sent = 0;
     QTimer feed;
