@@ -1,29 +1,35 @@
 #pragma once
 
 #include "models/clock.h"
+#include "services/remote/sender_rate_limiter.h"
 
-#include <QHash>
-#include <QList>
+#include <QHostAddress>
 #include <QString>
 
 namespace chronel::services {
 
-// Stand-in until the limiter lands.
+// Failed authentications of remote controllers, per sender address: past 10 within a minute the
+// sender is refused, whatever it presents, until its oldest failure is a minute old. Every failure
+// is logged with the sender's address (never with what it presented), so the log holds at most
+// 10 such lines per sender and minute. Shared by every transport. Lives on the main thread.
 class AuthRateLimiter {
 public:
-    explicit AuthRateLimiter(const models::Clock &clock) : _clock(clock) {}
-    [[nodiscard]] bool isBlocked(const QString &sender) const {
-        int recent = 0;
-        for (qint64 at : _failures.value(sender)) {
-            recent += _clock.nowMs() - at < 60'000 ? 1 : 0;
-        }
-        return recent >= 10;
-    }
-    void recordFailure(const QString &sender) { _failures[sender].append(_clock.nowMs()); }
+    static constexpr int maxFailures = 10;
+    static constexpr std::int64_t windowMs = 60'000;
+    static constexpr std::size_t maxSenders = 1024;
+
+    // The clock is not owned and must outlive the limiter.
+    explicit AuthRateLimiter(const models::Clock &clock);
+
+    [[nodiscard]] bool isBlocked(const QString &sender) const;
+    [[nodiscard]] bool isBlocked(const QHostAddress &sender) const;
+    void recordFailure(const QString &sender);
+    void recordFailure(const QHostAddress &sender);
+
+    [[nodiscard]] std::size_t trackedSenders() const { return _failures.trackedSenders(); }
 
 private:
-    const models::Clock &_clock;
-    QHash<QString, QList<qint64>> _failures;
+    SenderRateLimiter _failures;
 };
 
 } // namespace chronel::services

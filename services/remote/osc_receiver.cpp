@@ -178,8 +178,8 @@ void OscReceiver::_handle(std::span<const std::byte> datagram, const QString &se
             return;
         }
         if (!request.token || !_tokens.matches(QString::fromStdString(*request.token))) {
+            // The limiter logs the failure with the sender, never with what it presented.
             _limiter.recordFailure(sender);
-            _drops.log(QStringLiteral("⚠️ OSC: authentification refusée pour %1").arg(sender));
             continue;
         }
         if (request.error) {

@@ -132,7 +132,8 @@ private slots:
         send(message);
         send(start());
         waitForCommands(accepted ? 2 : 1);
-        QCOMPARE(log.count("⚠️ OSC: authentification refusée pour 127.0.0.1"), accepted ? 0 : 1);
+        QCOMPARE(log.count("⚠️ Télécommande: authentification refusée pour 127.0.0.1"),
+                 accepted ? 0 : 1);
         for (const std::string &line : log.lines()) {
             QVERIFY(!QString::fromStdString(line).contains(old));
             QVERIFY(!QString::fromStdString(line).contains(_tokens->token()));
@@ -148,13 +149,12 @@ private slots:
         send(OscBuilder("/chronel/next").text("mauvais"));
         waitForDatagrams(12);
         QCOMPARE(_commands->count(), 0);
-        QCOMPARE(log.count("⚠️ OSC: authentification refusée pour 127.0.0.1"),
-                 OscDropLog::maxLinesPerWindow);
+        QCOMPARE(log.count("⚠️ Télécommande: authentification refusée pour 127.0.0.1"), 10);
+        QCOMPARE(log.count("OSC: paquet ignoré de 127.0.0.1 (trop d'échecs d'authentification)"), 2);
 
-        _clock.advance(OscDropLog::windowMs);
+        _clock.advance(chronel::services::AuthRateLimiter::windowMs);
         send(start());
         waitForCommands(1);
-        QVERIFY(log.contains("OSC: 7 autres paquets rejetés non journalisés"));
     }
 
     void badPacketsChangeNothingAndLogBoundedly() {
