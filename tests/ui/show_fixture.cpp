@@ -3,9 +3,13 @@
 #include "models/chronel.h"
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
+#include "providers/server_provider.h"
 #include "providers/server_status.h"
+#include "services/server/chronel_server.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 
 namespace chronel::tests {
 
@@ -30,7 +34,9 @@ void ShowFixture::reset() {
     engine.hideMessage();
     engine.setBlackout(false);
     engine.setAutoAdvance(false);
+    _container.serverProvider().state().stop();
     _container.serverStatusProvider().setRunning(false);
+    _occupied.reset();
 }
 
 QString ShowFixture::addTimer(const QString &title, const QString &speaker, qint64 durationMs) {
@@ -56,6 +62,33 @@ void ShowFixture::showMessage(const QString &text, const QString &color) {
 
 void ShowFixture::setServerRunning(bool running) {
     _container.serverStatusProvider().setRunning(running);
+}
+
+void ShowFixture::setBlackout(bool value) {
+    _container.roomStateProvider().setBlackout(value);
+}
+
+bool ShowFixture::occupyPort(int port) {
+    _occupied = std::make_unique<QTcpServer>();
+    return _occupied->listen(QHostAddress::AnyIPv4, static_cast<quint16>(port));
+}
+
+void ShowFixture::releasePort() {
+    _occupied.reset();
+}
+
+void ShowFixture::useServerPort(int port) {
+    _container.serverProvider().state().stop();
+    _container.serverStatusProvider().setRunning(false);
+    _container.serverProvider().createServer(port);
+}
+
+QString ShowFixture::clipboardText() {
+    return QGuiApplication::clipboard()->text();
+}
+
+void ShowFixture::setClipboardText(const QString &text) {
+    QGuiApplication::clipboard()->setText(text);
 }
 
 QString ShowFixture::timerId(int index) const {
@@ -114,6 +147,22 @@ QString ShowFixture::messageText() const {
 QString ShowFixture::messageColor() const {
     return QString::fromStdString(
         std::string(models::messageColorName(_container.roomStateProvider().state()->message.color)));
+}
+
+bool ShowFixture::autoAdvance() const {
+    return _container.roomStateProvider().state()->autoAdvance;
+}
+
+bool ShowFixture::blackout() const {
+    return _container.roomStateProvider().state()->blackout;
+}
+
+bool ShowFixture::serverRunning() const {
+    return _container.serverProvider().state().isRunning();
+}
+
+int ShowFixture::serverPort() const {
+    return _container.serverProvider().state().port();
 }
 
 } // namespace chronel::tests

@@ -2,6 +2,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QTcpServer>
+
+#include <memory>
 
 namespace chronel::providers {
 class Container;
@@ -18,10 +21,14 @@ class ShowFixture : public QObject {
     Q_PROPERTY(bool messageVisible READ messageVisible)
     Q_PROPERTY(QString messageText READ messageText)
     Q_PROPERTY(QString messageColor READ messageColor)
+    Q_PROPERTY(bool autoAdvance READ autoAdvance)
+    Q_PROPERTY(bool blackout READ blackout)
+    Q_PROPERTY(bool serverRunning READ serverRunning)
+    Q_PROPERTY(int serverPort READ serverPort)
 public:
     explicit ShowFixture(providers::Container &container, QObject *parent = nullptr);
 
-    // An empty running order, no message, no blackout, the server flag down.
+    // An empty running order, no message, no blackout, the server stopped and its flag down.
     Q_INVOKABLE void reset();
     // Appends a timer and returns its id.
     Q_INVOKABLE QString addTimer(const QString &title, const QString &speaker, qint64 durationMs);
@@ -29,6 +36,14 @@ public:
     Q_INVOKABLE void start();
     Q_INVOKABLE void showMessage(const QString &text, const QString &color);
     Q_INVOKABLE void setServerRunning(bool running);
+    Q_INVOKABLE void setBlackout(bool value);
+    // Holds the port on every IPv4 interface, as another program would, until released.
+    Q_INVOKABLE bool occupyPort(int port);
+    Q_INVOKABLE void releasePort();
+    // A fresh stopped server for this port, so that nothing a test sets off reaches a real 8080.
+    Q_INVOKABLE void useServerPort(int port);
+    Q_INVOKABLE static QString clipboardText();
+    Q_INVOKABLE static void setClipboardText(const QString &text);
 
     Q_INVOKABLE QString timerId(int index) const;
     Q_INVOKABLE QString timerTitle(int index) const;
@@ -44,9 +59,14 @@ public:
     [[nodiscard]] bool messageVisible() const;
     [[nodiscard]] QString messageText() const;
     [[nodiscard]] QString messageColor() const;
+    [[nodiscard]] bool autoAdvance() const;
+    [[nodiscard]] bool blackout() const;
+    [[nodiscard]] bool serverRunning() const;
+    [[nodiscard]] int serverPort() const;
 
 private:
     providers::Container &_container;
+    std::unique_ptr<QTcpServer> _occupied;
 };
 
 } // namespace chronel::tests
