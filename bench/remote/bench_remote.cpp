@@ -51,6 +51,8 @@ namespace {
 
 constexpr int displayCount = 100;
 constexpr int changes = 50;
+// Each path numbers its changes apart: path p marks changes p * changes + 1 to (p + 1) * changes.
+constexpr int paths = 3;
 constexpr int throughputCommands = 20'000;
 // Datagrams in flight at once: a UDP sender that outruns the receiver loses datagrams, so the
 // sender waits for each window to be read.
@@ -92,7 +94,7 @@ int runDisplays(int count, quint16 port) {
         std::string input;
     };
     std::vector<Display> displays(static_cast<std::size_t>(count));
-    std::vector<int> arrivals(changes + 1, 0);
+    std::vector<int> arrivals(paths * changes + 1, 0);
     int ready = 0;
     const std::string handshake =
         "GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
@@ -127,7 +129,7 @@ int runDisplays(int count, quint16 port) {
         }
         const std::string rest(payload.substr(at + marker.size(), 40));
         const int change = std::atoi(rest.c_str());
-        if (change < 1 || change > changes) {
+        if (change < 1 || change > paths * changes) {
             return;
         }
         if (++arrivals[static_cast<std::size_t>(change)] == count) {
@@ -281,9 +283,10 @@ Figures figures(std::vector<double> values) {
 }
 
 // Milliseconds from each change to its arrival at the last display.
-std::vector<double> fanOut(DisplayProcess &displays, const std::function<void(const std::string &)> &change) {
+std::vector<double> fanOut(DisplayProcess &displays, int path,
+                           const std::function<void(const std::string &)> &change) {
     std::vector<double> latencies;
-    for (int i = 1; i <= changes; ++i) {
+    for (int i = path * changes + 1; i <= (path + 1) * changes; ++i) {
         change("bench#" + std::to_string(i) + "#" + std::to_string(monotonicNs()));
         const auto ack = displays.next("ack " + std::to_string(i) + " ");
         if (!ack) {
@@ -367,9 +370,14 @@ int runBenchmark() {
     }
     const double oscRate = throughputCommands / (double(monotonicNs() - started) / 1e9);
 
+    // The same operation in the same windows, each followed by a turn of the event loop as the
+    // receiver's are, so that both pay for what the engine's change sets off.
     started = monotonicNs();
-    for (int i = 0; i < throughputCommands; ++i) {
-        engine.addTime(1000);
+    for (int sent = 0; sent < throughputCommands;) {
+        for (int i = 0; i < oscWindow; ++i, ++sent) {
+            engine.addTime(1000);
+        }
+        QCoreApplication::processEvents();
     }
     const double buttonRate = throughputCommands / (double(monotonicNs() - started) / 1e9);
 
@@ -385,7 +393,7 @@ int runBenchmark() {
         std::fprintf(stderr, "the displays did not connect\n");
         return 1;
     }
-    const Figures osc = figures(fanOut(displays, [&](const std::string &text) {
+    const Figures osc = figures(fanOut(displays, 0, [&](const std::string &text) {
         const QByteArray datagram = oscDatagram("/chronel/message", token, [&](lo_message m) {
             lo_message_add_string(m, text.c_str());
             lo_message_add_string(m, "green");
@@ -393,7 +401,7 @@ int runBenchmark() {
         sendto(sender, datagram.constData(), std::size_t(datagram.size()), 0,
                reinterpret_cast<const sockaddr *>(&target), sizeof target);
     }));
-    const Figures button = figures(fanOut(displays, [&](const std::string &text) {
+    const Figures button = figures(fanOut(displays, 2, [&](const std::string &text) {
         // What the message panel's "Afficher" does.
         engine.showMessage(text, models::MessageColor::green);
     }));
