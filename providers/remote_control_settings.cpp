@@ -29,18 +29,21 @@ void RemoteControlSettings::_load() {
     try {
         _httpEnabled = _store.readBool(httpEnabledKey).value_or(false);
     } catch (const std::exception &error) {
-        logLine(QStringLiteral("Erreur lors du chargement des paramètres de télécommande: ") + errorText(error));
+        logLine(QStringLiteral("Erreur lors du chargement des paramètres de télécommande: ") +
+                errorText(error));
     }
     try {
         _oscEnabled = _store.readBool(oscEnabledKey).value_or(false);
     } catch (const std::exception &error) {
-        logLine(QStringLiteral("Erreur lors du chargement des paramètres de télécommande: ") + errorText(error));
+        logLine(QStringLiteral("Erreur lors du chargement des paramètres de télécommande: ") +
+                errorText(error));
     }
     try {
         const int port = _store.readInt(oscPortKey).value_or(defaultOscPort);
         _oscPort = isPort(port) ? port : defaultOscPort;
     } catch (const std::exception &error) {
-        logLine(QStringLiteral("Erreur lors du chargement des paramètres de télécommande: ") + errorText(error));
+        logLine(QStringLiteral("Erreur lors du chargement des paramètres de télécommande: ") +
+                errorText(error));
     }
 }
 
@@ -82,7 +85,8 @@ void RemoteControlSettings::setOscPort(int port) {
     try {
         _store.writeInt(oscPortKey, port);
     } catch (const std::exception &error) {
-        logLine(QStringLiteral("Erreur lors de la sauvegarde du paramètre remote_osc_port: ") + errorText(error));
+        logLine(QStringLiteral("Erreur lors de la sauvegarde du paramètre remote_osc_port: ") +
+                errorText(error));
         return;
     }
     if (port != _oscPort) {

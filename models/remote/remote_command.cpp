@@ -174,7 +174,7 @@ void allowOnly(const Json &arguments, std::string_view name, std::initializer_li
         }
         // A key is echoed only when it is short, well-formed text.
         constexpr std::size_t maxEchoedKey = 64;
-        if (key.size() > maxEchoedKey || findInvalidUtf8(key)) {
+        if (key.empty() || key.size() > maxEchoedKey || findInvalidUtf8(key)) {
             refuse("arguments", "unknown argument for " + std::string(name));
         }
         refuse(key, "unknown argument for " + std::string(name));
@@ -189,7 +189,8 @@ RemoteCommand parseArguments(RemoteCommandKind kind, std::string_view name, cons
         const bool byId = has(arguments, "id");
         const bool byIndex = has(arguments, "index");
         if (byId == byIndex) {
-            refuse(byId ? "index" : "id", "expected either a timer id (\"id\") or a position from 1 (\"index\")");
+            refuse(byId ? "index" : "id",
+                   "expected either a timer id (\"id\") or a position from 1 (\"index\")");
         }
         if (byId) {
             std::string id = requireText(arguments, "id");

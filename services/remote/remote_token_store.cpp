@@ -48,8 +48,8 @@ QString writePrivately(const QString &path, const QByteArray &bytes) {
     }
     qsizetype written = 0;
     while (written < bytes.size()) {
-        const ssize_t result = ::write(descriptor, bytes.constData() + written,
-                                       static_cast<size_t>(bytes.size() - written));
+        const ssize_t result =
+            ::write(descriptor, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
         if (result < 0 && errno == EINTR) {
             continue;
         }
@@ -98,7 +98,8 @@ bool RemoteTokenStore::isWellFormed(QStringView text) {
         return false;
     }
     for (const QChar c : text) {
-        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f')))) {
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+              (c >= QLatin1Char('a') && c <= QLatin1Char('f')))) {
             return false;
         }
     }
@@ -126,7 +127,8 @@ bool RemoteTokenStore::matches(QStringView candidate) const {
 void RemoteTokenStore::_save() const {
     const QString error = writePrivately(_path, _token.toLatin1() + '\n');
     if (!error.isEmpty()) {
-        logLine(QStringLiteral("❌ Télécommande: impossible d'enregistrer le jeton dans %1: %2").arg(_path, error));
+        logLine(QStringLiteral("❌ Télécommande: impossible d'enregistrer le jeton dans %1: %2")
+                    .arg(_path, error));
     }
 }
 

@@ -59,7 +59,8 @@ void SenderRateLimiter::_makeRoom() {
     // Senders with nothing left in the window go first; if that is not enough, the one seen least
     // recently.
     const std::int64_t since = _clock.nowMs() - _options.windowMs;
-    std::erase_if(_events, [since](const auto &entry) { return entry.second.empty() || entry.second.back() <= since; });
+    std::erase_if(
+        _events, [since](const auto &entry) { return entry.second.empty() || entry.second.back() <= since; });
     if (_events.size() < _options.maxSenders) {
         return;
     }
