@@ -25,4 +25,21 @@ Page {
             }
         }
     }
+
+    ScrollView {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: availableWidth
+
+        ColumnLayout {
+            width: scroller.availableWidth
+            spacing: 16
+
+            RemoteControlPanel {
+                objectName: "remoteControlPanel"
+                Layout.fillWidth: true
+                Layout.margins: 16
+            }
+        }
+    }
 }
