@@ -33,8 +33,8 @@ ServerNotifier::ServerNotifier(Container &container, QObject *parent)
 
 ServerNotifier::~ServerNotifier() = default;
 
-services::ChronelServer &ServerNotifier::createServer(int port) {
-    auto server = std::make_unique<services::ChronelServer>(port, _container.clock());
+services::ChronelServer &ServerNotifier::createServer(int port, const services::ServerLimits &limits) {
+    auto server = std::make_unique<services::ChronelServer>(port, _container.clock(), limits);
     _setupServer(*server);
     _server = std::move(server);
     emit stateChanged(_server.get());

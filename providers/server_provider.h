@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/server/server_limits.h"
+
 #include <QObject>
 
 #include <memory>
@@ -31,7 +33,8 @@ public:
 
     // Makes a new server for the port the current one. The previous one is dropped: callers stop
     // it first (a running one is closed as it goes).
-    services::ChronelServer &createServer(int port);
+    // The limits are the server's defaults unless a caller (a benchmark) needs others.
+    services::ChronelServer &createServer(int port, const services::ServerLimits &limits = {});
 
 signals:
     void stateChanged(chronel::services::ChronelServer *server);

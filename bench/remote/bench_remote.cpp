@@ -1,11 +1,10 @@
-// Speed of remote control: commands per second over OSC, and the time from a command to the last
-// of 100 displays, beside the window's button path (the same engine operation called directly,
-// as the panels' view models do).
-// Run from a Release build: build-rel/bench/remote/bench_remote
-// The displays are a second process of this program holding 100 WebSocket connections on
-// loopback, on plain epoll sockets so that the figures are the program's. Each change carries its
-// send time (CLOCK_MONOTONIC, shared by both processes) in the speaker message. The machine's load
-// average is printed: on a shared machine compare the columns of one run, not separate runs.
+// Speed of remote control: commands per second over OSC and HTTP keep-alive, and the time from a command to
+// the last of 100 displays, beside the window's button path (the same engine operation called directly, as
+// the panels' view models do). Run from a Release build: build-rel/bench/remote/bench_remote The displays are
+// a second process of this program holding 100 WebSocket connections on loopback, on plain epoll sockets so
+// that the figures are the program's. Each change carries its send time (CLOCK_MONOTONIC, shared by both
+// processes) in the speaker message. The machine's load average is printed: on a shared machine compare the
+// columns of one run, not separate runs.
 #include "models/clock.h"
 #include "models/log_sink.h"
 #include "providers/container.h"
@@ -13,6 +12,7 @@
 #include "providers/remote_control_settings.h"
 #include "providers/room_state_provider.h"
 #include "providers/server_provider.h"
+#include "services/server/server_limits.h"
 #include "services/remote/osc_receiver.h"
 #include "services/remote/remote_token_store.h"
 #include "services/server/chronel_server.h"
@@ -25,6 +25,8 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QUdpSocket>
+
+#include <fcntl.h>
 
 #include <lo/lo.h>
 
@@ -266,6 +268,75 @@ QByteArray oscDatagram(const char *path, const QString &token, const std::functi
     return bytes;
 }
 
+// One keep-alive HTTP connection on a plain non-blocking socket; the server's loop turns while the
+// client waits for each answer.
+class HttpClient {
+public:
+    explicit HttpClient(quint16 port) {
+        _fd = socket(AF_INET, SOCK_STREAM, 0);
+        const int one = 1;
+        setsockopt(_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        sockaddr_in target{};
+        target.sin_family = AF_INET;
+        target.sin_port = htons(port);
+        target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        fcntl(_fd, F_SETFL, fcntl(_fd, F_GETFL) | O_NONBLOCK);
+        ::connect(_fd, reinterpret_cast<const sockaddr *>(&target), sizeof target);
+    }
+    ~HttpClient() { close(_fd); }
+    HttpClient(const HttpClient &) = delete;
+    HttpClient &operator=(const HttpClient &) = delete;
+
+    static std::string post(const std::string &command, const QString &token, const std::string &body) {
+        return "POST /api/v1/" + command + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+               token.toStdString() +
+               "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+               "\r\n\r\n" + body;
+    }
+
+    void send(const std::string &request) {
+        std::size_t sent = 0;
+        while (sent < request.size()) {
+            const ssize_t n = ::send(_fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+            if (n > 0) {
+                sent += std::size_t(n);
+            } else {
+                QCoreApplication::processEvents();
+            }
+        }
+    }
+
+    // Waits for one whole answer and gives its status (0 on time-out or a closed connection).
+    int awaitAnswer() {
+        int status = 0;
+        waitFor([&] {
+            char chunk[65536];
+            ssize_t n = 0;
+            while ((n = recv(_fd, chunk, sizeof chunk, 0)) > 0) {
+                _input.append(chunk, std::size_t(n));
+            }
+            const std::size_t headEnd = _input.find("\r\n\r\n");
+            if (headEnd == std::string::npos) {
+                return n == 0;
+            }
+            const std::size_t lengthAt = _input.find("Content-Length: ");
+            const std::size_t length =
+                lengthAt < headEnd ? std::size_t(std::atol(_input.c_str() + lengthAt + 16)) : 0;
+            if (_input.size() < headEnd + 4 + length) {
+                return false;
+            }
+            status = std::atoi(_input.c_str() + 9);
+            _input.erase(0, headEnd + 4 + length);
+            return true;
+        });
+        return status;
+    }
+
+private:
+    int _fd = -1;
+    std::string _input;
+};
+
 struct Figures {
     double median = 0;
     double p95 = 0;
@@ -338,7 +409,11 @@ int runBenchmark() {
     portProbe.listen(QHostAddress::LocalHost, 0);
     const quint16 httpPort = portProbe.serverPort();
     portProbe.close();
-    services::ChronelServer &server = container.serverProvider().createServer(httpPort);
+    // The per-sender command rate guards a show against a runaway button panel; here one sender
+    // measures how many commands the server can take, so it is lifted.
+    services::ServerLimits limits;
+    limits.maxRemoteCommandsPerSecond = 10'000'000;
+    services::ChronelServer &server = container.serverProvider().createServer(httpPort, limits);
     if (!server.start().ok()) {
         std::fprintf(stderr, "server did not start\n");
         return 1;
@@ -381,9 +456,24 @@ int runBenchmark() {
     }
     const double buttonRate = throughputCommands / (double(monotonicNs() - started) / 1e9);
 
+    // HTTP: one keep-alive connection, each request sent once the previous answer is in, as a
+    // button panel does.
+    settings.setHttpEnabled(true);
+    HttpClient http(httpPort);
+    const std::string addTimeRequest = HttpClient::post("addtime", token, R"({"ms":1000})");
+    started = monotonicNs();
+    for (int sent = 0; sent < throughputCommands; ++sent) {
+        http.send(addTimeRequest);
+        if (const int status = http.awaitAnswer(); status != 200) {
+            std::fprintf(stderr, "HTTP command answered %d\n", status);
+            return 1;
+        }
+    }
+    const double httpRate = throughputCommands / (double(monotonicNs() - started) / 1e9);
+
     std::printf("\n%-34s %12s\n", "commands per second", "commands/s");
     std::printf("%-34s %12.0f\n", "OSC (UDP, 32 in flight)", oscRate);
-    std::printf("%-34s %12s\n", "HTTP keep-alive", "-");
+    std::printf("%-34s %12.0f\n", "HTTP keep-alive (1 in flight)", httpRate);
     std::printf("%-34s %12.0f\n", "button path (engine directly)", buttonRate);
     engine.reset();
 
@@ -401,6 +491,13 @@ int runBenchmark() {
         sendto(sender, datagram.constData(), std::size_t(datagram.size()), 0,
                reinterpret_cast<const sockaddr *>(&target), sizeof target);
     }));
+    const Figures viaHttp = figures(fanOut(displays, 1, [&](const std::string &text) {
+        http.send(HttpClient::post("message", token, R"({"text":")" + text + R"(","color":"green"})"));
+    }));
+    // The answers came in while the displays were awaited; each is taken off the connection.
+    for (int i = 0; i < changes; ++i) {
+        http.awaitAnswer();
+    }
     const Figures button = figures(fanOut(displays, 2, [&](const std::string &text) {
         // What the message panel's "Afficher" does.
         engine.showMessage(text, models::MessageColor::green);
@@ -409,7 +506,7 @@ int runBenchmark() {
 
     std::printf("\n%-34s %10s %10s %10s\n", "command to the last display (ms)", "median", "p95", "max");
     std::printf("%-34s %10.2f %10.2f %10.2f\n", "OSC message", osc.median, osc.p95, osc.max);
-    std::printf("%-34s %10s %10s %10s\n", "HTTP message", "-", "-", "-");
+    std::printf("%-34s %10.2f %10.2f %10.2f\n", "HTTP message", viaHttp.median, viaHttp.p95, viaHttp.max);
     std::printf("%-34s %10.2f %10.2f %10.2f\n", "button path (engine directly)", button.median, button.p95,
                 button.max);
     settings.setOscEnabled(false);

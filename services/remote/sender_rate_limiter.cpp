@@ -17,9 +17,10 @@ QString SenderRateLimiter::senderKey(const QHostAddress &address) {
 }
 
 std::size_t SenderRateLimiter::_countInWindow(const std::deque<std::int64_t> &instants) const {
+    // The instants are recorded in order, so the ones inside the window are a tail.
     const std::int64_t since = _clock.nowMs() - _options.windowMs;
-    return static_cast<std::size_t>(
-        std::count_if(instants.begin(), instants.end(), [since](std::int64_t at) { return at > since; }));
+    return static_cast<std::size_t>(instants.end() -
+                                    std::upper_bound(instants.begin(), instants.end(), since));
 }
 
 bool SenderRateLimiter::isBlocked(const QString &sender) const {
