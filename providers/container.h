@@ -7,6 +7,7 @@
 #include <memory>
 
 namespace chronel::services {
+class FileChooser;
 class StorageService;
 class TimeCodeIngestor;
 } // namespace chronel::services
@@ -35,6 +36,12 @@ public:
     ServerStatus &serverStatusProvider();
     ServerNotifier &serverProvider();
     services::TimeCodeIngestor &timeCodeIngestorProvider();
+    // The file dialogs of the window. Until one is installed, every dialog answers "cancelled" at
+    // once (with a log line): a program without a window has no dialogs.
+    services::FileChooser &fileChooserProvider();
+    // main installs the window's dialogs once the window is loaded; tests install scripted ones.
+    // Replaces the one before; a dialog it left open never answers.
+    void installFileChooser(std::unique_ptr<services::FileChooser> chooser);
 
     // The program's own container, for the window and its view models; null until one is installed.
     static Container *instance();
@@ -50,6 +57,7 @@ private:
     std::unique_ptr<ServerNotifier> _server;
     std::unique_ptr<services::TimeCodeIngestor> _timeCodeIngestor;
     std::unique_ptr<ServerStatus> _serverStatus;
+    std::unique_ptr<services::FileChooser> _fileChooser;
 };
 
 } // namespace chronel::providers

@@ -4,8 +4,10 @@
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
 #include "providers/server_status.h"
+#include "scripted_file_chooser.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace chronel::tests {
 
@@ -22,7 +24,11 @@ const models::Chronel *timerAt(const models::RoomState &state, int index) {
 } // namespace
 
 ShowFixture::ShowFixture(providers::Container &container, QObject *parent)
-    : QObject(parent), _container(container) {}
+    : QObject(parent), _container(container) {
+    auto chooser = std::make_unique<ScriptedFileChooser>();
+    _fileChooser = chooser.get();
+    _container.installFileChooser(std::move(chooser));
+}
 
 void ShowFixture::reset() {
     auto &engine = _container.roomStateProvider();
@@ -31,6 +37,7 @@ void ShowFixture::reset() {
     engine.setBlackout(false);
     engine.setAutoAdvance(false);
     _container.serverStatusProvider().setRunning(false);
+    _fileChooser->clear();
 }
 
 QString ShowFixture::addTimer(const QString &title, const QString &speaker, qint64 durationMs) {
@@ -84,6 +91,32 @@ qint64 ShowFixture::remainingMs() const {
                                    : state.transport.remainingMs;
 }
 
+void ShowFixture::answerNextFileDialog(const QString &path) {
+    _fileChooser->answerNext(path);
+}
+
+void ShowFixture::cancelNextFileDialog() {
+    _fileChooser->answerNext(std::nullopt);
+}
+
+bool ShowFixture::fileDialogOpen() const {
+    return _fileChooser->dialogOpen();
+}
+
+QString ShowFixture::lastFileDialog() const {
+    return _fileChooser->lastDialog();
+}
+
+QString ShowFixture::scratchPath(const QString &name) const {
+    return _scratch.filePath(name);
+}
+
+bool ShowFixture::writeTextFile(const QString &path, const QString &text) {
+    QFile file(path);
+    const QByteArray bytes = text.toUtf8();
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 QString ShowFixture::screenshotPath(const QString &name) {
     const QString folder = qEnvironmentVariable("CHRONEL_SCREENSHOT_DIR", QStringLiteral("."));
     QDir().mkpath(folder);
@@ -114,6 +147,10 @@ QString ShowFixture::messageText() const {
 QString ShowFixture::messageColor() const {
     return QString::fromStdString(
         std::string(models::messageColorName(_container.roomStateProvider().state()->message.color)));
+}
+
+bool ShowFixture::autoAdvance() const {
+    return _container.roomStateProvider().state()->autoAdvance;
 }
 
 } // namespace chronel::tests

@@ -2,12 +2,15 @@
 
 #include <QObject>
 #include <QString>
+#include <QTemporaryDir>
 
 namespace chronel::providers {
 class Container;
 } // namespace chronel::providers
 
 namespace chronel::tests {
+
+class ScriptedFileChooser;
 
 // The show as QML tests set it up and read it back: a thin door onto the program's engine.
 class ShowFixture : public QObject {
@@ -18,10 +21,13 @@ class ShowFixture : public QObject {
     Q_PROPERTY(bool messageVisible READ messageVisible)
     Q_PROPERTY(QString messageText READ messageText)
     Q_PROPERTY(QString messageColor READ messageColor)
+    Q_PROPERTY(bool autoAdvance READ autoAdvance)
+    Q_PROPERTY(bool fileDialogOpen READ fileDialogOpen)
+    Q_PROPERTY(QString lastFileDialog READ lastFileDialog)
 public:
     explicit ShowFixture(providers::Container &container, QObject *parent = nullptr);
 
-    // An empty running order, no message, no blackout, the server flag down.
+    // An empty running order, no message, no blackout, the server flag down, no file dialog.
     Q_INVOKABLE void reset();
     // Appends a timer and returns its id.
     Q_INVOKABLE QString addTimer(const QString &title, const QString &speaker, qint64 durationMs);
@@ -35,6 +41,19 @@ public:
     Q_INVOKABLE QString timerSpeaker(int index) const;
     Q_INVOKABLE qint64 timerDurationMs(int index) const;
     Q_INVOKABLE qint64 remainingMs() const;
+    // The window's file dialogs are scripted: each answers the dialog that is open, or else the
+    // next one to open. lastFileDialog reads "save|<title>|<suggested name>|<extensions>" or
+    // "open|<title>|<extensions>".
+    Q_INVOKABLE void answerNextFileDialog(const QString &path);
+    Q_INVOKABLE void cancelNextFileDialog();
+    [[nodiscard]] bool fileDialogOpen() const;
+    [[nodiscard]] QString lastFileDialog() const;
+
+    // A file of the given name in a folder of the run's own; writeTextFile gives false when the
+    // file could not be written.
+    Q_INVOKABLE QString scratchPath(const QString &name) const;
+    Q_INVOKABLE static bool writeTextFile(const QString &path, const QString &text);
+
     // Where a screenshot of this name goes: the folder the run names in CHRONEL_SCREENSHOT_DIR.
     Q_INVOKABLE static QString screenshotPath(const QString &name);
 
@@ -44,9 +63,13 @@ public:
     [[nodiscard]] bool messageVisible() const;
     [[nodiscard]] QString messageText() const;
     [[nodiscard]] QString messageColor() const;
+    [[nodiscard]] bool autoAdvance() const;
 
 private:
     providers::Container &_container;
+    // Installed in the container by the constructor, which owns it.
+    ScriptedFileChooser *_fileChooser;
+    QTemporaryDir _scratch;
 };
 
 } // namespace chronel::tests
