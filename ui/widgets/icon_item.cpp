@@ -178,6 +178,67 @@ const std::map<QString, Drawing> &drawings() {
          [](const Pen &pen) {
              pen.fill(polygon({{13, 2}, {5, 13.5}, {11, 13.5}, {10, 22}, {19, 9.5}, {13, 9.5}}));
          }},
+        {"table_chart",
+         [](const Pen &pen) {
+             QPainterPath grid;
+             grid.addRoundedRect(3.5, 4.5, 17, 15, 1.5, 1.5);
+             grid.addPath(line({3.5, 9.5}, {20.5, 9.5}));
+             grid.addPath(line({3.5, 14.5}, {20.5, 14.5}));
+             grid.addPath(line({9.5, 4.5}, {9.5, 19.5}));
+             pen.stroke(grid, 1.8);
+         }},
+        {"code",
+         [](const Pen &pen) {
+             QPainterPath brackets({8, 7});
+             brackets.lineTo(3.5, 12);
+             brackets.lineTo(8, 17);
+             brackets.moveTo(16, 7);
+             brackets.lineTo(20.5, 12);
+             brackets.lineTo(16, 17);
+             pen.stroke(brackets, 2.2);
+         }},
+        {"upload",
+         [](const Pen &pen) {
+             QPainterPath arrow = line({12, 16}, {12, 4});
+             arrow.moveTo(7, 9);
+             arrow.lineTo(12, 4);
+             arrow.lineTo(17, 9);
+             arrow.addPath(line({5, 20}, {19, 20}));
+             pen.stroke(arrow, 2.2);
+         }},
+        {"download",
+         [](const Pen &pen) {
+             QPainterPath arrow = line({12, 4}, {12, 15});
+             arrow.moveTo(7, 10);
+             arrow.lineTo(12, 15);
+             arrow.lineTo(17, 10);
+             arrow.addPath(line({5, 20}, {19, 20}));
+             pen.stroke(arrow, 2.2);
+         }},
+        {"upload_file",
+         [](const Pen &pen) {
+             QPainterPath file = polygon({{6, 3}, {14, 3}, {19, 8}, {19, 21}, {6, 21}});
+             file.moveTo(14, 3);
+             file.lineTo(14, 8);
+             file.lineTo(19, 8);
+             file.addPath(line({12.5, 18}, {12.5, 11}));
+             file.moveTo(9.5, 14);
+             file.lineTo(12.5, 11);
+             file.lineTo(15.5, 14);
+             pen.stroke(file, 1.8);
+         }},
+        {"import_export",
+         [](const Pen &pen) {
+             QPainterPath arrows = line({8, 20}, {8, 4});
+             arrows.moveTo(4, 8);
+             arrows.lineTo(8, 4);
+             arrows.lineTo(12, 8);
+             arrows.addPath(line({16, 4}, {16, 20}));
+             arrows.moveTo(12, 16);
+             arrows.lineTo(16, 20);
+             arrows.lineTo(20, 16);
+             pen.stroke(arrows, 2.0);
+         }},
         {"check",
          [](const Pen &pen) {
              QPainterPath tick({4.5, 12.5});

@@ -30,4 +30,26 @@ TestCase {
         app.closeConfirmed = true
         Show.reset()
     }
+
+    function test_configurationPage() {
+        Show.reset()
+        Show.addTimer("Ouverture", "Claire Martin", 300000)
+        Show.addTimer("Keynote: l'avenir des événements", "Jean Dupont", 2700000)
+        Show.addTimer("Clôture", "", 120000)
+
+        const component = Qt.createComponent("qrc:/qt/qml/Chronel/Ui/Main.qml")
+        const app = createTemporaryObject(component, null)
+        verify(app, component.errorString())
+        app.visible = true
+        waitForRendering(app.contentItem)
+        mouseClick(findChild(app.contentItem, "configurationButton"))
+        let page = null
+        tryVerify(() => (page = findChild(app.contentItem, "configurationPage")) !== null
+                  && page.StackView.status === StackView.Active)
+        waitForRendering(app.contentItem)
+        wait(300)
+        grabImage(app.contentItem).save(Show.screenshotPath("configuration_page.png"))
+        app.closeConfirmed = true
+        Show.reset()
+    }
 }
