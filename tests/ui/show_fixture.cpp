@@ -3,11 +3,15 @@
 #include "models/chronel.h"
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
+#include "providers/server_provider.h"
 #include "providers/server_status.h"
 #include "scripted_file_chooser.h"
+#include "services/server/chronel_server.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 
 namespace chronel::tests {
 
@@ -36,7 +40,9 @@ void ShowFixture::reset() {
     engine.hideMessage();
     engine.setBlackout(false);
     engine.setAutoAdvance(false);
+    _container.serverProvider().state().stop();
     _container.serverStatusProvider().setRunning(false);
+    _occupied.reset();
     _fileChooser->clear();
 }
 
@@ -63,6 +69,33 @@ void ShowFixture::showMessage(const QString &text, const QString &color) {
 
 void ShowFixture::setServerRunning(bool running) {
     _container.serverStatusProvider().setRunning(running);
+}
+
+void ShowFixture::setBlackout(bool value) {
+    _container.roomStateProvider().setBlackout(value);
+}
+
+bool ShowFixture::occupyPort(int port) {
+    _occupied = std::make_unique<QTcpServer>();
+    return _occupied->listen(QHostAddress::AnyIPv4, static_cast<quint16>(port));
+}
+
+void ShowFixture::releasePort() {
+    _occupied.reset();
+}
+
+void ShowFixture::useServerPort(int port) {
+    _container.serverProvider().state().stop();
+    _container.serverStatusProvider().setRunning(false);
+    _container.serverProvider().createServer(port);
+}
+
+QString ShowFixture::clipboardText() {
+    return QGuiApplication::clipboard()->text();
+}
+
+void ShowFixture::setClipboardText(const QString &text) {
+    QGuiApplication::clipboard()->setText(text);
 }
 
 QString ShowFixture::timerId(int index) const {
@@ -151,6 +184,18 @@ QString ShowFixture::messageColor() const {
 
 bool ShowFixture::autoAdvance() const {
     return _container.roomStateProvider().state()->autoAdvance;
+}
+
+bool ShowFixture::blackout() const {
+    return _container.roomStateProvider().state()->blackout;
+}
+
+bool ShowFixture::serverRunning() const {
+    return _container.serverProvider().state().isRunning();
+}
+
+int ShowFixture::serverPort() const {
+    return _container.serverProvider().state().port();
 }
 
 } // namespace chronel::tests

@@ -2,7 +2,10 @@
 
 #include <QObject>
 #include <QString>
+#include <QTcpServer>
 #include <QTemporaryDir>
+
+#include <memory>
 
 namespace chronel::providers {
 class Container;
@@ -24,10 +27,14 @@ class ShowFixture : public QObject {
     Q_PROPERTY(bool autoAdvance READ autoAdvance)
     Q_PROPERTY(bool fileDialogOpen READ fileDialogOpen)
     Q_PROPERTY(QString lastFileDialog READ lastFileDialog)
+    Q_PROPERTY(bool blackout READ blackout)
+    Q_PROPERTY(bool serverRunning READ serverRunning)
+    Q_PROPERTY(int serverPort READ serverPort)
 public:
     explicit ShowFixture(providers::Container &container, QObject *parent = nullptr);
 
-    // An empty running order, no message, no blackout, the server flag down, no file dialog.
+    // An empty running order, no message, no blackout, the server stopped and its flag down, no
+    // file dialog.
     Q_INVOKABLE void reset();
     // Appends a timer and returns its id.
     Q_INVOKABLE QString addTimer(const QString &title, const QString &speaker, qint64 durationMs);
@@ -35,6 +42,14 @@ public:
     Q_INVOKABLE void start();
     Q_INVOKABLE void showMessage(const QString &text, const QString &color);
     Q_INVOKABLE void setServerRunning(bool running);
+    Q_INVOKABLE void setBlackout(bool value);
+    // Holds the port on every IPv4 interface, as another program would, until released.
+    Q_INVOKABLE bool occupyPort(int port);
+    Q_INVOKABLE void releasePort();
+    // A fresh stopped server for this port, so that nothing a test sets off reaches a real 8080.
+    Q_INVOKABLE void useServerPort(int port);
+    Q_INVOKABLE static QString clipboardText();
+    Q_INVOKABLE static void setClipboardText(const QString &text);
 
     Q_INVOKABLE QString timerId(int index) const;
     Q_INVOKABLE QString timerTitle(int index) const;
@@ -64,9 +79,13 @@ public:
     [[nodiscard]] QString messageText() const;
     [[nodiscard]] QString messageColor() const;
     [[nodiscard]] bool autoAdvance() const;
+    [[nodiscard]] bool blackout() const;
+    [[nodiscard]] bool serverRunning() const;
+    [[nodiscard]] int serverPort() const;
 
 private:
     providers::Container &_container;
+    std::unique_ptr<QTcpServer> _occupied;
     // Installed in the container by the constructor, which owns it.
     ScriptedFileChooser *_fileChooser;
     QTemporaryDir _scratch;
