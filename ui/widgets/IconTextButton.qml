@@ -17,6 +17,8 @@ Button {
 
     contentItem: RowLayout {
         spacing: 8
+        // Icon and text stay together in the middle of a button wider than they are.
+        Item { Layout.fillWidth: true }
         BusyIndicator {
             visible: button.busy
             running: button.busy
@@ -37,5 +39,6 @@ Button {
             color: button.iconColor
             Layout.alignment: Qt.AlignVCenter
         }
+        Item { Layout.fillWidth: true }
     }
 }
