@@ -17,6 +17,7 @@ class TimeCodeIngestor;
 namespace chronel::providers {
 
 class AppSettingsNotifier;
+class OscControl;
 class RemoteCommandDispatcher;
 class RemoteControlSettings;
 class RoomStateNotifier;
@@ -52,6 +53,8 @@ public:
     // main installs the window's dialogs once the window is loaded; tests install scripted ones.
     // Replaces the one before; a dialog it left open never answers.
     void installFileChooser(std::unique_ptr<services::FileChooser> chooser);
+    // OSC remote control: main creates it at start-up so that it follows the settings at once.
+    OscControl &oscControlProvider();
 
     // The program's own container, for the window and its view models; null until one is installed.
     static Container *instance();
@@ -69,6 +72,7 @@ private:
     std::unique_ptr<RoomStateNotifier> _roomState;
     std::unique_ptr<RemoteCommandDispatcher> _remoteCommandDispatcher;
     std::unique_ptr<ServerNotifier> _server;
+    std::unique_ptr<OscControl> _oscControl;
     std::unique_ptr<services::TimeCodeIngestor> _timeCodeIngestor;
     std::unique_ptr<ServerStatus> _serverStatus;
     std::unique_ptr<services::FileChooser> _fileChooser;

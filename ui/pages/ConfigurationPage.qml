@@ -53,6 +53,11 @@ Page {
                 objectName: "timerExportImportWidget"
                 Layout.fillWidth: true
             }
+
+            RemoteControlPanel {
+                objectName: "remoteControlPanel"
+                Layout.fillWidth: true
+            }
         }
     }
 }

@@ -53,6 +53,26 @@ TestCase {
         Show.reset()
     }
 
+    function test_remoteControlPanel() {
+        Show.reset()
+        const component = Qt.createComponent("qrc:/qt/qml/Chronel/Ui/Main.qml")
+        const app = createTemporaryObject(component, null)
+        verify(app, component.errorString())
+        app.visible = true
+        waitForRendering(app.contentItem)
+        mouseClick(findChild(app.contentItem, "configurationButton"))
+        tryVerify(() => findChild(app.contentItem, "remoteControlPanel") !== null)
+        const panel = findChild(app.contentItem, "remoteControlPanel")
+        tryVerify(() => !findChild(app.contentItem, "navigator").busy)
+        const scroller = findChild(app.contentItem, "configurationScroller")
+        scroller.contentY = Math.max(0, Math.min(panel.y - 16, scroller.contentHeight - scroller.height))
+        waitForRendering(panel)
+        wait(300)
+        grabImage(app.contentItem).save(Show.screenshotPath("remote_control_panel.png"))
+        app.closeConfirmed = true
+        Show.reset()
+    }
+
     function test_configurationPage() {
         Show.reset()
         Show.addTimer("Ouverture", "Claire Martin", 300000)
