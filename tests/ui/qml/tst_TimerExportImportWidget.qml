@@ -34,7 +34,7 @@ TestCase {
                   && page.StackView.status === StackView.Active)
         tryVerify(() => (panel = findChild(app.contentItem, "timerExportImportWidget")) !== null)
         const scroller = findChild(app.contentItem, "configurationScroller")
-        scroller.contentY = Math.max(0, scroller.contentHeight - scroller.height)
+        scroller.contentY = Math.max(0, Math.min(panel.y - 16, scroller.contentHeight - scroller.height))
         waitForRendering(panel)
     }
 
