@@ -1,11 +1,15 @@
 #include "show_fixture.h"
 
 #include "models/chronel.h"
+#include "providers/app_settings_provider.h"
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
 #include "providers/server_status.h"
+#include "services/timecode/timecode_ingestor.h"
 
 #include <QDir>
+#include <QHostAddress>
+#include <QUdpSocket>
 
 namespace chronel::tests {
 
@@ -31,6 +35,7 @@ void ShowFixture::reset() {
     engine.setBlackout(false);
     engine.setAutoAdvance(false);
     _container.serverStatusProvider().setRunning(false);
+    _container.timeCodeIngestorProvider().stopListening();
 }
 
 QString ShowFixture::addTimer(const QString &title, const QString &speaker, qint64 durationMs) {
@@ -56,6 +61,49 @@ void ShowFixture::showMessage(const QString &text, const QString &color) {
 
 void ShowFixture::setServerRunning(bool running) {
     _container.serverStatusProvider().setRunning(running);
+}
+
+QVariantMap ShowFixture::timecodeIngestor() const {
+    const services::TimeCodeIngestor &ingestor = _container.timeCodeIngestorProvider();
+    return {{QStringLiteral("listening"), ingestor.isListening()},
+            {QStringLiteral("artNet"), ingestor.artNetEnabled()},
+            {QStringLiteral("proDjLink"), ingestor.proDjLinkEnabled()},
+            {QStringLiteral("rtpMidi"), ingestor.rtpMidiEnabled()},
+            {QStringLiteral("networkInterface"), ingestor.networkInterface()}};
+}
+
+void ShowFixture::setTimecodeInterfaceSetting(const QString &address) {
+    _container.appSettingsProvider().setTimecodeNetworkInterface(
+        address.isEmpty() ? std::nullopt : std::optional<std::string>(address.toStdString()));
+}
+
+QString ShowFixture::timecodeInterfaceSetting() const {
+    const auto &address = _container.appSettingsProvider().state().timecodeNetworkInterface;
+    return address ? QString::fromStdString(*address) : QString();
+}
+
+bool ShowFixture::timecodeListeningSetting() const {
+    return _container.appSettingsProvider().state().timecodeListening;
+}
+
+QString ShowFixture::showTimecode() const {
+    const auto &timecode = _container.roomStateProvider().state()->timecode;
+    return timecode ? QString::fromStdString(timecode->tc) : QString();
+}
+
+bool ShowFixture::udpPortIsFree(int port) {
+    QUdpSocket probe;
+    return probe.bind(QHostAddress::AnyIPv4, static_cast<quint16>(port), QAbstractSocket::DontShareAddress);
+}
+
+void ShowFixture::sendArtNetTimecode(int hours, int minutes, int seconds, int frames, int type) {
+    QByteArray datagram("Art-Net", 8);
+    datagram += QByteArray::fromHex("0097000e0000");
+    for (int byte : {frames, seconds, minutes, hours, type}) {
+        datagram.append(static_cast<char>(byte));
+    }
+    QUdpSocket sender;
+    sender.writeDatagram(datagram, QHostAddress::LocalHost, 6454);
 }
 
 QString ShowFixture::timerId(int index) const {

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 
 namespace chronel::providers {
 class Container;
@@ -29,6 +30,19 @@ public:
     Q_INVOKABLE void start();
     Q_INVOKABLE void showMessage(const QString &text, const QString &color);
     Q_INVOKABLE void setServerRunning(bool running);
+
+    // The timecode ingest. {listening, artNet, proDjLink, rtpMidi, networkInterface}, as the last
+    // configuration left them.
+    Q_INVOKABLE QVariantMap timecodeIngestor() const;
+    // The stored settings; an empty address removes it.
+    Q_INVOKABLE void setTimecodeInterfaceSetting(const QString &address);
+    Q_INVOKABLE QString timecodeInterfaceSetting() const;
+    Q_INVOKABLE bool timecodeListeningSetting() const;
+    // The tc of the show's last timecode; empty when there is none.
+    Q_INVOKABLE QString showTimecode() const;
+    Q_INVOKABLE static bool udpPortIsFree(int port);
+    // An Art-Net OpTimeCode datagram to 127.0.0.1:6454, this machine only.
+    Q_INVOKABLE static void sendArtNetTimecode(int hours, int minutes, int seconds, int frames, int type);
 
     Q_INVOKABLE QString timerId(int index) const;
     Q_INVOKABLE QString timerTitle(int index) const;

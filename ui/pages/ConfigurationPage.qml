@@ -25,4 +25,26 @@ Page {
             }
         }
     }
+
+    // The panels one under the other, full width, scrolling when they outgrow the window.
+    ScrollView {
+        id: scroller
+        objectName: "configurationScroller"
+        anchors.fill: parent
+        contentWidth: availableWidth
+        contentHeight: column.implicitHeight + 32
+        ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+
+        ColumnLayout {
+            id: column
+            width: scroller.availableWidth - 32
+            x: 16
+            y: 16
+            spacing: 16
+
+            TimeCodeControls {
+                Layout.fillWidth: true
+            }
+        }
+    }
 }
