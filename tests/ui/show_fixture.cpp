@@ -4,10 +4,15 @@
 #include "providers/app_settings_provider.h"
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
+#include "providers/server_provider.h"
 #include "providers/server_status.h"
+#include "services/server/chronel_server.h"
 #include "services/timecode/timecode_ingestor.h"
+#include "ui/widgets/url_opener.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QHostAddress>
 #include <QUdpSocket>
 
@@ -26,7 +31,16 @@ const models::Chronel *timerAt(const models::RoomState &state, int index) {
 } // namespace
 
 ShowFixture::ShowFixture(providers::Container &container, QObject *parent)
-    : QObject(parent), _container(container) {}
+    : QObject(parent), _container(container) {
+    ui::setUrlOpener([this](const QUrl &url) {
+        _openedUrls.append(url.toString());
+        return true;
+    });
+}
+
+ShowFixture::~ShowFixture() {
+    ui::setUrlOpener({});
+}
 
 void ShowFixture::reset() {
     auto &engine = _container.roomStateProvider();
@@ -34,8 +48,12 @@ void ShowFixture::reset() {
     engine.hideMessage();
     engine.setBlackout(false);
     engine.setAutoAdvance(false);
+    _container.serverProvider().state().stop();
     _container.serverStatusProvider().setRunning(false);
+    _occupied.reset();
     _container.timeCodeIngestorProvider().stopListening();
+    _container.roomStateProvider().updateCustomization(models::ViewerCustomization{});
+    _openedUrls.clear();
 }
 
 QString ShowFixture::addTimer(const QString &title, const QString &speaker, qint64 durationMs) {
@@ -61,6 +79,33 @@ void ShowFixture::showMessage(const QString &text, const QString &color) {
 
 void ShowFixture::setServerRunning(bool running) {
     _container.serverStatusProvider().setRunning(running);
+}
+
+void ShowFixture::setBlackout(bool value) {
+    _container.roomStateProvider().setBlackout(value);
+}
+
+bool ShowFixture::occupyPort(int port) {
+    _occupied = std::make_unique<QTcpServer>();
+    return _occupied->listen(QHostAddress::AnyIPv4, static_cast<quint16>(port));
+}
+
+void ShowFixture::releasePort() {
+    _occupied.reset();
+}
+
+void ShowFixture::useServerPort(int port) {
+    _container.serverProvider().state().stop();
+    _container.serverStatusProvider().setRunning(false);
+    _container.serverProvider().createServer(port);
+}
+
+QString ShowFixture::clipboardText() {
+    return QGuiApplication::clipboard()->text();
+}
+
+void ShowFixture::setClipboardText(const QString &text) {
+    QGuiApplication::clipboard()->setText(text);
 }
 
 QVariantMap ShowFixture::timecodeIngestor() const {
@@ -104,6 +149,26 @@ void ShowFixture::sendArtNetTimecode(int hours, int minutes, int seconds, int fr
     }
     QUdpSocket sender;
     sender.writeDatagram(datagram, QHostAddress::LocalHost, 6454);
+}
+
+QVariantMap ShowFixture::customization() const {
+    const models::ViewerCustomization &look = _container.roomStateProvider().state()->customization;
+    return {{QStringLiteral("logoUrl"), QString::fromStdString(look.logoUrl.value_or(""))},
+            {QStringLiteral("backgroundUrl"), QString::fromStdString(look.backgroundUrl.value_or(""))},
+            {QStringLiteral("logoScale"), look.logoScale},
+            {QStringLiteral("logoPosition"), QString::fromStdString(look.logoPosition)},
+            {QStringLiteral("showCurrentTime"), look.showCurrentTime},
+            {QStringLiteral("showTimecode"), look.showTimecode}};
+}
+
+void ShowFixture::setLogo(const QString &url, double scale, const QString &position) {
+    auto &engine = _container.roomStateProvider();
+    engine.updateCustomization(engine.state()->customization.copyWith(
+        {.logoPosition = position.toStdString(), .logoScale = scale, .logoUrl = url.toStdString()}));
+}
+
+void ShowFixture::startServer() {
+    _container.serverStatusProvider().setRunning(_container.serverProvider().state().start().ok());
 }
 
 QString ShowFixture::timerId(int index) const {
@@ -162,6 +227,22 @@ QString ShowFixture::messageText() const {
 QString ShowFixture::messageColor() const {
     return QString::fromStdString(
         std::string(models::messageColorName(_container.roomStateProvider().state()->message.color)));
+}
+
+bool ShowFixture::autoAdvance() const {
+    return _container.roomStateProvider().state()->autoAdvance;
+}
+
+bool ShowFixture::blackout() const {
+    return _container.roomStateProvider().state()->blackout;
+}
+
+bool ShowFixture::serverRunning() const {
+    return _container.serverProvider().state().isRunning();
+}
+
+int ShowFixture::serverPort() const {
+    return _container.serverProvider().state().port();
 }
 
 } // namespace chronel::tests

@@ -2,7 +2,11 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QTcpServer>
 #include <QVariantMap>
+
+#include <memory>
 
 namespace chronel::providers {
 class Container;
@@ -19,10 +23,15 @@ class ShowFixture : public QObject {
     Q_PROPERTY(bool messageVisible READ messageVisible)
     Q_PROPERTY(QString messageText READ messageText)
     Q_PROPERTY(QString messageColor READ messageColor)
+    Q_PROPERTY(bool autoAdvance READ autoAdvance)
+    Q_PROPERTY(bool blackout READ blackout)
+    Q_PROPERTY(bool serverRunning READ serverRunning)
+    Q_PROPERTY(int serverPort READ serverPort)
 public:
     explicit ShowFixture(providers::Container &container, QObject *parent = nullptr);
+    ~ShowFixture() override;
 
-    // An empty running order, no message, no blackout, the server flag down.
+    // An empty running order, no message, no blackout, the server stopped and its flag down.
     Q_INVOKABLE void reset();
     // Appends a timer and returns its id.
     Q_INVOKABLE QString addTimer(const QString &title, const QString &speaker, qint64 durationMs);
@@ -30,6 +39,14 @@ public:
     Q_INVOKABLE void start();
     Q_INVOKABLE void showMessage(const QString &text, const QString &color);
     Q_INVOKABLE void setServerRunning(bool running);
+    Q_INVOKABLE void setBlackout(bool value);
+    // Holds the port on every IPv4 interface, as another program would, until released.
+    Q_INVOKABLE bool occupyPort(int port);
+    Q_INVOKABLE void releasePort();
+    // A fresh stopped server for this port, so that nothing a test sets off reaches a real 8080.
+    Q_INVOKABLE void useServerPort(int port);
+    Q_INVOKABLE static QString clipboardText();
+    Q_INVOKABLE static void setClipboardText(const QString &text);
 
     // The timecode ingest. {listening, artNet, proDjLink, rtpMidi, networkInterface}, as the last
     // configuration left them.
@@ -43,6 +60,14 @@ public:
     Q_INVOKABLE static bool udpPortIsFree(int port);
     // An Art-Net OpTimeCode datagram to 127.0.0.1:6454, this machine only.
     Q_INVOKABLE static void sendArtNetTimecode(int hours, int minutes, int seconds, int frames, int type);
+
+    // The displays' look: {logoUrl, backgroundUrl (empty when none), logoScale, logoPosition,
+    // showCurrentTime, showTimecode}.
+    Q_INVOKABLE QVariantMap customization() const;
+    Q_INVOKABLE void setLogo(const QString &url, double scale, const QString &position);
+    Q_INVOKABLE void startServer();
+    // Every address the window asked the desktop to open since the last reset; none is opened.
+    [[nodiscard]] Q_INVOKABLE QStringList openedUrls() const { return _openedUrls; }
 
     Q_INVOKABLE QString timerId(int index) const;
     Q_INVOKABLE QString timerTitle(int index) const;
@@ -58,9 +83,15 @@ public:
     [[nodiscard]] bool messageVisible() const;
     [[nodiscard]] QString messageText() const;
     [[nodiscard]] QString messageColor() const;
+    [[nodiscard]] bool autoAdvance() const;
+    [[nodiscard]] bool blackout() const;
+    [[nodiscard]] bool serverRunning() const;
+    [[nodiscard]] int serverPort() const;
 
 private:
     providers::Container &_container;
+    QStringList _openedUrls;
+    std::unique_ptr<QTcpServer> _occupied;
 };
 
 } // namespace chronel::tests

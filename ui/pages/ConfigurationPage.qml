@@ -45,6 +45,9 @@ Page {
             TimeCodeControls {
                 Layout.fillWidth: true
             }
+            ViewerCustomizationControls {
+                Layout.fillWidth: true
+            }
         }
     }
 }

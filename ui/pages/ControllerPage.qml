@@ -251,11 +251,24 @@ Page {
                 }
             }
 
-            ServerControls {
-                objectName: "serverControls"
+            // The server's panel scrolls on its own when the window is short.
+            Flickable {
+                id: serverRegion
+                objectName: "serverRegion"
                 Layout.fillWidth: true
                 Layout.margins: 8
-                Layout.maximumHeight: page.height / 3
+                Layout.preferredHeight: serverControls.implicitHeight
+                Layout.maximumHeight: page.height / 2
+                contentWidth: width
+                contentHeight: serverControls.implicitHeight
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {}
+                ServerControls {
+                    id: serverControls
+                    objectName: "serverControls"
+                    width: serverRegion.width
+                }
             }
         }
 
@@ -316,8 +329,18 @@ Page {
                     Layout.fillWidth: true
                 }
 
+                ShowProgressBarLive {
+                    objectName: "showProgress"
+                    Layout.fillWidth: true
+                }
+
                 MessageControls {
                     objectName: "messageControls"
+                    Layout.fillWidth: true
+                }
+
+                AdvancedControls {
+                    objectName: "advancedControls"
                     Layout.fillWidth: true
                 }
             }

@@ -18,6 +18,7 @@ inline const QColor redButton{0xE5, 0x39, 0x35}; // a filled button's red, a sha
 inline const QColor yellow{0xFB, 0xC0, 0x2D};
 inline const QColor grey{0x9E, 0x9E, 0x9E};
 inline const QColor lightGrey{0xBD, 0xBD, 0xBD};
+inline const QColor track{0xE0, 0xE0, 0xE0}; // a progress bar's empty part
 inline const QColor text{0xFF, 0xFF, 0xFF};
 inline const QColor divider{0xFF, 0xFF, 0xFF, 0x1F};
 } // namespace palette
@@ -36,6 +37,7 @@ class Theme : public QObject {
     Q_PROPERTY(QColor yellow READ yellow CONSTANT)
     Q_PROPERTY(QColor grey READ grey CONSTANT)
     Q_PROPERTY(QColor lightGrey READ lightGrey CONSTANT)
+    Q_PROPERTY(QColor track READ track CONSTANT)
     Q_PROPERTY(QColor text READ text CONSTANT)
     Q_PROPERTY(QColor divider READ divider CONSTANT)
 public:
@@ -50,6 +52,7 @@ public:
     [[nodiscard]] QColor yellow() const { return palette::yellow; }
     [[nodiscard]] QColor grey() const { return palette::grey; }
     [[nodiscard]] QColor lightGrey() const { return palette::lightGrey; }
+    [[nodiscard]] QColor track() const { return palette::track; }
     [[nodiscard]] QColor text() const { return palette::text; }
     [[nodiscard]] QColor divider() const { return palette::divider; }
 

@@ -4,12 +4,17 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Chronel.Ui
 
-// The viewer server: its state, its address, start and stop.
+// The viewer server: automatic start at launch, its state, the port to start on, the address to
+// announce, start and stop, and the share dialog.
 Pane {
     id: panel
     Material.background: Theme.surface
     Material.elevation: 1
     padding: 16
+
+    property alias viewModel: vm
+    property alias stopDialog: stopDialog
+    property alias shareDialog: shareDialog
 
     ServerControlsViewModel {
         id: vm
@@ -18,40 +23,153 @@ Pane {
             if (window && window.showMessage)
                 window.showMessage(text, kind, durationMs)
         }
+        onStopConfirmationRequested: stopDialog.open()
     }
 
     ColumnLayout {
         width: parent.width
-        spacing: 8
+        spacing: 12
+
         RowLayout {
+            Layout.fillWidth: true
             spacing: 8
             Icon {
                 name: "dns"
-                color: vm.running ? Theme.green : Theme.grey
-                Layout.preferredWidth: 22
-                Layout.preferredHeight: 22
+                color: Theme.primary
+                Layout.preferredWidth: 24
+                Layout.preferredHeight: 24
             }
             Label {
-                text: "Serveur viewer"
-                font.pixelSize: 16
-                font.bold: true
+                text: "Serveur Web"
+                font.pixelSize: 18
                 Layout.fillWidth: true
             }
+            Switch {
+                id: autoStartSwitch
+                objectName: "autoStartSwitch"
+                checked: vm.autoStart
+                onToggled: vm.setAutoStart(checked)
+                Accessible.name: "Auto-démarrage"
+                Accessible.onPressAction: vm.setAutoStart(!vm.autoStart)
+            }
+            Label {
+                text: "Auto-démarrage"
+            }
         }
-        Label {
-            objectName: "serverUrl"
-            text: vm.running ? vm.viewerUrl : "Les écrans suivent le spectacle une fois le serveur démarré."
-            color: vm.running ? Theme.text : Theme.lightGrey
-            font.family: vm.running ? "monospace" : font.family
-            wrapMode: Text.WrapAnywhere
+
+        Rectangle {
+            objectName: "statusBox"
             Layout.fillWidth: true
+            Layout.preferredHeight: statusRow.implicitHeight + 20
+            radius: 8
+            color: Theme.withAlpha(vm.running ? Theme.green : Theme.grey, 0.12)
+            border.width: 1
+            border.color: vm.running ? Theme.green : Theme.grey
+            RowLayout {
+                id: statusRow
+                anchors.verticalCenter: parent.verticalCenter
+                x: 12
+                spacing: 8
+                Label {
+                    text: "Status:"
+                    color: Theme.grey
+                }
+                Rectangle {
+                    width: 10
+                    height: 10
+                    radius: 5
+                    color: vm.statusColor
+                }
+                Label {
+                    objectName: "serverStatus"
+                    text: vm.statusText
+                    color: vm.statusColor
+                    font.bold: true
+                    Accessible.name: "Status: " + text
+                }
+            }
         }
-        IconTextButton {
-            objectName: "serverStartStopButton"
-            text: vm.running ? "Arrêter le serveur" : "Démarrer le serveur"
-            iconName: vm.running ? "pause" : "play"
-            highlighted: !vm.running
-            onClicked: vm.running ? vm.stopServer() : vm.startServer()
+
+        TextField {
+            id: portField
+            objectName: "portField"
+            text: vm.portText
+            onTextEdited: vm.portText = text
+            inputMethodHints: Qt.ImhDigitsOnly
+            Layout.fillWidth: true
+            Layout.topMargin: 8
+            leftPadding: 12
+            Accessible.name: "Port"
+            background: OutlinedFieldFrame {
+                label: "Port"
+                focused: portField.activeFocus
+            }
         }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Label {
+                text: "Interface réseau"
+                font.pixelSize: 12
+                color: Theme.lightGrey
+            }
+            ComboBox {
+                objectName: "interfaceBox"
+                model: vm.interfaceLabels
+                currentIndex: vm.selectedIndex
+                onActivated: index => vm.selectInterface(index)
+                Layout.fillWidth: true
+                Accessible.name: "Interface réseau"
+            }
+        }
+
+        Label {
+            objectName: "selectedAddress"
+            visible: vm.selectedLine !== ""
+            text: vm.selectedLine
+            font.pixelSize: 12
+            color: Theme.lightGrey
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            IconTextButton {
+                objectName: "serverToggleButton"
+                text: vm.toggleText
+                iconName: vm.toggleIcon
+                busy: vm.starting
+                enabled: !vm.starting
+                highlighted: true
+                Material.accent: vm.toggleColor
+                Layout.fillWidth: true
+                onClicked: vm.toggleServer()
+            }
+            IconButton {
+                objectName: "serverShareButton"
+                iconName: "share"
+                tip: "Partager le viewer"
+                enabled: vm.running
+                onClicked: {
+                    shareDialog.url = vm.shareUrl()
+                    shareDialog.open()
+                }
+            }
+        }
+    }
+
+    ConfirmDialog {
+        id: stopDialog
+        objectName: "stopServerDialog"
+        title: "Arrêter le serveur ?"
+        text: "Êtes-vous sûr de vouloir arrêter le serveur web ? Les viewers connectés seront déconnectés."
+        confirmText: "Arrêter"
+        onConfirmed: vm.stopServer()
+    }
+
+    ShareDialog {
+        id: shareDialog
+        objectName: "serverShareDialog"
     }
 }

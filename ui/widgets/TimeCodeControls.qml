@@ -65,28 +65,28 @@ Pane {
             text: "Protocoles TimeCode:"
             font.bold: true
         }
-        TitledSwitch {
+        SwitchRow {
             objectName: "artNetSwitch"
-            text: "Art-Net TimeCode"
+            title: "Art-Net TimeCode"
             subtitle: "UDP 6454 - Éclairage et vidéo"
-            checked: vm.artNet
-            onToggled: vm.artNet = checked
+            on: vm.artNet
+            onSwitched: value => vm.artNet = value
             Layout.fillWidth: true
         }
-        TitledSwitch {
+        SwitchRow {
             objectName: "proDjLinkSwitch"
-            text: "Pro DJ Link"
+            title: "Pro DJ Link"
             subtitle: "UDP 50001 - Pioneer/Rekordbox"
-            checked: vm.proDjLink
-            onToggled: vm.proDjLink = checked
+            on: vm.proDjLink
+            onSwitched: value => vm.proDjLink = value
             Layout.fillWidth: true
         }
-        TitledSwitch {
+        SwitchRow {
             objectName: "rtpMidiSwitch"
-            text: "RTP-MIDI"
+            title: "RTP-MIDI"
             subtitle: "UDP 5004 - MIDI sur réseau"
-            checked: vm.rtpMidi
-            onToggled: vm.rtpMidi = checked
+            on: vm.rtpMidi
+            onSwitched: value => vm.rtpMidi = value
             Layout.fillWidth: true
         }
 
@@ -99,7 +99,7 @@ Pane {
                 font.pixelSize: 12
             }
             ComboBox {
-                objectName: "interfaceBox"
+                objectName: "timecodeInterfaceBox"
                 model: vm.interfaces
                 textRole: "label"
                 valueRole: "address"

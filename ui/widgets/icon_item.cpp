@@ -203,11 +203,40 @@ const std::map<QString, Drawing> &drawings() {
              lights.addPath(circle({7.5, 16.75}, 1.2));
              pen.fill(lights);
          }},
+        {"playlist_play",
+         [](const Pen &pen) {
+             QPainterPath lines = line({3, 6}, {15, 6});
+             lines.addPath(line({3, 11}, {15, 11}));
+             lines.addPath(line({3, 16}, {10, 16}));
+             pen.stroke(lines, 2.2);
+             pen.fill(polygon({{14, 13.5}, {21, 17.5}, {14, 21.5}}));
+         }},
         {"stop",
          [](const Pen &pen) {
              QPainterPath square;
-             square.addRoundedRect(6, 6, 12, 12, 1.5, 1.5);
+             square.addRect(6, 6, 12, 12);
              pen.fill(square);
+         }},
+        {"content_copy",
+         [](const Pen &pen) {
+             QPainterPath sheets;
+             sheets.addRoundedRect(8.5, 7.5, 11, 13, 1.5, 1.5);
+             sheets.moveTo(15.5, 4.5);
+             sheets.lineTo(6, 4.5);
+             sheets.quadTo(4.5, 4.5, 4.5, 6);
+             sheets.lineTo(4.5, 17);
+             pen.stroke(sheets, 1.8);
+         }},
+        {"list",
+         [](const Pen &pen) {
+             QPainterPath dots = circle({4.5, 6.5}, 1.4);
+             dots.addPath(circle({4.5, 12}, 1.4));
+             dots.addPath(circle({4.5, 17.5}, 1.4));
+             pen.fill(dots);
+             QPainterPath lines = line({9, 6.5}, {20, 6.5});
+             lines.addPath(line({9, 12}, {20, 12}));
+             lines.addPath(line({9, 17.5}, {20, 17.5}));
+             pen.stroke(lines, 2.0);
          }},
         {"palette",
          [](const Pen &pen) {

@@ -10,8 +10,8 @@ namespace chronel::ui {
 // The window's icons, drawn as vector paths so they need no image files and take any colour and
 // size: "timer", "timer_off", "play", "pause", "play_circle", "skip_previous", "skip_next",
 // "replay", "share", "settings", "add", "clear_all", "edit", "delete", "warning", "visibility",
-// "visibility_off", "bolt", "check", "arrow_back", "dns", "stop", "palette", "image", "wallpaper",
-// "close", "folder", "link". An unknown name draws nothing.
+// "visibility_off", "bolt", "check", "arrow_back", "dns", "playlist_play", "stop", "content_copy",
+// "list", "palette", "image", "wallpaper", "close", "folder", "link". An unknown name draws nothing.
 class IconItem : public QQuickPaintedItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(Icon)

@@ -52,7 +52,7 @@ TestCase {
         mouseClick(child("artNetSwitch"))
         mouseClick(child("proDjLinkSwitch"))
         mouseClick(child("rtpMidiSwitch"))
-        verify(!child("artNetSwitch").checked)
+        verify(!child("artNetSwitch").on)
         compare(child("protocolCountBadge").text, "2 protocoles sélectionnés")
         verify(!Show.timecodeIngestor().proDjLink)
 
@@ -117,7 +117,7 @@ TestCase {
     }
 
     function test_aChosenInterfaceIsStored() {
-        const box = child("interfaceBox")
+        const box = child("timecodeInterfaceBox")
         // The stored loopback address is no entry of the list but still shows.
         compare(box.displayText, "127.0.0.1")
         if (box.count === 0)

@@ -23,10 +23,32 @@ TestCase {
         const component = Qt.createComponent("qrc:/qt/qml/Chronel/Ui/Main.qml")
         const app = createTemporaryObject(component, null)
         verify(app, component.errorString())
+        app.height = 1200 // tall enough for every panel of the right pane
         app.visible = true
         waitForRendering(app.contentItem)
         wait(300) // the countdown's first redraws and the Material ripples settle
         grabImage(app.contentItem).save(Show.screenshotPath("controller_page.png"))
+        app.closeConfirmed = true
+        Show.reset()
+    }
+
+    function test_shareDialog() {
+        Show.reset()
+        Show.setServerRunning(true)
+        const component = Qt.createComponent("qrc:/qt/qml/Chronel/Ui/Main.qml")
+        const app = createTemporaryObject(component, null)
+        verify(app, component.errorString())
+        app.visible = true
+        waitForRendering(app.contentItem)
+        const dialog = findChild(app.contentItem, "controllerPage").shareDialog
+        dialog.url = "http://192.168.1.20:8080/viewer"
+        dialog.open()
+        tryVerify(() => dialog.opened)
+        waitForRendering(app.contentItem)
+        wait(300)
+        grabImage(dialog.background.parent).save(Show.screenshotPath("share_dialog.png"))
+        grabImage(app.contentItem).save(Show.screenshotPath("share_dialog_window.png"))
+        dialog.close()
         app.closeConfirmed = true
         Show.reset()
     }

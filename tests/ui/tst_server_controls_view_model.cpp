@@ -1,0 +1,221 @@
+#include "providers/app_settings_provider.h"
+#include "providers/server_provider.h"
+#include "providers/server_status.h"
+#include "services/server/chronel_server.h"
+#include "ui/widgets/server_controls_view_model.h"
+#include "ui/widgets/share_dialog_view_model.h"
+#include "view_model_fixture.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+
+#include <memory>
+
+using chronel::services::InterfaceAddresses;
+using chronel::services::InterfaceEnumeration;
+using chronel::services::InterfaceEnumerator;
+using chronel::tests::ViewModelFixture;
+using chronel::ui::ServerControlsViewModel;
+using chronel::ui::ShareDialogViewModel;
+
+namespace {
+
+// Ports of their own, away from a real show's 8080.
+constexpr int testPort = 28'517;
+
+InterfaceEnumerator machine(std::vector<InterfaceAddresses> interfaces) {
+    return [interfaces] { return InterfaceEnumeration{.interfaces = interfaces}; };
+}
+
+const InterfaceEnumerator twoInterfaces = machine({
+    {.name = QStringLiteral("eth0"), .addresses = {QHostAddress(QStringLiteral("192.168.1.20"))}},
+    {.name = QStringLiteral("wlan0"), .addresses = {QHostAddress(QStringLiteral("10.0.0.7"))}},
+});
+
+} // namespace
+
+class ServerControlsViewModelTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ViewModelFixture> _fixture;
+    std::unique_ptr<ServerControlsViewModel> _panel;
+
+    chronel::providers::Container &container() { return *chronel::providers::Container::instance(); }
+    chronel::services::ChronelServer &server() { return container().serverProvider().state(); }
+
+private slots:
+    void init() {
+        QSettings(QStringLiteral("Chronel"), QStringLiteral("Chronel")).clear();
+        _fixture = std::make_unique<ViewModelFixture>();
+        _panel = std::make_unique<ServerControlsViewModel>();
+        _panel->loadNetwork(machine({}));
+    }
+
+    void cleanup() {
+        _panel.reset();
+        server().stop();
+        _fixture.reset();
+    }
+
+    void shareUrl_data() {
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<int>("listeningPort");
+        QTest::addColumn<QString>("portText");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("stopped: the port field") << false << 8080 << "9000"
+                                                 << "http://10.0.0.7:9000";
+        QTest::newRow("stopped: letters read as 8080") << false << 8080 << "80a"
+                                                       << "http://10.0.0.7:8080";
+        QTest::newRow("stopped: empty field read as 8080") << false << 8080 << ""
+                                                           << "http://10.0.0.7:8080";
+        QTest::newRow("running where asked") << true << 8080 << "8080"
+                                             << "http://10.0.0.7:8080";
+        QTest::newRow("running moved on from a taken port: the real one") << true << 8081 << "8080"
+                                                                          << "http://10.0.0.7:8081";
+        QTest::newRow("running: the field edited since the start does not count") << true << 8080 << "9000"
+                                                                                  << "http://10.0.0.7:8080";
+    }
+    void shareUrl() {
+        QFETCH(bool, running);
+        QFETCH(int, listeningPort);
+        QFETCH(QString, portText);
+        QTEST(ServerControlsViewModel::shareUrl(QStringLiteral("10.0.0.7"), running, listeningPort, portText),
+              "expected");
+    }
+
+    // The interface list arrives after the saved choice is read: the saved one wins.
+    void addressAnnounced_data() {
+        QTest::addColumn<QString>("saved"); // empty: nothing saved
+        QTest::addColumn<bool>("withInterfaces");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("url");
+
+        QTest::newRow("nothing saved: the first entry")
+            << "" << true << "192.168.1.20" << 0 << "http://192.168.1.20:8080";
+        QTest::newRow("saved choice wins over the first entry")
+            << "10.0.0.7" << true << "10.0.0.7" << 1 << "http://10.0.0.7:8080";
+        QTest::newRow("saved choice no longer listed stays chosen")
+            << "172.16.0.9" << true << "172.16.0.9" << -1 << "http://172.16.0.9:8080";
+        QTest::newRow("no interface and nothing saved: the loopback address")
+            << "" << false << "" << -1 << "http://127.0.0.1:8080";
+    }
+    void addressAnnounced() {
+        QFETCH(QString, saved);
+        QFETCH(bool, withInterfaces);
+        QFETCH(QString, selected);
+        if (!saved.isEmpty()) {
+            container().appSettingsProvider().setSelectedNetworkInterface(saved.toStdString());
+        }
+        _panel->loadNetwork(withInterfaces ? twoInterfaces : machine({}));
+        QCOMPARE(_panel->selectedInterface(), selected);
+        QTEST(_panel->selectedIndex(), "index");
+        QCOMPARE(_panel->selectedLine(),
+                 selected.isEmpty() ? QString() : QStringLiteral("Adresse sélectionnée: ") + selected);
+        QTEST(_panel->shareUrl(), "url");
+        // Showing the first entry does not save it.
+        QCOMPARE(container().appSettingsProvider().state().selectedNetworkInterface.has_value(),
+                 !saved.isEmpty());
+    }
+
+    void choosingAnInterfaceSavesIt() {
+        _panel->loadNetwork(twoInterfaces);
+        QCOMPARE(_panel->interfaceLabels(),
+                 QStringList({QStringLiteral("eth0 (192.168.1.20)"), QStringLiteral("wlan0 (10.0.0.7)")}));
+        _panel->selectInterface(1);
+        QCOMPARE(_panel->selectedInterface(), QStringLiteral("10.0.0.7"));
+        QCOMPARE(container().appSettingsProvider().state().selectedNetworkInterface,
+                 std::optional<std::string>("10.0.0.7"));
+        _panel->selectInterface(5);
+        QCOMPARE(_panel->selectedInterface(), QStringLiteral("10.0.0.7"));
+    }
+
+    void autoStartSwitchSavesWithoutStarting() {
+        _panel->setAutoStart(true);
+        QVERIFY(_panel->autoStart());
+        QVERIFY(QSettings(QStringLiteral("Chronel"), QStringLiteral("Chronel"))
+                    .value("auto_start_server")
+                    .toBool());
+        QVERIFY(!server().isRunning());
+    }
+
+    void startsOnceThenAsksBeforeStopping() {
+        _panel->setPortText(QString::number(testPort));
+        QCOMPARE(_panel->toggleText(), QStringLiteral("Démarrer le serveur"));
+        _panel->toggleServer();
+        QVERIFY(_panel->starting());
+        QCOMPARE(_panel->toggleText(), QStringLiteral("Démarrage..."));
+        QSignalSpy asked(_panel.get(), &ServerControlsViewModel::stopConfirmationRequested);
+        _panel->toggleServer(); // a second press while starting
+        QTRY_VERIFY(!_panel->starting());
+        QVERIFY(_panel->running());
+        QVERIFY(server().isRunning());
+        QCOMPARE(server().port(), testPort);
+        QCOMPARE(asked.count(), 0);
+        QCOMPARE(_panel->statusText(), QStringLiteral("En cours d'exécution"));
+        QCOMPARE(_panel->toggleText(), QStringLiteral("Arrêter le serveur"));
+
+        _panel->toggleServer();
+        QCOMPARE(asked.count(), 1);
+        QVERIFY(server().isRunning()); // nothing stops before the operator says yes
+        _panel->stopServer();
+        QVERIFY(!server().isRunning());
+        QVERIFY(!_panel->running());
+        QCOMPARE(_panel->statusText(), QStringLiteral("Arrêté"));
+    }
+
+    void takenPortMovesOnAndTheRealPortIsAnnounced() {
+        QTcpServer other;
+        QVERIFY(other.listen(QHostAddress::AnyIPv4, testPort));
+        _panel->setPortText(QString::number(testPort));
+        _panel->toggleServer();
+        QTRY_VERIFY(!_panel->starting());
+        QVERIFY(_panel->running());
+        QCOMPARE(server().port(), testPort + 1);
+        QCOMPARE(_panel->shareUrl(), QStringLiteral("http://127.0.0.1:%1").arg(testPort + 1));
+    }
+
+    void failedStartShowsTheErrorAndKeepsTheFlag() {
+        _panel->setPortText(QStringLiteral("70000"));
+        QSignalSpy messages(_panel.get(), &ServerControlsViewModel::message);
+        _panel->toggleServer();
+        QTRY_VERIFY(!_panel->starting());
+        QVERIFY(!_panel->running());
+        QCOMPARE(messages.count(), 1);
+        QVERIFY(messages.at(0).at(0).toString().startsWith(
+            QStringLiteral("Erreur lors du démarrage du serveur: ")));
+        QCOMPARE(messages.at(0).at(1).toString(), QStringLiteral("error"));
+        QCOMPARE(_panel->toggleText(), QStringLiteral("Démarrer le serveur"));
+    }
+
+    void startFinishesWhenThePanelIsGone() {
+        _panel->setPortText(QString::number(testPort));
+        _panel->toggleServer();
+        _panel.reset();
+        QTRY_VERIFY(container().serverStatusProvider().running());
+        QVERIFY(server().isRunning());
+    }
+
+    void shareDialogOptionsAndCopy() {
+        ShareDialogViewModel dialog;
+        dialog.setUrl(QStringLiteral("http://10.0.0.7:8081/viewer"));
+        QCOMPARE(dialog.optionsText(), QStringLiteral("http://10.0.0.7:8081/viewer?only=timer\n"
+                                                      "http://10.0.0.7:8081/viewer?bg=transparent\n"
+                                                      "http://10.0.0.7:8081/viewer?scale=1.5"));
+        QSignalSpy messages(&dialog, &ShareDialogViewModel::message);
+        dialog.copyUrl();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("http://10.0.0.7:8081/viewer"));
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(messages.at(0), QVariantList({QStringLiteral("URL copiée dans le presse-papiers"),
+                                               QStringLiteral("success"), 4000}));
+    }
+};
+
+QTEST_MAIN(ServerControlsViewModelTest)
+#include "tst_server_controls_view_model.moc"

@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Chronel.Ui
+
+// A row with an icon, a title, a subtitle and a switch; a tap anywhere on the row turns the switch.
+ItemDelegate {
+    id: row
+    property string title
+    property string subtitle
+    property string iconName
+    property color iconColor: Theme.grey
+    property bool on: false
+    property alias toggle: toggle
+    signal switched(bool value)
+
+    padding: 8
+    Accessible.ignored: true
+    onClicked: row.switched(!row.on)
+
+    contentItem: RowLayout {
+        spacing: 16
+        Icon {
+            visible: row.iconName !== ""
+            name: row.iconName
+            color: row.iconColor
+            Layout.preferredWidth: 24
+            Layout.preferredHeight: 24
+        }
+        ColumnLayout {
+            spacing: 2
+            Layout.fillWidth: true
+            Label {
+                text: row.title
+                font.pixelSize: 16
+                Layout.fillWidth: true
+            }
+            Label {
+                text: row.subtitle
+                font.pixelSize: 13
+                color: Theme.lightGrey
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+        }
+        Switch {
+            id: toggle
+            objectName: row.objectName + "Switch"
+            checked: row.on
+            onToggled: row.switched(checked)
+            Accessible.name: row.title
+            Accessible.onPressAction: row.switched(!row.on)
+        }
+    }
+}

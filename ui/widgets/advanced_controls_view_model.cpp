@@ -1,0 +1,50 @@
+#include "ui/widgets/advanced_controls_view_model.h"
+
+#include "providers/container.h"
+#include "providers/room_state_provider.h"
+#include "ui/theme/palette.h"
+#include "ui/widgets/view_model_support.h"
+
+namespace chronel::ui {
+
+AdvancedControlsViewModel::AdvancedControlsViewModel(QObject *parent)
+    : QObject(parent), _container(programContainer()) {
+    _onState(_container.roomStateProvider().state());
+    connect(&_container.roomStateProvider(), &providers::RoomStateNotifier::stateChanged, this,
+            &AdvancedControlsViewModel::_onState);
+}
+
+void AdvancedControlsViewModel::_onState(const models::RoomStatePtr &state) {
+    if (state->autoAdvance == _autoAdvance && state->blackout == _blackout) {
+        return;
+    }
+    _autoAdvance = state->autoAdvance;
+    _blackout = state->blackout;
+    emit changed();
+}
+
+QString AdvancedControlsViewModel::autoAdvanceIcon() const {
+    return _autoAdvance ? QStringLiteral("playlist_play") : QStringLiteral("skip_next");
+}
+
+QColor AdvancedControlsViewModel::autoAdvanceColor() const {
+    return _autoAdvance ? palette::green : palette::grey;
+}
+
+QString AdvancedControlsViewModel::blackoutIcon() const {
+    return _blackout ? QStringLiteral("visibility_off") : QStringLiteral("visibility");
+}
+
+QColor AdvancedControlsViewModel::blackoutColor() const {
+    return _blackout ? palette::red : palette::grey;
+}
+
+void AdvancedControlsViewModel::setAutoAdvance(bool value) {
+    _container.roomStateProvider().setAutoAdvance(value);
+}
+
+void AdvancedControlsViewModel::setBlackout(bool value) {
+    _container.roomStateProvider().setBlackout(value);
+}
+
+} // namespace chronel::ui
