@@ -1,9 +1,13 @@
 #include "providers/container.h"
 
 #include "providers/app_settings_provider.h"
+#include "providers/remote_command_dispatcher.h"
+#include "providers/remote_control_settings.h"
 #include "providers/room_state_provider.h"
 #include "providers/server_provider.h"
 #include "providers/server_status.h"
+#include "services/remote/auth_rate_limiter.h"
+#include "services/remote/remote_token_store.h"
 #include "services/storage/storage_service.h"
 #include "services/timecode/timecode_ingestor.h"
 
@@ -65,6 +69,34 @@ services::TimeCodeIngestor &Container::timeCodeIngestorProvider() {
         _timeCodeIngestor = std::make_unique<services::TimeCodeIngestor>(_clock);
     }
     return *_timeCodeIngestor;
+}
+
+RemoteControlSettings &Container::remoteControlSettingsProvider() {
+    if (!_remoteControlSettings) {
+        _remoteControlSettings = std::make_unique<RemoteControlSettings>();
+    }
+    return *_remoteControlSettings;
+}
+
+services::RemoteTokenStore &Container::remoteTokenProvider() {
+    if (!_remoteToken) {
+        _remoteToken = std::make_unique<services::RemoteTokenStore>();
+    }
+    return *_remoteToken;
+}
+
+RemoteCommandDispatcher &Container::remoteCommandDispatcherProvider() {
+    if (!_remoteCommandDispatcher) {
+        _remoteCommandDispatcher = std::make_unique<RemoteCommandDispatcher>(roomStateProvider());
+    }
+    return *_remoteCommandDispatcher;
+}
+
+services::AuthRateLimiter &Container::authRateLimiterProvider() {
+    if (!_authRateLimiter) {
+        _authRateLimiter = std::make_unique<services::AuthRateLimiter>(_clock);
+    }
+    return *_authRateLimiter;
 }
 
 Container *Container::instance() {

@@ -7,6 +7,8 @@
 #include <memory>
 
 namespace chronel::services {
+class AuthRateLimiter;
+class RemoteTokenStore;
 class StorageService;
 class TimeCodeIngestor;
 } // namespace chronel::services
@@ -14,6 +16,8 @@ class TimeCodeIngestor;
 namespace chronel::providers {
 
 class AppSettingsNotifier;
+class RemoteCommandDispatcher;
+class RemoteControlSettings;
 class RoomStateNotifier;
 class ServerNotifier;
 class ServerStatus;
@@ -35,6 +39,12 @@ public:
     ServerStatus &serverStatusProvider();
     ServerNotifier &serverProvider();
     services::TimeCodeIngestor &timeCodeIngestorProvider();
+    // Remote control: the switches, the token, the commands applied to the engine and the failed
+    // authentications shared by every transport.
+    RemoteControlSettings &remoteControlSettingsProvider();
+    services::RemoteTokenStore &remoteTokenProvider();
+    RemoteCommandDispatcher &remoteCommandDispatcherProvider();
+    services::AuthRateLimiter &authRateLimiterProvider();
 
     // The program's own container, for the window and its view models; null until one is installed.
     static Container *instance();
@@ -46,7 +56,11 @@ private:
     // that feeds or follows them, and the engine before the storage it uses.
     std::unique_ptr<services::StorageService> _storage;
     std::unique_ptr<AppSettingsNotifier> _appSettings;
+    std::unique_ptr<RemoteControlSettings> _remoteControlSettings;
+    std::unique_ptr<services::RemoteTokenStore> _remoteToken;
+    std::unique_ptr<services::AuthRateLimiter> _authRateLimiter;
     std::unique_ptr<RoomStateNotifier> _roomState;
+    std::unique_ptr<RemoteCommandDispatcher> _remoteCommandDispatcher;
     std::unique_ptr<ServerNotifier> _server;
     std::unique_ptr<services::TimeCodeIngestor> _timeCodeIngestor;
     std::unique_ptr<ServerStatus> _serverStatus;

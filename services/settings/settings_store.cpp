@@ -64,6 +64,25 @@ std::optional<std::string> SettingsStore::readText(const QString &key) const {
     return value.toString().toStdString();
 }
 
+std::optional<int> SettingsStore::readInt(const QString &key) const {
+    const QVariant value = openForReading()->value(key);
+    if (!value.isValid()) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const int number = value.toString().toInt(&ok);
+    if (!ok) {
+        throw SettingsStoreError("valeur non entière sous " + key.toStdString());
+    }
+    return number;
+}
+
+void SettingsStore::writeInt(const QString &key, int value) {
+    const auto store = openStore();
+    store->setValue(key, value);
+    commit(*store);
+}
+
 void SettingsStore::writeBool(const QString &key, bool value) {
     const auto store = openStore();
     store->setValue(key, value);

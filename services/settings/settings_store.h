@@ -23,9 +23,13 @@ public:
     // Any other value throws.
     [[nodiscard]] std::optional<bool> readBool(const QString &key) const;
     [[nodiscard]] std::optional<std::string> readText(const QString &key) const;
+    // An integer as the store keeps it (a number or its decimal text); none when absent. Any other
+    // value throws.
+    [[nodiscard]] std::optional<int> readInt(const QString &key) const;
 
     // Written and flushed before they return.
     void writeBool(const QString &key, bool value);
+    void writeInt(const QString &key, int value);
     // None removes the key.
     void writeText(const QString &key, const std::optional<std::string> &value);
 };
