@@ -1,6 +1,7 @@
 #include "models/clock.h"
 #include "providers/app_settings_provider.h"
 #include "providers/container.h"
+#include "providers/osc_control_provider.h"
 #include "providers/room_state_provider.h"
 #include "services/console/console_printer.h"
 #include "services/log.h"
@@ -62,6 +63,8 @@ int main(int argc, char *argv[]) {
         },
         Qt::SingleShotConnection);
     chronel::ui::WindowShell::showCentred(*window);
+    // OSC control listens from launch when the operator left it on.
+    container.oscControlProvider();
     chronel::logLine(QStringLiteral("Chronel: fenêtre ouverte (%1 timer(s), plateforme %2)")
                          .arg(container.roomStateProvider().state()->timers->size())
                          .arg(QGuiApplication::platformName()));

@@ -1,6 +1,7 @@
 #include "providers/container.h"
 
 #include "providers/app_settings_provider.h"
+#include "providers/osc_control_provider.h"
 #include "providers/remote_command_dispatcher.h"
 #include "providers/remote_control_settings.h"
 #include "providers/room_state_provider.h"
@@ -97,6 +98,13 @@ services::AuthRateLimiter &Container::authRateLimiterProvider() {
         _authRateLimiter = std::make_unique<services::AuthRateLimiter>(_clock);
     }
     return *_authRateLimiter;
+}
+
+OscControl &Container::oscControlProvider() {
+    if (!_oscControl) {
+        _oscControl = std::make_unique<OscControl>(*this);
+    }
+    return *_oscControl;
 }
 
 Container *Container::instance() {

@@ -16,6 +16,7 @@ class TimeCodeIngestor;
 namespace chronel::providers {
 
 class AppSettingsNotifier;
+class OscControl;
 class RemoteCommandDispatcher;
 class RemoteControlSettings;
 class RoomStateNotifier;
@@ -45,6 +46,8 @@ public:
     services::RemoteTokenStore &remoteTokenProvider();
     RemoteCommandDispatcher &remoteCommandDispatcherProvider();
     services::AuthRateLimiter &authRateLimiterProvider();
+    // OSC remote control: main creates it at start-up so that it follows the settings at once.
+    OscControl &oscControlProvider();
 
     // The program's own container, for the window and its view models; null until one is installed.
     static Container *instance();
@@ -62,6 +65,7 @@ private:
     std::unique_ptr<RoomStateNotifier> _roomState;
     std::unique_ptr<RemoteCommandDispatcher> _remoteCommandDispatcher;
     std::unique_ptr<ServerNotifier> _server;
+    std::unique_ptr<OscControl> _oscControl;
     std::unique_ptr<services::TimeCodeIngestor> _timeCodeIngestor;
     std::unique_ptr<ServerStatus> _serverStatus;
 };

@@ -10,7 +10,7 @@ build_packages=(
     qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-layouts
     qml6-module-qtquick-window qml6-module-qtqml-workerscript qml6-module-qtquick-dialogs
     qml6-module-qt-labs-folderlistmodel
-    nlohmann-json3-dev libqrcodegencpp-dev
+    nlohmann-json3-dev libqrcodegencpp-dev liblo-dev
 )
 test_packages=(
     qml6-module-qttest xvfb xauth clang libclang-rt-14-dev

@@ -48,6 +48,10 @@ Page {
             ViewerCustomizationControls {
                 Layout.fillWidth: true
             }
+            RemoteControlPanel {
+                objectName: "remoteControlPanel"
+                Layout.fillWidth: true
+            }
         }
     }
 }

@@ -52,4 +52,22 @@ TestCase {
         app.closeConfirmed = true
         Show.reset()
     }
+
+    function test_remoteControlPanel() {
+        Show.reset()
+        const component = Qt.createComponent("qrc:/qt/qml/Chronel/Ui/Main.qml")
+        const app = createTemporaryObject(component, null)
+        verify(app, component.errorString())
+        app.visible = true
+        waitForRendering(app.contentItem)
+        mouseClick(findChild(app.contentItem, "configurationButton"))
+        tryVerify(() => findChild(app.contentItem, "remoteControlPanel") !== null)
+        const panel = findChild(app.contentItem, "remoteControlPanel")
+        tryVerify(() => !findChild(app.contentItem, "navigator").busy)
+        waitForRendering(panel)
+        wait(300)
+        grabImage(app.contentItem).save(Show.screenshotPath("remote_control_panel.png"))
+        app.closeConfirmed = true
+        Show.reset()
+    }
 }

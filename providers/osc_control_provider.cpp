@@ -1,0 +1,58 @@
+#include "providers/osc_control_provider.h"
+
+#include "providers/app_settings_provider.h"
+#include "providers/container.h"
+#include "providers/remote_command_dispatcher.h"
+#include "providers/remote_control_settings.h"
+#include "services/log.h"
+#include "services/remote/osc_receiver.h"
+
+namespace chronel::providers {
+
+OscControl::OscControl(Container &container, QObject *parent)
+    : QObject(parent), _container(container),
+      _receiver(std::make_unique<services::OscReceiver>(container.clock(), container.remoteTokenProvider(),
+                                                        container.authRateLimiterProvider())) {
+    RemoteControlSettings &settings = container.remoteControlSettingsProvider();
+    connect(&settings, &RemoteControlSettings::oscEnabledChanged, this, &OscControl::_follow);
+    connect(&settings, &RemoteControlSettings::oscPortChanged, this, &OscControl::_follow);
+    connect(&container.appSettingsProvider(), &AppSettingsNotifier::stateChanged, this, &OscControl::_follow);
+    connect(_receiver.get(), &services::OscReceiver::commandReceived, this, &OscControl::_apply);
+    _follow();
+}
+
+OscControl::~OscControl() = default;
+
+QString OscControl::interfaceAddress() const {
+    const auto &chosen = _container.appSettingsProvider().state().selectedNetworkInterface;
+    return chosen ? QString::fromStdString(*chosen) : QString();
+}
+
+void OscControl::_follow() {
+    const RemoteControlSettings &settings = _container.remoteControlSettingsProvider();
+    if (!settings.oscEnabled()) {
+        _binding.reset();
+        _receiver->close();
+        return;
+    }
+    const Binding wanted{.address = interfaceAddress(), .port = settings.oscPort()};
+    // The application settings change for other reasons too: rebinding would drop datagrams.
+    if (_binding == wanted) {
+        return;
+    }
+    _binding = wanted;
+    _receiver->listen(wanted.address, quint16(wanted.port));
+}
+
+void OscControl::_apply(const models::RemoteCommand &command, const QString &sender) {
+    const QString name = QString::fromUtf8(models::remoteCommandName(command.kind));
+    const models::RemoteCommandOutcome outcome =
+        _container.remoteCommandDispatcherProvider().dispatch(command);
+    if (outcome == models::RemoteCommandOutcome::UnknownTimer) {
+        logLine(QStringLiteral("OSC: %1 de %2: timer inconnu").arg(name, sender));
+        return;
+    }
+    logLine(QStringLiteral("OSC: %1 de %2").arg(name, sender));
+}
+
+} // namespace chronel::providers

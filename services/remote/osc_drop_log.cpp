@@ -1,0 +1,32 @@
+#include "services/remote/osc_drop_log.h"
+
+#include "services/log.h"
+
+namespace chronel::services {
+
+void OscDropLog::rollWindow() {
+    const std::int64_t now = _clock.nowMs();
+    // A clock set back also starts a new minute.
+    if (_started && now - _windowStart < windowMs && now >= _windowStart) {
+        return;
+    }
+    _started = true;
+    _windowStart = now;
+    _linesInWindow = 0;
+    if (_unlogged > 0) {
+        logLine(QStringLiteral("OSC: %1 autres paquets rejetés non journalisés").arg(_unlogged));
+        _unlogged = 0;
+    }
+}
+
+void OscDropLog::log(const QString &line) {
+    rollWindow();
+    if (_linesInWindow >= maxLinesPerWindow) {
+        ++_unlogged;
+        return;
+    }
+    ++_linesInWindow;
+    logLine(line);
+}
+
+} // namespace chronel::services

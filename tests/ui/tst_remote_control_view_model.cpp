@@ -1,0 +1,170 @@
+#include "providers/app_settings_provider.h"
+#include "providers/container.h"
+#include "providers/remote_control_settings.h"
+#include "providers/server_status.h"
+#include "services/remote/remote_token_store.h"
+#include "ui/theme/palette.h"
+#include "ui/widgets/remote_control_view_model.h"
+#include "view_model_fixture.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUdpSocket>
+
+#include <memory>
+
+using chronel::providers::RemoteControlSettings;
+using chronel::tests::ViewModelFixture;
+using chronel::ui::RemoteControlViewModel;
+namespace palette = chronel::ui::palette;
+
+class RemoteControlViewModelTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ViewModelFixture> _fixture;
+    std::unique_ptr<RemoteControlViewModel> _panel;
+
+    chronel::providers::Container &container() { return *chronel::providers::Container::instance(); }
+    RemoteControlSettings &settings() { return container().remoteControlSettingsProvider(); }
+    QString token() { return container().remoteTokenProvider().token(); }
+
+private slots:
+    void init() {
+        _fixture = std::make_unique<ViewModelFixture>();
+        // The switches are kept in the preference store: every case starts from the defaults.
+        settings().setHttpEnabled(false);
+        settings().setOscEnabled(false);
+        settings().setOscPort(RemoteControlSettings::defaultOscPort);
+        _panel = std::make_unique<RemoteControlViewModel>();
+    }
+
+    void cleanup() {
+        settings().setOscEnabled(false);
+        settings().setOscPort(RemoteControlSettings::defaultOscPort);
+        _panel.reset();
+        _fixture.reset();
+    }
+
+    void portValidation_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<int>("portAfter");
+        QTest::newRow("a port") << "9000" << true << 9000;
+        QTest::newRow("spaces around") << " 9001 " << true << 9001;
+        QTest::newRow("the highest port") << "65535" << true << 65535;
+        QTest::newRow("zero") << "0" << false << 8000;
+        QTest::newRow("past the highest port") << "65536" << false << 8000;
+        QTest::newRow("negative") << "-1" << false << 8000;
+        QTest::newRow("letters") << "80a0" << false << 8000;
+        QTest::newRow("empty") << "" << false << 8000;
+    }
+
+    void portValidation() {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QFETCH(int, portAfter);
+        QCOMPARE(_panel->portError(text).isEmpty(), valid);
+        if (!valid) {
+            QCOMPARE(_panel->portError(text), QStringLiteral("Port entre 1 et 65535"));
+        }
+        QSignalSpy changed(_panel.get(), &RemoteControlViewModel::settingsChanged);
+        QCOMPARE(_panel->applyOscPort(text), valid);
+        QCOMPARE(settings().oscPort(), portAfter);
+        QCOMPARE(_panel->oscPort(), QString::number(portAfter));
+        // A refused text is replaced in the field by the port in force.
+        QVERIFY(changed.count() >= 1);
+    }
+
+    void theTokenIsHiddenUntilShownAndCopiedWhole() {
+        const QString hidden = QStringLiteral("••••••••••••••••");
+        QCOMPARE(_panel->tokenText(), hidden);
+        for (const QString &line : _panel->httpExamples() + _panel->oscExamples()) {
+            QVERIFY(!line.contains(token()));
+            QVERIFY(line.contains(hidden));
+        }
+
+        QSignalSpy messages(_panel.get(), &RemoteControlViewModel::message);
+        _panel->copyToken();
+        QCOMPARE(QGuiApplication::clipboard()->text(), token());
+        QCOMPARE(messages.takeFirst().at(0).toString(), QStringLiteral("Jeton copié"));
+        _panel->copyHttpExample(0);
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral(R"(curl -X POST -H "Authorization: Bearer %1" http://)").arg(token()) +
+                     QGuiApplication::clipboard()->text().section(QStringLiteral("http://"), 1));
+        QVERIFY(QGuiApplication::clipboard()->text().endsWith(QStringLiteral("/api/v1/start")));
+        _panel->copyOscExample(2);
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("/chronel/addtime %1 60000").arg(token()));
+
+        _panel->toggleTokenShown();
+        QVERIFY(_panel->tokenShown());
+        QCOMPARE(_panel->tokenText(), token());
+        QVERIFY(_panel->oscExamples().front().contains(token()));
+        _panel->toggleTokenShown();
+        QCOMPARE(_panel->tokenText(), hidden);
+    }
+
+    void regeneratingReplacesTheTokenAtOnce() {
+        const QString old = token();
+        QSignalSpy messages(_panel.get(), &RemoteControlViewModel::message);
+        QSignalSpy tokenChanged(_panel.get(), &RemoteControlViewModel::tokenChanged);
+        _panel->regenerateToken();
+        QVERIFY(token() != old);
+        QVERIFY(!container().remoteTokenProvider().matches(old));
+        QCOMPARE(tokenChanged.count(), 1);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.at(0).at(0).toString(),
+                 QStringLiteral("Nouveau jeton créé, l'ancien ne fonctionne plus"));
+        QCOMPARE(messages.at(0).at(1).toString(), QStringLiteral("warning"));
+    }
+
+    void theOscStatusFollowsTheReceiver() {
+        QCOMPARE(_panel->oscStatus(), QStringLiteral("OSC désactivé"));
+        QCOMPARE(_panel->oscStatusColor(), palette::lightGrey);
+
+        QUdpSocket holder;
+        QVERIFY(holder.bind(QHostAddress::AnyIPv4, 0, QAbstractSocket::DontShareAddress));
+        QSignalSpy status(_panel.get(), &RemoteControlViewModel::statusChanged);
+        QVERIFY(_panel->applyOscPort(QString::number(holder.localPort())));
+        _panel->setOscEnabled(true);
+        QVERIFY(_panel->oscEnabled());
+        QVERIFY(status.count() >= 1);
+        QCOMPARE(_panel->oscStatus(), QStringLiteral("Port UDP %1 déjà utilisé").arg(holder.localPort()));
+        QCOMPARE(_panel->oscStatusColor(), palette::red);
+
+        const quint16 port = holder.localPort();
+        holder.close();
+        // Switching off and on again is how the operator retries a port that was busy.
+        _panel->setOscEnabled(false);
+        _panel->setOscEnabled(true);
+        QCOMPARE(_panel->oscStatus(), QStringLiteral("En écoute sur le port UDP %1").arg(port));
+        QCOMPARE(_panel->oscStatusColor(), palette::green);
+    }
+
+    void examplesNameTheServerAndTheChosenInterface() {
+        QCOMPARE(_panel->httpHint(), QStringLiteral("Activez la commande HTTP pour utiliser ces exemples."));
+        _panel->setHttpEnabled(true);
+        QCOMPARE(_panel->httpHint(),
+                 QStringLiteral("Démarrez le serveur viewer pour utiliser ces exemples."));
+        container().serverStatusProvider().setRunning(true);
+        QCOMPARE(_panel->httpHint(), QString());
+        container().serverStatusProvider().setRunning(false);
+
+        container().appSettingsProvider().setSelectedNetworkInterface("192.0.2.10");
+        const QStringList http = _panel->httpExamples();
+        QCOMPARE(http.size(), 6);
+        QVERIFY(http.at(0).endsWith(QStringLiteral(" http://192.0.2.10:8080/api/v1/start")));
+        QCOMPARE(http.at(2), QStringLiteral(R"(curl -X POST -H "Authorization: Bearer ••••••••••••••••" )"
+                                            R"(-H "Content-Type: application/json" -d '{"ms": 60000}' )"
+                                            "http://192.0.2.10:8080/api/v1/addtime"));
+        QCOMPARE(_panel->oscTargets(), (QStringList{"192.0.2.10:8000", "127.0.0.1:8000"}));
+        container().appSettingsProvider().setSelectedNetworkInterface(std::nullopt);
+        QCOMPARE(_panel->oscTargets().last(), QStringLiteral("127.0.0.1:8000"));
+    }
+};
+
+QTEST_MAIN(RemoteControlViewModelTest)
+#include "tst_remote_control_view_model.moc"
