@@ -1,7 +1,11 @@
 #include "providers/server_provider.h"
 
 #include "providers/container.h"
+#include "providers/remote_command_dispatcher.h"
+#include "providers/remote_control_settings.h"
 #include "providers/room_state_provider.h"
+#include "services/remote/auth_rate_limiter.h"
+#include "services/remote/remote_token_store.h"
 #include "services/server/chronel_server.h"
 
 namespace chronel::providers {
@@ -16,6 +20,15 @@ ServerNotifier::ServerNotifier(Container &container, QObject *parent)
             _server->notifyStateChange(_engine.getSynchronizedState());
         }
     });
+    // A new token or the switch turned off: WebSocket controllers must authenticate again.
+    connect(&container.remoteTokenProvider(), &services::RemoteTokenStore::tokenChanged, this,
+            [this] { _server->revokeControllers(); });
+    connect(&container.remoteControlSettingsProvider(), &RemoteControlSettings::httpEnabledChanged, this,
+            [this](bool enabled) {
+                if (!enabled) {
+                    _server->revokeControllers();
+                }
+            });
 }
 
 ServerNotifier::~ServerNotifier() = default;
@@ -30,6 +43,14 @@ services::ChronelServer &ServerNotifier::createServer(int port) {
 
 void ServerNotifier::_setupServer(services::ChronelServer &server) {
     server.setGetCurrentState([this] { return _engine.getSynchronizedState(); });
+    RemoteControlSettings &settings = _container.remoteControlSettingsProvider();
+    RemoteCommandDispatcher &dispatcher = _container.remoteCommandDispatcherProvider();
+    server.setRemoteAccess(
+        {.enabled = [&settings] { return settings.httpEnabled(); },
+         .tokens = &_container.remoteTokenProvider(),
+         .authFailures = &_container.authRateLimiterProvider(),
+         .apply =
+             [&dispatcher](const models::RemoteCommand &command) { return dispatcher.dispatch(command); }});
 }
 
 } // namespace chronel::providers

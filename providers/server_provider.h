@@ -16,7 +16,9 @@ class RoomStateNotifier;
 // Holds the current viewer server. The one made at creation is for port 8080 and not started; a
 // server for another port replaces it through createServer. Every server it holds reads the show
 // through the engine's synchronized state, and every engine change is pushed to the current
-// server's displays as a freshly synchronized state. Lives on the main thread.
+// server's displays as a freshly synchronized state. Every server it holds takes the remote
+// commands of authenticated controllers while the HTTP switch is on, and applies them through the
+// container's dispatcher. Lives on the main thread.
 class ServerNotifier : public QObject {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "services/server/chronel_server.h"
 
 #include "services/log.h"
+#include "services/remote/sender_rate_limiter.h"
 #include "services/server/connection_listener.h"
 #include "services/server/http_connection.h"
 #include "services/server/http_request.h"
@@ -25,6 +26,7 @@ namespace {
 
 constexpr int maxPort = 65535;
 constexpr auto webSocketPath = "/ws";
+constexpr auto controlPrefix = "/api/v1/";
 
 // A page compiled into the program, so it is served whatever the working directory.
 QByteArray compiledPage(const QString &resource) {
@@ -63,6 +65,30 @@ void addCrossOriginHeaders(HttpReply &reply) {
     reply.setHeader("Expires", "0");
 }
 
+// Answers meant for the controller that asked, never for a page of another origin or a cache.
+void addPrivateHeaders(HttpReply &reply) {
+    reply.setHeader("Cache-Control", "no-store");
+}
+
+HttpReply jsonReply(int status, const QByteArray &body) {
+    return {.status = status, .contentType = "application/json", .body = body};
+}
+
+HttpReply refusalReply(const RemoteControlEndpoint::Refusal &refusal) {
+    HttpReply reply = jsonReply(refusal.status, RemoteControlEndpoint::errorBody(refusal.error));
+    if (refusal.status == 401) {
+        reply.setHeader("WWW-Authenticate", "Bearer");
+    }
+    if (refusal.retryAfterSeconds > 0) {
+        reply.setHeader("Retry-After", QByteArray::number(refusal.retryAfterSeconds));
+    }
+    return reply;
+}
+
+QByteArray allowedMethods(const Route &route) {
+    return (route.methods + QList<QByteArray>{"OPTIONS"}).join(", ");
+}
+
 HttpReply preflight() {
     HttpReply reply{.status = 200};
     reply.setHeader("Access-Control-Allow-Origin", "*");
@@ -97,7 +123,8 @@ std::string oneLine(std::string text) {
 } // namespace
 
 ChronelServer::ChronelServer(int port, const models::Clock &clock, ServerLimits limits, QObject *parent)
-    : QObject(parent), _port(port), _clock(clock), _limits(limits), _hub(limits.maxPendingBytesPerDisplay) {
+    : QObject(parent), _port(port), _clock(clock), _limits(limits), _hub(limits.maxPendingBytesPerDisplay),
+      _remote(clock, limits) {
     connect(&_idleSweep, &QTimer::timeout, this, &ChronelServer::_closeIdleConnections);
 }
 
@@ -121,6 +148,7 @@ ChronelServer::StartResult ChronelServer::start() {
     }
 
     _mountHostedImages();
+    _buildRoutes();
 
     raiseOpenFileLimit();
     std::unique_ptr<ConnectionListener> listener;
@@ -174,7 +202,11 @@ void ChronelServer::stop() {
 void ChronelServer::_shutDown() {
     _listener.reset();
     _idleSweep.stop();
-    const std::vector<DisplayConnection *> displays(_connections.begin(), _connections.end());
+    std::vector<DisplayConnection *> displays;
+    displays.reserve(_connections.size());
+    for (const auto &entry : _connections) {
+        displays.push_back(entry.first);
+    }
     for (DisplayConnection *display : displays) {
         _forget(display);
         delete display;
@@ -216,7 +248,7 @@ void ChronelServer::_accept(int descriptor) {
         return;
     }
     auto *connection = new HttpConnection(
-        descriptor, _limits,
+        descriptor, _limits, [this](const HttpRequest &request) { return _checkHead(request); },
         [this](HttpConnection &from, const HttpRequest &request) { _onRequest(from, request); },
         [this](HttpConnection &closed) { _onHttpClosed(closed); }, this);
     _httpConnections.insert(connection);
@@ -249,83 +281,160 @@ qint64 ChronelServer::unsentHttpBytes() const {
     return total;
 }
 
+// The routes in the order they are tried. The viewer's answer with the open cross-origin headers;
+// the remote commands answer without them.
+void ChronelServer::_buildRoutes() {
+    _routes.clear();
+    static const QString hostedMount = QString::fromLatin1(FileHostingService::urlPrefix);
+    if (!_hostedImagesRoot.isEmpty()) {
+        _routes.add({.path = hostedMount, .prefix = true, .handler = [this](const RouteRequest &request) {
+                         const bool read = request.http.method == "GET" || request.http.method == "HEAD";
+                         return serveStaticFile(_hostedImagesRoot, hostedMount, request.http.url, read);
+                     }});
+    }
+    const QList<QByteArray> read = {"GET", "HEAD"};
+    _routes.add({.path = QStringLiteral("/"), .methods = read, .handler = [](const RouteRequest &) {
+                     return HttpReply::redirect("/viewer");
+                 }});
+    _routes.add({.path = QStringLiteral("/api/status"),
+                 .methods = read,
+                 .handler = [this](const RouteRequest &) { return _status(); }});
+    _routes.add({.path = QString::fromLatin1(webSocketPath),
+                 .methods = read,
+                 .handler = [this](const RouteRequest &request) { return _webSocket(request.http); }});
+    _routes.add({.path = QStringLiteral("/viewer"), .methods = read, .handler = [](const RouteRequest &) {
+                     return HttpReply::html(viewerPage());
+                 }});
+    _routes.add({.path = QStringLiteral("/debug-timecode"),
+                 .methods = read,
+                 .handler = [](const RouteRequest &) { return HttpReply::html(debugTimecodePage()); }});
+    _routes.add({.path = QStringLiteral("/debug-sync"), .methods = read, .handler = [](const RouteRequest &) {
+                     return HttpReply::html(debugSyncPage());
+                 }});
+    _routes.add({.path = QStringLiteral("/api/v1/state"),
+                 .methods = read,
+                 .handler = [this](const RouteRequest &) { return _status(); }});
+    _routes.add({.path = QString::fromLatin1(controlPrefix),
+                 .prefix = true,
+                 .methods = {"POST"},
+                 .refusesOtherMethods = true,
+                 .takesBody = true,
+                 .maxBodyBytes = _limits.maxCommandBodyBytes,
+                 .crossOrigin = false,
+                 .handler = [this](const RouteRequest &request) { return _control(request); }});
+}
+
+std::optional<QByteArray> ChronelServer::_checkHead(const HttpRequest &request) const {
+    const Route *route = _routes.find(request.url.path(), request.method);
+    if (route == nullptr || !route->takesBody) {
+        return std::nullopt;
+    }
+    std::optional<HttpReply> refused;
+    if (request.hasTransferEncoding) {
+        refused = jsonReply(
+            411, RemoteControlEndpoint::errorBody("body: send it with a Content-Length, not chunked"));
+    } else if (request.contentLength > route->maxBodyBytes) {
+        refused = jsonReply(413, RemoteControlEndpoint::errorBody(
+                                     "body: larger than " + std::to_string(route->maxBodyBytes) + " bytes"));
+    }
+    if (!refused) {
+        return std::nullopt;
+    }
+    addPrivateHeaders(*refused);
+    _logRequest(request, refused->status, _clock.nowMs());
+    return serializeReply(*refused, true);
+}
+
 void ChronelServer::_onRequest(HttpConnection &connection, const HttpRequest &request) {
     const std::int64_t startedAt = _clock.nowMs();
-    bool upgrade = false;
+    const QString path = request.url.path();
+    bool keepOpen = request.keepAlive();
     HttpReply reply;
     if (request.method == "OPTIONS") {
-        reply = preflight();
+        reply = _preflight(path);
     } else {
-        reply = _route(request, upgrade);
-        addCrossOriginHeaders(reply);
+        const Route *route = _routes.find(path, request.method);
+        if (route != nullptr) {
+            reply = route->handler({.http = request, .peer = connection.peerAddress()});
+        } else if (const Route *other = _routes.findPath(path);
+                   other != nullptr && other->refusesOtherMethods) {
+            route = other;
+            reply = jsonReply(405, RemoteControlEndpoint::errorBody("method not allowed; use " +
+                                                                    other->methods.join(", ").toStdString()));
+            reply.setHeader("Allow", allowedMethods(*other));
+        } else {
+            reply = HttpReply::text(404, "Route not found");
+        }
+        if (reply.status == 101) {
+            reply = _upgrade(connection, request);
+            if (reply.status == 101) {
+                _logRequest(request, 101, startedAt);
+                return;
+            }
+            keepOpen = false;
+        }
+        if (route == nullptr || route->crossOrigin) {
+            addCrossOriginHeaders(reply);
+        } else {
+            addPrivateHeaders(reply);
+        }
     }
-    const int status = upgrade ? _upgrade(connection, request) : reply.status;
-    if (!upgrade) {
-        connection.answer(serializeReply(reply, request.method != "HEAD"), request.keepAlive());
-    }
+    connection.answer(serializeReply(reply, request.method != "HEAD"), keepOpen);
+    _logRequest(request, reply.status, startedAt);
+}
+
+void ChronelServer::_logRequest(const HttpRequest &request, int status, std::int64_t startedAt) const {
+    // The path only: a query may hold a token.
     logLine(QStringLiteral("HTTP %1 %2 → %3 (%4 ms)")
                 .arg(QString::fromLatin1(request.method), request.url.path())
                 .arg(status)
                 .arg(_clock.nowMs() - startedAt));
 }
 
-HttpReply ChronelServer::_route(const HttpRequest &request, bool &upgrade) {
-    const QString path = request.url.path();
-    const bool read = request.method == "GET" || request.method == "HEAD";
-    static const QString hostedMount = QString::fromLatin1(FileHostingService::urlPrefix);
-
-    if (!_hostedImagesRoot.isEmpty() && path.startsWith(hostedMount)) {
-        return serveStaticFile(_hostedImagesRoot, hostedMount, request.url, read);
+HttpReply ChronelServer::_preflight(const QString &path) const {
+    const Route *route = _routes.findPath(path);
+    if (route == nullptr || route->crossOrigin) {
+        return preflight();
     }
-    if (read) {
-        if (path == QLatin1String("/")) {
-            return HttpReply::redirect("/viewer");
-        }
-        if (path == QLatin1String("/api/status")) {
-            HttpReply reply{.status = 200,
-                            .contentType = "application/json",
-                            .body = QByteArray::fromStdString(encodeState(_currentState()))};
-            reply.setHeader("Access-Control-Allow-Origin", "*");
-            return reply;
-        }
-        if (path == QLatin1String(webSocketPath)) {
-            if (isWebSocketHandshake(request)) {
-                upgrade = true;
-                return {.status = 101};
-            }
-            HttpReply reply = HttpReply::text(426, "Upgrade Required");
-            reply.setHeader("Upgrade", "websocket");
-            reply.setHeader("Sec-WebSocket-Version", "13");
-            return reply;
-        }
-        if (path == QLatin1String("/viewer")) {
-            return HttpReply::html(viewerPage());
-        }
-        if (path == QLatin1String("/debug-timecode")) {
-            return HttpReply::html(debugTimecodePage());
-        }
-        if (path == QLatin1String("/debug-sync")) {
-            return HttpReply::html(debugSyncPage());
-        }
-    }
-    return HttpReply::text(404, "Route not found");
+    HttpReply reply{.status = 200};
+    reply.setHeader("Allow", allowedMethods(*route));
+    addPrivateHeaders(reply);
+    return reply;
 }
 
-int ChronelServer::_upgrade(HttpConnection &connection, const HttpRequest &request) {
+HttpReply ChronelServer::_status() const {
+    return jsonReply(200, QByteArray::fromStdString(encodeState(_currentState())));
+}
+
+HttpReply ChronelServer::_webSocket(const HttpRequest &request) const {
+    if (isWebSocketHandshake(request)) {
+        return {.status = 101};
+    }
+    HttpReply reply = HttpReply::text(426, "Upgrade Required");
+    reply.setHeader("Upgrade", "websocket");
+    reply.setHeader("Sec-WebSocket-Version", "13");
+    return reply;
+}
+
+HttpReply ChronelServer::_control(const RouteRequest &request) {
+    const std::string name = request.http.url.path().mid(QLatin1String(controlPrefix).size()).toStdString();
+    const RemoteControlEndpoint::Result refused =
+        _remote.runHttp(SenderRateLimiter::senderKey(request.peer), request.http, name);
+    return refused ? refusalReply(*refused) : _status();
+}
+
+HttpReply ChronelServer::_upgrade(HttpConnection &connection, const HttpRequest &request) {
     if (_connections.size() >= _limits.maxDisplays) {
         logLine(QStringLiteral("⚠️ Serveur: viewer refusé, %1 viewers déjà connectés")
                     .arg(_connections.size()));
-        HttpReply refused = HttpReply::text(503, "Service Unavailable");
-        addCrossOriginHeaders(refused);
-        connection.answer(serializeReply(refused, true), false);
-        return 503;
+        return HttpReply::text(503, "Service Unavailable");
     }
     const auto [descriptor, early] = connection.takeOver();
     _httpConnections.erase(&connection);
     connection.deleteLater();
 
     auto *display = new DisplayConnection(descriptor, _limits.maxIncomingMessageBytes, *this, this);
-    _connections.insert(display);
+    _connections.emplace(display, _Connection{});
     display->send("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                   "Sec-WebSocket-Accept: " +
                   websocket::acceptKey(request.value("sec-websocket-key").trimmed()) + "\r\n\r\n");
@@ -334,7 +443,7 @@ int ChronelServer::_upgrade(HttpConnection &connection, const HttpRequest &reque
     if (display->isOpen()) {
         display->readEarly(early);
     }
-    return 101;
+    return {.status = 101};
 }
 
 // --- WebSocket --------------------------------------------------------------------------------
@@ -356,6 +465,14 @@ void ChronelServer::onDisplayText(DisplayConnection &display, const QByteArray &
             models::parseJson(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
         models::requireObject(message, "message");
         const std::optional<std::string> type = models::optionalString(message, "type");
+        if (type == "auth") {
+            _handleAuth(&display, message);
+            return;
+        }
+        if (type == "command") {
+            _handleCommand(&display, message);
+            return;
+        }
         const auto data = message.find("data");
         const bool hasData = data != message.end() && !data->is_null();
         if (hasData && !data->is_object()) {
@@ -382,11 +499,11 @@ void ChronelServer::_handleHello(DisplayConnection *socket, const Json &data) {
     }
     // A connection that announces another id gives up its previous entry, so the registry never
     // holds more entries than there are connections.
-    const auto previous = _clientIdsBySocket.find(socket);
-    if (previous != _clientIdsBySocket.end() && previous->second != id) {
-        _clients.erase(previous->second);
+    _Connection &connection = _connections[socket];
+    if (!connection.clientId.empty() && connection.clientId != id) {
+        _clients.erase(connection.clientId);
     }
-    _clientIdsBySocket[socket] = id;
+    connection.clientId = id;
     _clients[id] = _ClientInfo{.userAgent = userAgent, .since = _clock.nowMs()};
     logLine("🤝 Viewer enregistré: id=" + oneLine(id) +
             ", ua=" + (userAgent.empty() ? "n/a" : oneLine(userAgent)));
@@ -398,20 +515,80 @@ void ChronelServer::_handleHello(DisplayConnection *socket, const Json &data) {
 }
 
 void ChronelServer::_handleMetrics(DisplayConnection *socket, const Json &data) {
-    const auto registered = _clientIdsBySocket.find(socket);
-    const std::string id =
-        registered != _clientIdsBySocket.end() ? registered->second : textOf(data, "client_id");
+    _Connection &connection = _connections[socket];
+    const std::string id = !connection.clientId.empty() ? connection.clientId : textOf(data, "client_id");
     const std::optional<double> estimated = models::optionalNumber(data, "estimated_remaining_ms");
     (void)models::optionalNumber(data, "local_time"); // read for its type check only
     if (id.empty() || !estimated) {
         return;
     }
-    if (registered == _clientIdsBySocket.end()) {
-        // Tied to this connection, so it goes when the connection ends.
-        _clientIdsBySocket[socket] = id;
-    }
+    // Tied to this connection, so it goes when the connection ends.
+    connection.clientId = id;
     _ClientInfo &info = _clients.try_emplace(id, _ClientInfo{.since = _clock.nowMs()}).first->second;
     info.estimatedRemainingMs = truncated(*estimated);
+}
+
+// {"type": "auth", "token": "..."}: the connection becomes a controller, or stays a display.
+void ChronelServer::_handleAuth(DisplayConnection *socket, const Json &message) {
+    _Connection &connection = _connections[socket];
+    const auto token = message.find("token");
+    const std::optional<QString> presented =
+        token != message.end() && token->is_string()
+            ? std::optional(QString::fromStdString(token->get_ref<const std::string &>()))
+            : std::nullopt;
+    const QString sender = SenderRateLimiter::senderKey(socket->peerAddress());
+    const RemoteControlEndpoint::Result refused = _remote.authenticate(sender, presented);
+    const bool wasController = connection.controller;
+    connection.controller = !refused;
+    if (!refused && !wasController) {
+        logLine(QStringLiteral("🎛️ Télécommande: contrôleur WebSocket authentifié depuis %1")
+                    .arg(sender));
+    }
+    _reply(socket, refused);
+}
+
+// {"type": "command", "command": "<name>", ...arguments}: the arguments are the message's other
+// members.
+void ChronelServer::_handleCommand(DisplayConnection *socket, const Json &message) {
+    const _Connection &connection = _connections[socket];
+    if (!connection.controller) {
+        _reply(socket, RemoteControlEndpoint::Refusal{401, "not authenticated; send {\"type\": \"auth\", "
+                                                           "\"token\": \"...\"} first"});
+        return;
+    }
+    const auto name = message.find("command");
+    if (name == message.end() || !name->is_string()) {
+        _reply(socket, RemoteControlEndpoint::Refusal{400, "command: expected the command's name as a text"});
+        return;
+    }
+    Json arguments = message;
+    arguments.erase("type");
+    arguments.erase("command");
+    if (arguments.empty()) {
+        arguments = nullptr;
+    }
+    _reply(socket, _remote.run(SenderRateLimiter::senderKey(socket->peerAddress()),
+                               name->get_ref<const std::string &>(), arguments));
+}
+
+void ChronelServer::_reply(DisplayConnection *socket, const RemoteControlEndpoint::Result &result) {
+    Json reply{{"type", "reply"}, {"ok", !result}};
+    if (result) {
+        reply["status"] = result->status;
+        reply["error"] = result->error;
+    }
+    _hub.send(socket, models::dumpCompact(reply));
+}
+
+void ChronelServer::revokeControllers() {
+    for (auto &[socket, connection] : _connections) {
+        connection.controller = false;
+    }
+}
+
+std::size_t ChronelServer::controllerCount() const {
+    return static_cast<std::size_t>(std::count_if(_connections.begin(), _connections.end(),
+                                                  [](const auto &entry) { return entry.second.controller; }));
 }
 
 void ChronelServer::onDisplayClosed(DisplayConnection &display) {
@@ -423,13 +600,14 @@ void ChronelServer::onDisplayClosed(DisplayConnection &display) {
 }
 
 void ChronelServer::_forget(DisplayConnection *display) {
-    _connections.erase(display);
-    _hub.removeClient(display);
-    const auto registered = _clientIdsBySocket.find(display);
-    if (registered != _clientIdsBySocket.end()) {
-        _clients.erase(registered->second);
-        _clientIdsBySocket.erase(registered);
+    const auto it = _connections.find(display);
+    if (it != _connections.end()) {
+        if (!it->second.clientId.empty()) {
+            _clients.erase(it->second.clientId);
+        }
+        _connections.erase(it);
     }
+    _hub.removeClient(display);
 }
 
 std::vector<std::string> ChronelServer::clientIds() const {

@@ -7,6 +7,9 @@
 #include "services/network/network_interfaces.h"
 #include "services/server/display_connection.h"
 #include "services/server/http_reply.h"
+#include "services/server/remote_access.h"
+#include "services/server/remote_control_endpoint.h"
+#include "services/server/route_table.h"
 #include "services/server/server_limits.h"
 #include "services/server/websocket_hub.h"
 
@@ -32,8 +35,10 @@ struct HttpRequest;
 
 // The embedded web server the displays follow the show through: the viewer page, the WebSocket
 // that carries every state to them, a read-only status document, the hosted images and two
-// diagnostic pages, on every IPv4 interface. It never changes the show; it reads it through the
-// state source and pushes what it is given. Lives on the main thread; every request, message and
+// diagnostic pages, on every IPv4 interface. It reads the show through the state source and
+// pushes what it is given; the only changes it passes on are the remote commands of controllers
+// that present the token (POST /api/v1/<command>, or an authenticated WebSocket), handed to the
+// engine through the remote access. Lives on the main thread; every request, message and
 // broadcast is an event of that loop. HTTP and WebSocket are spoken on the bare connections, so
 // that a thousand displays cost little more than the system's own work of sending to them.
 class ChronelServer : public QObject, private DisplayEvents {
@@ -68,13 +73,19 @@ public:
     void setGetCurrentState(StateSource source) { _getCurrentState = std::move(source); }
     [[nodiscard]] bool hasStateSource() const { return static_cast<bool>(_getCurrentState); }
     void setInterfaceEnumerator(InterfaceEnumerator enumerate) { _enumerate = std::move(enumerate); }
+    // How remote commands are checked and applied; without it they are all refused as disabled.
+    void setRemoteAccess(RemoteAccess access) { _remote.setAccess(std::move(access)); }
+    // WebSocket controllers go back to displays and must authenticate again (the token changed,
+    // or remote control was switched off).
+    void revokeControllers();
 
     // Sends the viewer form of the state to every display.
     void notifyStateChange(const models::RoomState &state);
 
     [[nodiscard]] const WebSocketHub &hub() const { return _hub; }
-    // Displays connected.
+    // WebSocket connections, displays and controllers.
     [[nodiscard]] std::size_t connectionCount() const { return _connections.size(); }
+    [[nodiscard]] std::size_t controllerCount() const;
     // HTTP connections open, and the bytes of their answers not yet taken by the system.
     [[nodiscard]] std::size_t httpConnectionCount() const { return _httpConnections.size(); }
     [[nodiscard]] qint64 unsentHttpBytes() const;
@@ -89,14 +100,26 @@ private:
         std::int64_t since{};
         std::optional<std::int64_t> estimatedRemainingMs{};
     };
+    // One WebSocket connection: a display, or a controller once it presented the token.
+    struct _Connection {
+        bool controller = false;
+        // The id it announced (or its metrics named); empty when none.
+        std::string clientId{};
+    };
 
     [[nodiscard]] models::RoomState _currentState() const;
     void _mountHostedImages();
+    void _buildRoutes();
     void _accept(int descriptor);
+    [[nodiscard]] std::optional<QByteArray> _checkHead(const HttpRequest &request) const;
     void _onRequest(HttpConnection &connection, const HttpRequest &request);
-    [[nodiscard]] HttpReply _route(const HttpRequest &request, bool &upgrade);
-    // The status answered: 101, or 503 when the displays are at their cap.
-    int _upgrade(HttpConnection &connection, const HttpRequest &request);
+    [[nodiscard]] HttpReply _preflight(const QString &path) const;
+    [[nodiscard]] HttpReply _status() const;
+    [[nodiscard]] HttpReply _webSocket(const HttpRequest &request) const;
+    [[nodiscard]] HttpReply _control(const RouteRequest &request);
+    // The reply as sent: 101 once the connection is a display's, or 503 at the displays' cap.
+    HttpReply _upgrade(HttpConnection &connection, const HttpRequest &request);
+    void _logRequest(const HttpRequest &request, int status, std::int64_t startedAt) const;
     void _onHttpClosed(HttpConnection &connection);
     void _closeIdleConnections();
 
@@ -105,6 +128,9 @@ private:
     void onDisplayClosed(DisplayConnection &display) override;
     void _handleHello(DisplayConnection *display, const models::Json &data);
     void _handleMetrics(DisplayConnection *display, const models::Json &data);
+    void _handleAuth(DisplayConnection *display, const models::Json &message);
+    void _handleCommand(DisplayConnection *display, const models::Json &message);
+    void _reply(DisplayConnection *display, const RemoteControlEndpoint::Result &result);
     void _forget(DisplayConnection *display);
     void _shutDown();
 
@@ -118,10 +144,12 @@ private:
     InterfaceEnumerator _enumerate = systemInterfaces;
     FileHostingService _hosting;
     QString _hostedImagesRoot; // empty when not mounted
+    RouteTable _routes;
+    RemoteControlEndpoint _remote;
     // Every open connection; owned here (children of this object).
     std::unordered_set<HttpConnection *> _httpConnections;
-    std::unordered_set<DisplayConnection *> _connections;
-    std::unordered_map<DisplayConnection *, std::string> _clientIdsBySocket;
+    std::unordered_map<DisplayConnection *, _Connection> _connections;
+    // The displays that introduced themselves, by id; two connections may share an id.
     std::map<std::string, _ClientInfo> _clients;
 };
 

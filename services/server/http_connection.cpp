@@ -4,10 +4,10 @@
 
 namespace chronel::services {
 
-HttpConnection::HttpConnection(int descriptor, const ServerLimits &limits, RequestHandler onRequest,
-                               ClosedHandler onClosed, QObject *parent)
-    : TcpChannel(descriptor, parent), _limits(limits), _onRequest(std::move(onRequest)),
-      _onClosed(std::move(onClosed)) {}
+HttpConnection::HttpConnection(int descriptor, const ServerLimits &limits, HeadCheck checkHead,
+                               RequestHandler onRequest, ClosedHandler onClosed, QObject *parent)
+    : TcpChannel(descriptor, parent), _limits(limits), _checkHead(std::move(checkHead)),
+      _onRequest(std::move(onRequest)), _onClosed(std::move(onClosed)) {}
 
 void HttpConnection::onReadable() {
     // One thread: one buffer serves every connection.
@@ -35,21 +35,44 @@ void HttpConnection::_readNext() {
         }
         return;
     }
-    const std::optional<HttpRequest> request = parseRequestHead(_input.left(end));
-    if (!request || end + request->contentLength > _limits.maxRequestBytes) {
+    std::optional<HttpRequest> request = parseRequestHead(_input.left(end));
+    if (!request) {
+        closeNow();
+        return;
+    }
+    if (_checkHead) {
+        if (const std::optional<QByteArray> refusal = _checkHead(*request)) {
+            _refuse(*refusal);
+            return;
+        }
+    }
+    if (request->hasTransferEncoding || end + request->contentLength > _limits.maxRequestBytes) {
         closeNow();
         return;
     }
     if (_input.size() < end + request->contentLength) {
-        // The body is on its way; no route reads it, but it belongs to this request.
+        // The body is on its way; it belongs to this request.
         _searchedUpTo = 0;
         return;
     }
+    request->body = _input.mid(end, request->contentLength);
     _input.remove(0, end + request->contentLength);
     _searchedUpTo = 0;
     _answering = true;
     setReading(false);
     _onRequest(*this, *request);
+}
+
+void HttpConnection::_refuse(const QByteArray &answer) {
+    _input.clear();
+    _searchedUpTo = 0;
+    if (answer.isEmpty()) {
+        closeNow();
+        return;
+    }
+    _answering = true;
+    setReading(false);
+    this->answer(answer, false);
 }
 
 void HttpConnection::answer(const QByteArray &bytes, bool keepOpen) {

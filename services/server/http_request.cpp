@@ -99,9 +99,7 @@ std::optional<HttpRequest> parseRequestHead(const QByteArray &head) {
         }
         request.headers.append({line.left(colon), line.mid(colon + 1).trimmed()});
     }
-    if (!request.value("transfer-encoding").isEmpty()) {
-        return std::nullopt;
-    }
+    request.hasTransferEncoding = !request.value("transfer-encoding").isEmpty();
     const QByteArray length = request.value("content-length");
     if (!length.isEmpty()) {
         bool ok = false;

@@ -9,8 +9,8 @@
 
 namespace chronel::services {
 
-// One HTTP/1.x request head, as the server needs it. No route takes a body: one announced with
-// Content-Length is read and dropped; any other transfer coding is refused.
+// One HTTP/1.x request, as the server needs it. A body comes only with Content-Length; a request
+// that names a transfer coding is marked, and the server refuses it.
 struct HttpRequest {
     QByteArray method{};
     QByteArray target{};
@@ -18,6 +18,9 @@ struct HttpRequest {
     int minorVersion = 1;
     QList<QPair<QByteArray, QByteArray>> headers{};
     qint64 contentLength = 0;
+    bool hasTransferEncoding = false;
+    // Filled once the whole body has arrived.
+    QByteArray body{};
 
     // The value of the header (names compare without case), several joined by ", ".
     [[nodiscard]] QByteArray value(const QByteArray &name) const;

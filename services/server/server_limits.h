@@ -9,7 +9,7 @@ namespace chronel::services {
 // Bounds on what one client can make the viewer server hold. Displays and browsers are on an
 // open network, so every input is capped.
 struct ServerLimits {
-    // Bytes of one HTTP request (head and body; no route takes a body).
+    // Bytes of one HTTP request (head and body).
     qint64 maxRequestBytes = 64 * 1024;
     // An HTTP connection whose client neither sends nor takes anything for this long is closed
     // (upgraded connections excepted). An answer the client leaves unread does not count.
@@ -23,6 +23,11 @@ struct ServerLimits {
     std::size_t maxHttpConnections = 1000;
     // Displays at once; one more is answered 503 and its page tries again later.
     std::size_t maxDisplays = 2000;
+    // Body of one remote command (POST /api/v1/<command>); larger ones are answered 413 unread.
+    qint64 maxCommandBodyBytes = 4 * 1024;
+    // Remote commands one sender may give per second, over HTTP and WebSocket together; past that
+    // they are answered 429. Far above what a person at a button panel can press.
+    int maxRemoteCommandsPerSecond = 50;
 };
 
 } // namespace chronel::services

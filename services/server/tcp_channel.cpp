@@ -13,10 +13,20 @@ bool wouldBlock(int error) {
     return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
 }
 
+QHostAddress peerOf(int descriptor) {
+    sockaddr_storage address{};
+    socklen_t size = sizeof address;
+    if (::getpeername(descriptor, reinterpret_cast<sockaddr *>(&address), &size) != 0) {
+        return {};
+    }
+    return QHostAddress(reinterpret_cast<const sockaddr *>(&address));
+}
+
 } // namespace
 
 TcpChannel::TcpChannel(int descriptor, QObject *parent)
-    : QObject(parent), _descriptor(descriptor), _readNotifier(descriptor, QSocketNotifier::Read) {
+    : QObject(parent), _descriptor(descriptor), _peerAddress(peerOf(descriptor)),
+      _readNotifier(descriptor, QSocketNotifier::Read) {
     const int flags = fcntl(descriptor, F_GETFL);
     if (flags >= 0 && (flags & O_NONBLOCK) == 0) {
         fcntl(descriptor, F_SETFL, flags | O_NONBLOCK);

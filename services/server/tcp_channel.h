@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QSocketNotifier>
@@ -22,6 +23,8 @@ public:
     TcpChannel &operator=(const TcpChannel &) = delete;
 
     [[nodiscard]] bool isOpen() const { return _descriptor >= 0; }
+    // The address of the other end, as it was when the connection was accepted.
+    [[nodiscard]] const QHostAddress &peerAddress() const { return _peerAddress; }
     // Bytes given to write and not yet taken by the system.
     [[nodiscard]] qint64 pendingBytes() const { return _pendingBytes; }
 
@@ -57,6 +60,7 @@ private:
     void _dropWriteNotifier();
 
     int _descriptor;
+    QHostAddress _peerAddress;
     QSocketNotifier _readNotifier;
     QSocketNotifier *_writeNotifier = nullptr; // only while something is queued
     QList<QByteArray> _queue;

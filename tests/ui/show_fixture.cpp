@@ -1,17 +1,22 @@
 #include "show_fixture.h"
 
 #include "models/chronel.h"
+#include "providers/app_settings_provider.h"
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
 #include "providers/server_provider.h"
 #include "providers/server_status.h"
 #include "scripted_file_chooser.h"
 #include "services/server/chronel_server.h"
+#include "services/timecode/timecode_ingestor.h"
+#include "ui/widgets/url_opener.h"
 
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHostAddress>
+#include <QUdpSocket>
 
 namespace chronel::tests {
 
@@ -32,6 +37,14 @@ ShowFixture::ShowFixture(providers::Container &container, QObject *parent)
     auto chooser = std::make_unique<ScriptedFileChooser>();
     _fileChooser = chooser.get();
     _container.installFileChooser(std::move(chooser));
+    ui::setUrlOpener([this](const QUrl &url) {
+        _openedUrls.append(url.toString());
+        return true;
+    });
+}
+
+ShowFixture::~ShowFixture() {
+    ui::setUrlOpener({});
 }
 
 void ShowFixture::reset() {
@@ -44,6 +57,9 @@ void ShowFixture::reset() {
     _container.serverStatusProvider().setRunning(false);
     _occupied.reset();
     _fileChooser->clear();
+    _container.timeCodeIngestorProvider().stopListening();
+    _container.roomStateProvider().updateCustomization(models::ViewerCustomization{});
+    _openedUrls.clear();
 }
 
 QString ShowFixture::addTimer(const QString &title, const QString &speaker, qint64 durationMs) {
@@ -96,6 +112,69 @@ QString ShowFixture::clipboardText() {
 
 void ShowFixture::setClipboardText(const QString &text) {
     QGuiApplication::clipboard()->setText(text);
+}
+
+QVariantMap ShowFixture::timecodeIngestor() const {
+    const services::TimeCodeIngestor &ingestor = _container.timeCodeIngestorProvider();
+    return {{QStringLiteral("listening"), ingestor.isListening()},
+            {QStringLiteral("artNet"), ingestor.artNetEnabled()},
+            {QStringLiteral("proDjLink"), ingestor.proDjLinkEnabled()},
+            {QStringLiteral("rtpMidi"), ingestor.rtpMidiEnabled()},
+            {QStringLiteral("networkInterface"), ingestor.networkInterface()}};
+}
+
+void ShowFixture::setTimecodeInterfaceSetting(const QString &address) {
+    _container.appSettingsProvider().setTimecodeNetworkInterface(
+        address.isEmpty() ? std::nullopt : std::optional<std::string>(address.toStdString()));
+}
+
+QString ShowFixture::timecodeInterfaceSetting() const {
+    const auto &address = _container.appSettingsProvider().state().timecodeNetworkInterface;
+    return address ? QString::fromStdString(*address) : QString();
+}
+
+bool ShowFixture::timecodeListeningSetting() const {
+    return _container.appSettingsProvider().state().timecodeListening;
+}
+
+QString ShowFixture::showTimecode() const {
+    const auto &timecode = _container.roomStateProvider().state()->timecode;
+    return timecode ? QString::fromStdString(timecode->tc) : QString();
+}
+
+bool ShowFixture::udpPortIsFree(int port) {
+    QUdpSocket probe;
+    return probe.bind(QHostAddress::AnyIPv4, static_cast<quint16>(port), QAbstractSocket::DontShareAddress);
+}
+
+void ShowFixture::sendArtNetTimecode(int hours, int minutes, int seconds, int frames, int type) {
+    QByteArray datagram("Art-Net", 8);
+    datagram += QByteArray::fromHex("0097000e0000");
+    for (int byte : {frames, seconds, minutes, hours, type}) {
+        datagram.append(static_cast<char>(byte));
+    }
+    QUdpSocket sender;
+    sender.writeDatagram(datagram, QHostAddress::LocalHost, 6454);
+}
+
+QVariantMap ShowFixture::customization() const {
+    const models::ViewerCustomization &look = _container.roomStateProvider().state()->customization;
+    return {{QStringLiteral("logoUrl"), QString::fromStdString(look.logoUrl.value_or(""))},
+            {QStringLiteral("backgroundUrl"), QString::fromStdString(look.backgroundUrl.value_or(""))},
+            {QStringLiteral("logoScale"), look.logoScale},
+            {QStringLiteral("logoPosition"), QString::fromStdString(look.logoPosition)},
+            {QStringLiteral("showCurrentTime"), look.showCurrentTime},
+            {QStringLiteral("showTimecode"), look.showTimecode}};
+}
+
+void ShowFixture::setLogo(const QString &url, double scale, const QString &position) {
+    auto &engine = _container.roomStateProvider();
+    engine.updateCustomization(engine.state()->customization.copyWith(
+        {.logoPosition = position.toStdString(), .logoScale = scale, .logoUrl = url.toStdString()}));
+}
+
+void ShowFixture::startServer() {
+    _container.serverStatusProvider().setRunning(_container.serverProvider().state().start().ok());
 }
 
 QString ShowFixture::timerId(int index) const {

@@ -2,8 +2,10 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -32,6 +34,7 @@ class ShowFixture : public QObject {
     Q_PROPERTY(int serverPort READ serverPort)
 public:
     explicit ShowFixture(providers::Container &container, QObject *parent = nullptr);
+    ~ShowFixture() override;
 
     // An empty running order, no message, no blackout, the server stopped and its flag down, no
     // file dialog.
@@ -50,6 +53,27 @@ public:
     Q_INVOKABLE void useServerPort(int port);
     Q_INVOKABLE static QString clipboardText();
     Q_INVOKABLE static void setClipboardText(const QString &text);
+
+    // The timecode ingest. {listening, artNet, proDjLink, rtpMidi, networkInterface}, as the last
+    // configuration left them.
+    Q_INVOKABLE QVariantMap timecodeIngestor() const;
+    // The stored settings; an empty address removes it.
+    Q_INVOKABLE void setTimecodeInterfaceSetting(const QString &address);
+    Q_INVOKABLE QString timecodeInterfaceSetting() const;
+    Q_INVOKABLE bool timecodeListeningSetting() const;
+    // The tc of the show's last timecode; empty when there is none.
+    Q_INVOKABLE QString showTimecode() const;
+    Q_INVOKABLE static bool udpPortIsFree(int port);
+    // An Art-Net OpTimeCode datagram to 127.0.0.1:6454, this machine only.
+    Q_INVOKABLE static void sendArtNetTimecode(int hours, int minutes, int seconds, int frames, int type);
+
+    // The displays' look: {logoUrl, backgroundUrl (empty when none), logoScale, logoPosition,
+    // showCurrentTime, showTimecode}.
+    Q_INVOKABLE QVariantMap customization() const;
+    Q_INVOKABLE void setLogo(const QString &url, double scale, const QString &position);
+    Q_INVOKABLE void startServer();
+    // Every address the window asked the desktop to open since the last reset; none is opened.
+    [[nodiscard]] Q_INVOKABLE QStringList openedUrls() const { return _openedUrls; }
 
     Q_INVOKABLE QString timerId(int index) const;
     Q_INVOKABLE QString timerTitle(int index) const;
@@ -85,6 +109,7 @@ public:
 
 private:
     providers::Container &_container;
+    QStringList _openedUrls;
     std::unique_ptr<QTcpServer> _occupied;
     // Installed in the container by the constructor, which owns it.
     ScriptedFileChooser *_fileChooser;

@@ -3,7 +3,6 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Chronel.Ui
 
-// The second page: the panels that set the show up rather than run it, one under the other.
 Page {
     id: page
     objectName: "configurationPage"
@@ -27,33 +26,36 @@ Page {
         }
     }
 
-    Flickable {
+    // The panels one under the other, full width, scrolling when they outgrow the window.
+    ScrollView {
         id: scroller
         objectName: "configurationScroller"
         anchors.fill: parent
-        clip: true
-        contentWidth: width
+        contentWidth: availableWidth
         contentHeight: column.implicitHeight + 32
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
         ColumnLayout {
             id: column
+            width: scroller.availableWidth - 32
             x: 16
             y: 16
-            width: scroller.width - 32
             spacing: 16
 
+            TimeCodeControls {
+                Layout.fillWidth: true
+            }
+            ViewerCustomizationControls {
+                Layout.fillWidth: true
+            }
             ExportImportControls {
                 objectName: "exportImportControls"
                 Layout.fillWidth: true
             }
-
             TimerExportImportWidget {
                 objectName: "timerExportImportWidget"
                 Layout.fillWidth: true
             }
-
             RemoteControlPanel {
                 objectName: "remoteControlPanel"
                 Layout.fillWidth: true

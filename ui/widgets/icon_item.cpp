@@ -299,6 +299,73 @@ const std::map<QString, Drawing> &drawings() {
              lines.addPath(line({9, 17.5}, {20, 17.5}));
              pen.stroke(lines, 2.0);
          }},
+        {"palette",
+         [](const Pen &pen) {
+             QPainterPath board({12, 2.5});
+             board.cubicTo({6, 2.5}, {2.5, 7}, {2.5, 12});
+             board.cubicTo({2.5, 17.5}, {6.5, 21.5}, {12, 21.5});
+             board.cubicTo({14, 21.5}, {14.5, 19}, {13, 17.5});
+             board.cubicTo({11.5, 16}, {13, 14}, {15, 14});
+             board.lineTo(17.5, 14);
+             board.cubicTo({20, 14}, {21.5, 12}, {21.5, 10});
+             board.cubicTo({21.5, 5.5}, {17, 2.5}, {12, 2.5});
+             pen.stroke(board, 1.8);
+             QPainterPath dots = circle({7, 11}, 1.5);
+             dots.addPath(circle({9.5, 6.8}, 1.5));
+             dots.addPath(circle({14.5, 6.8}, 1.5));
+             dots.addPath(circle({17.5, 10.3}, 1.5));
+             pen.fill(dots);
+         }},
+        {"image",
+         [](const Pen &pen) {
+             QPainterPath frame;
+             frame.addRoundedRect(3.5, 4.5, 17, 15, 2, 2);
+             pen.stroke(frame, 1.8);
+             pen.fill(polygon({{6, 17}, {10, 11.5}, {13, 15}, {15, 12.5}, {18, 17}}));
+         }},
+        {"wallpaper",
+         [](const Pen &pen) {
+             QPainterPath corners({3, 8});
+             corners.lineTo(3, 3);
+             corners.lineTo(8, 3);
+             corners.moveTo(16, 3);
+             corners.lineTo(21, 3);
+             corners.lineTo(21, 8);
+             corners.moveTo(21, 16);
+             corners.lineTo(21, 21);
+             corners.lineTo(16, 21);
+             corners.moveTo(8, 21);
+             corners.lineTo(3, 21);
+             corners.lineTo(3, 16);
+             pen.stroke(corners, 1.8);
+             pen.fill(polygon({{6.5, 17.5}, {10, 12.5}, {12.5, 15.5}, {14.5, 13}, {17.5, 17.5}}));
+             pen.fill(circle({15.5, 8.5}, 1.6));
+         }},
+        {"close",
+         [](const Pen &pen) {
+             QPainterPath cross = line({6, 6}, {18, 18});
+             cross.addPath(line({18, 6}, {6, 18}));
+             pen.stroke(cross, 2.4);
+         }},
+        {"folder",
+         [](const Pen &pen) {
+             QPainterPath folder({2.5, 6});
+             folder.lineTo(2.5, 19);
+             folder.lineTo(21.5, 19);
+             folder.lineTo(21.5, 8);
+             folder.lineTo(11.5, 8);
+             folder.lineTo(9.5, 5);
+             folder.lineTo(3.5, 5);
+             folder.closeSubpath();
+             pen.fill(folder);
+         }},
+        {"link",
+         [](const Pen &pen) {
+             QPainterPath links;
+             links.addRoundedRect(2.5, 8.5, 10, 7, 3.5, 3.5);
+             links.addRoundedRect(11.5, 8.5, 10, 7, 3.5, 3.5);
+             pen.stroke(links, 1.8);
+         }},
     };
     return all;
 }

@@ -39,7 +39,7 @@ TestCase {
         const scroller = child("configurationScroller")
         for (let i = 0; i < panels.length; ++i) {
             const panel = panels[i]
-            compare(panel.width, scroller.width - 32, "full width: " + panel.objectName)
+            compare(panel.width, scroller.availableWidth - 32, "full width: " + panel.objectName)
             if (i > 0) {
                 const above = panels[i - 1]
                 compare(panel.y, above.y + above.height + 16, "16 px below " + above.objectName)

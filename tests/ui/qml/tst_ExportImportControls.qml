@@ -24,7 +24,11 @@ TestCase {
         tryVerify(() => (page = findChild(app.contentItem, "configurationPage")) !== null
                   && page.StackView.status === StackView.Active)
         tryVerify(() => (panel = findChild(app.contentItem, "exportImportControls")) !== null)
-        waitForRendering(panel)
+        // The panel stands below others on the page: scroll it into the window.
+        const flick = findChild(app.contentItem, "configurationScroller").contentItem
+        const top = panel.mapToItem(flick.contentItem, 0, 0).y - 16
+        flick.contentY = Math.max(0, Math.min(top, flick.contentHeight - flick.height))
+        waitForRendering(app.contentItem)
     }
 
     function cleanup() {

@@ -24,11 +24,11 @@ TestCase {
         tryVerify(() => findChild(app.contentItem, "remoteControlPanel") !== null)
         const navigator = child("navigator")
         tryVerify(() => !navigator.busy)
-        // The configuration page scrolls; the panel's top is brought into view.
-        const scroller = child("configurationScroller")
-        const panel = child("remoteControlPanel")
-        scroller.contentY = Math.max(0, Math.min(panel.y - 16, scroller.contentHeight - scroller.height))
-        waitForRendering(panel)
+        // The panel stands below others on the page: scroll it into the window.
+        const flick = child("configurationScroller").contentItem
+        const top = child("remoteControlPanel").mapToItem(flick.contentItem, 0, 0).y - 16
+        flick.contentY = Math.max(0, Math.min(top, flick.contentHeight - flick.height))
+        waitForRendering(app.contentItem)
     }
 
     function cleanup() {

@@ -64,9 +64,10 @@ TestCase {
         tryVerify(() => findChild(app.contentItem, "remoteControlPanel") !== null)
         const panel = findChild(app.contentItem, "remoteControlPanel")
         tryVerify(() => !findChild(app.contentItem, "navigator").busy)
-        const scroller = findChild(app.contentItem, "configurationScroller")
-        scroller.contentY = Math.max(0, Math.min(panel.y - 16, scroller.contentHeight - scroller.height))
-        waitForRendering(panel)
+        const flick = findChild(app.contentItem, "configurationScroller").contentItem
+        const top = panel.mapToItem(flick.contentItem, 0, 0).y - 16
+        flick.contentY = Math.max(0, Math.min(top, flick.contentHeight - flick.height))
+        waitForRendering(app.contentItem)
         wait(300)
         grabImage(app.contentItem).save(Show.screenshotPath("remote_control_panel.png"))
         app.closeConfirmed = true
@@ -88,6 +89,11 @@ TestCase {
         let page = null
         tryVerify(() => (page = findChild(app.contentItem, "configurationPage")) !== null
                   && page.StackView.status === StackView.Active)
+        // The exchange panels, below the timecode and display panels.
+        const panel = findChild(app.contentItem, "exportImportControls")
+        const flick = findChild(app.contentItem, "configurationScroller").contentItem
+        const top = panel.mapToItem(flick.contentItem, 0, 0).y - 16
+        flick.contentY = Math.max(0, Math.min(top, flick.contentHeight - flick.height))
         waitForRendering(app.contentItem)
         wait(300)
         grabImage(app.contentItem).save(Show.screenshotPath("configuration_page.png"))

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "models/remote/remote_command.h"
+
+#include <functional>
+
+namespace chronel::services {
+
+class AuthRateLimiter;
+class RemoteTokenStore;
+
+// What the server needs to take remote commands over HTTP and WebSocket: the operator's switch, the
+// token, the shared limit of failed authentications, and the engine side that applies a command.
+// The objects are not owned and must outlive the server. Without all of them every remote command
+// is refused as disabled.
+struct RemoteAccess {
+    std::function<bool()> enabled{};
+    const RemoteTokenStore *tokens = nullptr;
+    AuthRateLimiter *authFailures = nullptr;
+    std::function<models::RemoteCommandOutcome(const models::RemoteCommand &)> apply{};
+
+    [[nodiscard]] bool isComplete() const { return enabled && tokens && authFailures && apply; }
+};
+
+} // namespace chronel::services

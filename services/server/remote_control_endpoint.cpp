@@ -1,0 +1,104 @@
+#include "services/server/remote_control_endpoint.h"
+
+#include "models/exchange/utf8.h"
+#include "services/remote/auth_rate_limiter.h"
+#include "services/remote/remote_token_store.h"
+#include "services/server/http_request.h"
+
+#include <QUrlQuery>
+
+#include <variant>
+
+namespace chronel::services {
+
+namespace {
+
+using Refusal = RemoteControlEndpoint::Refusal;
+
+std::optional<QString> presentedToken(const HttpRequest &request) {
+    const QByteArray authorization = request.value("authorization").trimmed();
+    if (!authorization.isEmpty()) {
+        const qsizetype space = authorization.indexOf(' ');
+        if (space < 0 || authorization.left(space).compare("Bearer", Qt::CaseInsensitive) != 0) {
+            return QString();
+        }
+        return QString::fromLatin1(authorization.mid(space + 1).trimmed());
+    }
+    const QUrlQuery query(request.url);
+    if (query.hasQueryItem(QStringLiteral("token"))) {
+        return query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+RemoteControlEndpoint::RemoteControlEndpoint(const models::Clock &clock, const ServerLimits &limits)
+    : _commandRate(clock,
+                   {.limit = limits.maxRemoteCommandsPerSecond, .windowMs = 1'000, .maxSenders = 1024}) {}
+
+QByteArray RemoteControlEndpoint::errorBody(const std::string &error) {
+    return QByteArray::fromStdString(models::dumpCompact(models::Json{{"error", error}}));
+}
+
+RemoteControlEndpoint::Result RemoteControlEndpoint::authenticate(const QString &sender,
+                                                                  const std::optional<QString> &token) {
+    if (!isEnabled()) {
+        return Refusal{403, "remote control disabled"};
+    }
+    if (_access.authFailures->isBlocked(sender)) {
+        return Refusal{429, "too many failed authentications; try again in a minute", 60};
+    }
+    if (!token || !_access.tokens->matches(*token)) {
+        _access.authFailures->recordFailure(sender);
+        return Refusal{401, token ? "invalid token" : "missing token"};
+    }
+    return std::nullopt;
+}
+
+RemoteControlEndpoint::Result RemoteControlEndpoint::run(const QString &sender, std::string_view name,
+                                                         const models::Json &arguments) {
+    if (!isEnabled()) {
+        return Refusal{403, "remote control disabled"};
+    }
+    if (!_commandRate.tryRecord(sender)) {
+        return Refusal{
+            429, "too many commands; at most " + std::to_string(_commandRate.options().limit) + " per second",
+            1};
+    }
+    const auto parsed = models::parseRemoteCommand(name, arguments);
+    if (const auto *error = std::get_if<models::RemoteCommandError>(&parsed)) {
+        return Refusal{400, error->message};
+    }
+    const auto &command = std::get<models::RemoteCommand>(parsed);
+    if (_access.apply(command) == models::RemoteCommandOutcome::UnknownTimer) {
+        return Refusal{404,
+                       command.timerId ? "id: no timer has this id" : "index: no timer at this position"};
+    }
+    return std::nullopt;
+}
+
+RemoteControlEndpoint::Result
+RemoteControlEndpoint::runHttp(const QString &sender, const HttpRequest &request, std::string_view name) {
+    if (Result refused = authenticate(sender, presentedToken(request))) {
+        return refused;
+    }
+    models::Json arguments;
+    if (!request.body.trimmed().isEmpty()) {
+        const std::string_view body(request.body.constData(), static_cast<std::size_t>(request.body.size()));
+        if (models::findInvalidUtf8(body)) {
+            return Refusal{400, "body: text is not valid UTF-8"};
+        }
+        try {
+            arguments = models::parseJson(body);
+        } catch (const models::JsonFormatError &) {
+            return Refusal{400, "body: expected a JSON object"};
+        }
+        if (!arguments.is_object()) {
+            return Refusal{400, "body: expected a JSON object"};
+        }
+    }
+    return run(sender, name, arguments);
+}
+
+} // namespace chronel::services

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "models/clock.h"
+#include "models/json_read.h"
+#include "services/remote/sender_rate_limiter.h"
+#include "services/server/remote_access.h"
+#include "services/server/server_limits.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace chronel::services {
+
+struct HttpRequest;
+
+// The server's side of remote control, for both of its transports: the switch, the token, the
+// limits per sender, the reading of a command and its handing over to the engine. Each check
+// answers as an HTTP status with a sentence for the client. The order: switch off 403, sender
+// blocked after failed authentications 429, token wrong or missing 401 (counted as a failure),
+// too many commands 429, bad command 400, unknown timer 404. Lives on the main thread.
+class RemoteControlEndpoint {
+public:
+    struct Refusal {
+        int status = 400;
+        std::string error{};
+        // For 429: when the sender may try again.
+        int retryAfterSeconds = 0;
+    };
+    // Nothing when the command was applied.
+    using Result = std::optional<Refusal>;
+
+    // The clock is not owned and must outlive the endpoint.
+    RemoteControlEndpoint(const models::Clock &clock, const ServerLimits &limits);
+
+    void setAccess(RemoteAccess access) { _access = std::move(access); }
+    [[nodiscard]] bool isEnabled() const { return _access.isComplete() && _access.enabled(); }
+
+    // The switch, the failed-authentication limit and the token, in this order.
+    [[nodiscard]] Result authenticate(const QString &sender, const std::optional<QString> &token);
+    // An authenticated sender's command: the switch, the command rate, then the command itself.
+    [[nodiscard]] Result run(const QString &sender, std::string_view name, const models::Json &arguments);
+
+    // POST /api/v1/<name> with the token in "Authorization: Bearer" (or, for senders that cannot
+    // set a header, in the query's "token") and the arguments as the body's JSON object.
+    [[nodiscard]] Result runHttp(const QString &sender, const HttpRequest &request, std::string_view name);
+
+    // {"error": "..."} as the answers of the control routes write it.
+    [[nodiscard]] static QByteArray errorBody(const std::string &error);
+
+private:
+    RemoteAccess _access;
+    SenderRateLimiter _commandRate;
+};
+
+} // namespace chronel::services

@@ -1,0 +1,28 @@
+#include "services/server/route_table.h"
+
+#include <algorithm>
+
+namespace chronel::services {
+
+bool Route::matchesPath(const QString &requestPath) const {
+    return prefix ? requestPath.startsWith(path) : requestPath == path;
+}
+
+bool Route::takesMethod(const QByteArray &method) const {
+    return methods.isEmpty() || methods.contains(method);
+}
+
+const Route *RouteTable::find(const QString &path, const QByteArray &method) const {
+    const auto it = std::find_if(_routes.begin(), _routes.end(), [&](const Route &route) {
+        return route.matchesPath(path) && route.takesMethod(method);
+    });
+    return it == _routes.end() ? nullptr : &*it;
+}
+
+const Route *RouteTable::findPath(const QString &path) const {
+    const auto it = std::find_if(_routes.begin(), _routes.end(),
+                                 [&](const Route &route) { return route.matchesPath(path); });
+    return it == _routes.end() ? nullptr : &*it;
+}
+
+} // namespace chronel::services
