@@ -6,6 +6,7 @@
 #include "services/console/console_printer.h"
 #include "services/log.h"
 #include "services/platform/keep_awake_service.h"
+#include "ui/shell/window_file_chooser.h"
 #include "ui/shell/window_shell.h"
 
 #include <QElapsedTimer>
@@ -14,6 +15,8 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
+
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(Chronel_UiPlugin)
 
@@ -55,6 +58,7 @@ int main(int argc, char *argv[]) {
         chronel::logLine("Chronel: ❌ la fenêtre n'a pas pu être chargée");
         return 1;
     }
+    container.installFileChooser(std::make_unique<chronel::ui::WindowFileChooser>(engine, *window));
     QObject::connect(
         window, &QQuickWindow::frameSwapped, window,
         [&sinceLaunch] {

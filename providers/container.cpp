@@ -7,8 +7,10 @@
 #include "providers/room_state_provider.h"
 #include "providers/server_provider.h"
 #include "providers/server_status.h"
+#include "services/log.h"
 #include "services/remote/auth_rate_limiter.h"
 #include "services/remote/remote_token_store.h"
+#include "services/storage/file_chooser.h"
 #include "services/storage/storage_service.h"
 #include "services/timecode/timecode_ingestor.h"
 
@@ -16,6 +18,26 @@ namespace chronel::providers {
 
 namespace {
 Container *installedContainer = nullptr;
+
+class NoFileChooser final : public services::FileChooser {
+public:
+    void chooseSavePath(const QString &title, const QString &, const QStringList &,
+                        PathChosen done) override {
+        unavailable(title);
+        done(std::nullopt);
+    }
+    void chooseOpenFile(const QString &title, const QStringList &, FilesChosen done) override {
+        unavailable(title);
+        done(std::nullopt);
+    }
+
+private:
+    static void unavailable(const QString &title) {
+        logLine(QStringLiteral("⚠️ Pas de fenêtre pour la boîte de dialogue \"") + title +
+                QStringLiteral("\""));
+    }
+};
+
 } // namespace
 
 Container::Container(const models::Clock &clock, QObject *parent) : QObject(parent), _clock(clock) {}
@@ -98,6 +120,17 @@ services::AuthRateLimiter &Container::authRateLimiterProvider() {
         _authRateLimiter = std::make_unique<services::AuthRateLimiter>(_clock);
     }
     return *_authRateLimiter;
+}
+
+services::FileChooser &Container::fileChooserProvider() {
+    if (!_fileChooser) {
+        _fileChooser = std::make_unique<NoFileChooser>();
+    }
+    return *_fileChooser;
+}
+
+void Container::installFileChooser(std::unique_ptr<services::FileChooser> chooser) {
+    _fileChooser = std::move(chooser);
 }
 
 OscControl &Container::oscControlProvider() {

@@ -8,6 +8,7 @@
 
 namespace chronel::services {
 class AuthRateLimiter;
+class FileChooser;
 class RemoteTokenStore;
 class StorageService;
 class TimeCodeIngestor;
@@ -46,6 +47,12 @@ public:
     services::RemoteTokenStore &remoteTokenProvider();
     RemoteCommandDispatcher &remoteCommandDispatcherProvider();
     services::AuthRateLimiter &authRateLimiterProvider();
+    // The file dialogs of the window. Until one is installed, every dialog answers "cancelled" at
+    // once (with a log line): a program without a window has no dialogs.
+    services::FileChooser &fileChooserProvider();
+    // main installs the window's dialogs once the window is loaded; tests install scripted ones.
+    // Replaces the one before; a dialog it left open never answers.
+    void installFileChooser(std::unique_ptr<services::FileChooser> chooser);
     // OSC remote control: main creates it at start-up so that it follows the settings at once.
     OscControl &oscControlProvider();
 
@@ -68,6 +75,7 @@ private:
     std::unique_ptr<OscControl> _oscControl;
     std::unique_ptr<services::TimeCodeIngestor> _timeCodeIngestor;
     std::unique_ptr<ServerStatus> _serverStatus;
+    std::unique_ptr<services::FileChooser> _fileChooser;
 };
 
 } // namespace chronel::providers

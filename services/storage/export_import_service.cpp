@@ -16,8 +16,9 @@ const QString exportTitle = QStringLiteral("Exporter la configuration");
 const QString importTitle = QStringLiteral("Importer la configuration");
 const QStringList jsonOnly{QStringLiteral("json")};
 
-void logExportError(const QString &error) {
+ConfigurationExport exportFailure(const QString &error) {
     logLine(QStringLiteral("Erreur lors de l'export: ") + error);
+    return {.error = error};
 }
 
 ConfigurationImport importFailure(const QString &error) {
@@ -51,21 +52,18 @@ void ExportImportService::exportConfiguration(bool autoAdvance, const std::vecto
         suggestedName =
             QStringLiteral("chronel_config_") + QString::number(_clock.nowMs()) + QStringLiteral(".json");
     } catch (const std::exception &error) {
-        logExportError(QString::fromUtf8(error.what()));
-        done(false);
+        done(exportFailure(QString::fromUtf8(error.what())));
         return;
     }
     _chooser.chooseSavePath(exportTitle, suggestedName, jsonOnly,
                             [text = std::move(text), done = std::move(done)](std::optional<QString> path) {
                                 if (!path || path->isEmpty()) {
-                                    done(false);
+                                    done({});
                                     return;
                                 }
                                 const SaveResult written = writeWholeFile(*path, text);
-                                if (!written.ok()) {
-                                    logExportError(*written.error);
-                                }
-                                done(written.ok());
+                                done(written.ok() ? ConfigurationExport{.written = true}
+                                                  : exportFailure(*written.error));
                             });
 }
 

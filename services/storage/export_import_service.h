@@ -21,20 +21,27 @@ struct ConfigurationImport {
     [[nodiscard]] bool cancelled() const { return !configuration && !error; }
 };
 
+// Outcome of a configuration export: written, cancelled by the operator, or stopped by an error.
+struct ConfigurationExport {
+    bool written{};
+    std::optional<QString> error{};
+    [[nodiscard]] bool cancelled() const { return !written && !error; }
+};
+
 // Writes the running order and the automatic-advance setting into one configuration file placed
 // with a save dialog, and reads such a file back through an open dialog. It never touches the
 // show: applying an import is the caller's business. Answers come through callbacks, called once,
 // when the dialog has answered; they never refer back to the service, which may be gone by then.
 class ExportImportService {
 public:
-    using Exported = std::function<void(bool written)>;
+    using Exported = std::function<void(ConfigurationExport result)>;
     using Imported = std::function<void(ConfigurationImport result)>;
 
     // Neither is owned; both must outlive the dialogs this service opens.
     ExportImportService(const models::Clock &clock, FileChooser &chooser);
 
-    // written: true when the file was written; false when the operator cancelled or a failure was
-    // logged ("Erreur lors de l'export: ...").
+    // A failure is logged ("Erreur lors de l'export: ...") and given as the result's error, so that
+    // the operator is not told a failed write was a cancel.
     void exportConfiguration(bool autoAdvance, const std::vector<models::Chronel> &timers,
                              Exported done) const;
 

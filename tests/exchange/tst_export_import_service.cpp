@@ -14,6 +14,7 @@
 
 using chronel::LogCapture;
 using chronel::models::ManualClock;
+using chronel::services::ConfigurationExport;
 using chronel::services::ConfigurationImport;
 using chronel::services::ExportImportService;
 using chronel::services::FileChooser;
@@ -79,11 +80,11 @@ private slots:
         ScriptedChooser chooser;
         chooser.savePath = _folder.filePath("config.json");
         writeBytes(*chooser.savePath, "old content, longer than nothing");
-        std::optional<bool> written;
-        ExportImportService(clock, chooser).exportConfiguration(true, fixtureTimers(), [&](bool ok) {
-            written = ok;
-        });
-        QCOMPARE(written, std::optional<bool>(true));
+        std::optional<ConfigurationExport> exported;
+        ExportImportService(clock, chooser)
+            .exportConfiguration(true, fixtureTimers(),
+                                 [&](ConfigurationExport result) { exported = result; });
+        QVERIFY(exported && exported->written && !exported->error);
         QCOMPARE(chooser.calls,
                  QStringList({"save|Exporter la configuration|chronel_config_1718000000000.json|json"}));
         QCOMPARE(readBytes(*chooser.savePath), fixtureBytes("configuration.json"));
@@ -105,12 +106,19 @@ private slots:
         ScriptedChooser chooser;
         chooser.savePath = path;
         LogCapture capture;
-        std::optional<bool> written;
-        ExportImportService(clock, chooser).exportConfiguration(false, {}, [&](bool ok) { written = ok; });
-        QCOMPARE(written, std::optional<bool>(false));
+        std::optional<ConfigurationExport> exported;
+        ExportImportService(clock, chooser).exportConfiguration(false, {}, [&](ConfigurationExport result) {
+            exported = result;
+        });
+        QVERIFY(exported && !exported->written);
         if (log.isEmpty()) {
+            QVERIFY(exported->cancelled());
             QVERIFY(capture.lines().empty());
         } else {
+            // A failed write is an error of its own, never taken for the operator's cancel.
+            QVERIFY(!exported->cancelled());
+            QVERIFY2(exported->error && ("Erreur lors de l'export: " + *exported->error).startsWith(log),
+                     qPrintable(exported->error.value_or("no error")));
             QCOMPARE(capture.lines().size(), std::size_t(1));
             QVERIFY2(capture.containsPrefix(log.toStdString()), capture.lines().front().c_str());
         }
@@ -125,7 +133,8 @@ private slots:
         std::optional<ConfigurationImport> imported;
         {
             const auto service = std::make_unique<ExportImportService>(clock, chooser);
-            service->exportConfiguration(false, fixtureTimers(), [&](bool ok) { written = ok; });
+            service->exportConfiguration(false, fixtureTimers(),
+                                         [&](ConfigurationExport result) { written = result.written; });
             service->importConfiguration([&](ConfigurationImport result) { imported = std::move(result); });
         }
         QVERIFY(!written && !imported);
@@ -232,7 +241,8 @@ private slots:
         const ManualClock clock(fixtureExportMs);
         ScriptedChooser chooser;
         chooser.savePath = _folder.filePath("as_timers.json");
-        ExportImportService(clock, chooser).exportConfiguration(true, fixtureTimers(), [](bool) {});
+        ExportImportService(clock, chooser)
+            .exportConfiguration(true, fixtureTimers(), [](ConfigurationExport) {});
         const chronel::services::TimerExportImportService timers(clock);
         QCOMPARE(describe(timers.importFromJSON(QString::fromUtf8(readBytes(*chooser.savePath)))),
                  describe(fixtureTimers()));

@@ -1,15 +1,22 @@
 #include "show_fixture.h"
 
 #include "models/chronel.h"
+#include "providers/app_settings_provider.h"
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
 #include "providers/server_provider.h"
 #include "providers/server_status.h"
+#include "scripted_file_chooser.h"
 #include "services/server/chronel_server.h"
+#include "services/timecode/timecode_ingestor.h"
+#include "ui/widgets/url_opener.h"
 
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
+#include <QHostAddress>
+#include <QUdpSocket>
 
 namespace chronel::tests {
 
@@ -26,7 +33,19 @@ const models::Chronel *timerAt(const models::RoomState &state, int index) {
 } // namespace
 
 ShowFixture::ShowFixture(providers::Container &container, QObject *parent)
-    : QObject(parent), _container(container) {}
+    : QObject(parent), _container(container) {
+    auto chooser = std::make_unique<ScriptedFileChooser>();
+    _fileChooser = chooser.get();
+    _container.installFileChooser(std::move(chooser));
+    ui::setUrlOpener([this](const QUrl &url) {
+        _openedUrls.append(url.toString());
+        return true;
+    });
+}
+
+ShowFixture::~ShowFixture() {
+    ui::setUrlOpener({});
+}
 
 void ShowFixture::reset() {
     auto &engine = _container.roomStateProvider();
@@ -37,6 +56,10 @@ void ShowFixture::reset() {
     _container.serverProvider().state().stop();
     _container.serverStatusProvider().setRunning(false);
     _occupied.reset();
+    _fileChooser->clear();
+    _container.timeCodeIngestorProvider().stopListening();
+    _container.roomStateProvider().updateCustomization(models::ViewerCustomization{});
+    _openedUrls.clear();
 }
 
 QString ShowFixture::addTimer(const QString &title, const QString &speaker, qint64 durationMs) {
@@ -91,6 +114,69 @@ void ShowFixture::setClipboardText(const QString &text) {
     QGuiApplication::clipboard()->setText(text);
 }
 
+QVariantMap ShowFixture::timecodeIngestor() const {
+    const services::TimeCodeIngestor &ingestor = _container.timeCodeIngestorProvider();
+    return {{QStringLiteral("listening"), ingestor.isListening()},
+            {QStringLiteral("artNet"), ingestor.artNetEnabled()},
+            {QStringLiteral("proDjLink"), ingestor.proDjLinkEnabled()},
+            {QStringLiteral("rtpMidi"), ingestor.rtpMidiEnabled()},
+            {QStringLiteral("networkInterface"), ingestor.networkInterface()}};
+}
+
+void ShowFixture::setTimecodeInterfaceSetting(const QString &address) {
+    _container.appSettingsProvider().setTimecodeNetworkInterface(
+        address.isEmpty() ? std::nullopt : std::optional<std::string>(address.toStdString()));
+}
+
+QString ShowFixture::timecodeInterfaceSetting() const {
+    const auto &address = _container.appSettingsProvider().state().timecodeNetworkInterface;
+    return address ? QString::fromStdString(*address) : QString();
+}
+
+bool ShowFixture::timecodeListeningSetting() const {
+    return _container.appSettingsProvider().state().timecodeListening;
+}
+
+QString ShowFixture::showTimecode() const {
+    const auto &timecode = _container.roomStateProvider().state()->timecode;
+    return timecode ? QString::fromStdString(timecode->tc) : QString();
+}
+
+bool ShowFixture::udpPortIsFree(int port) {
+    QUdpSocket probe;
+    return probe.bind(QHostAddress::AnyIPv4, static_cast<quint16>(port), QAbstractSocket::DontShareAddress);
+}
+
+void ShowFixture::sendArtNetTimecode(int hours, int minutes, int seconds, int frames, int type) {
+    QByteArray datagram("Art-Net", 8);
+    datagram += QByteArray::fromHex("0097000e0000");
+    for (int byte : {frames, seconds, minutes, hours, type}) {
+        datagram.append(static_cast<char>(byte));
+    }
+    QUdpSocket sender;
+    sender.writeDatagram(datagram, QHostAddress::LocalHost, 6454);
+}
+
+QVariantMap ShowFixture::customization() const {
+    const models::ViewerCustomization &look = _container.roomStateProvider().state()->customization;
+    return {{QStringLiteral("logoUrl"), QString::fromStdString(look.logoUrl.value_or(""))},
+            {QStringLiteral("backgroundUrl"), QString::fromStdString(look.backgroundUrl.value_or(""))},
+            {QStringLiteral("logoScale"), look.logoScale},
+            {QStringLiteral("logoPosition"), QString::fromStdString(look.logoPosition)},
+            {QStringLiteral("showCurrentTime"), look.showCurrentTime},
+            {QStringLiteral("showTimecode"), look.showTimecode}};
+}
+
+void ShowFixture::setLogo(const QString &url, double scale, const QString &position) {
+    auto &engine = _container.roomStateProvider();
+    engine.updateCustomization(engine.state()->customization.copyWith(
+        {.logoPosition = position.toStdString(), .logoScale = scale, .logoUrl = url.toStdString()}));
+}
+
+void ShowFixture::startServer() {
+    _container.serverStatusProvider().setRunning(_container.serverProvider().state().start().ok());
+}
+
 QString ShowFixture::timerId(int index) const {
     const models::Chronel *timer = timerAt(*_container.roomStateProvider().state(), index);
     return timer != nullptr ? QString::fromStdString(timer->id) : QString();
@@ -115,6 +201,32 @@ qint64 ShowFixture::remainingMs() const {
     const auto &state = *_container.roomStateProvider().state();
     return state.transport.running ? state.transport.liveRemainingMs(_container.clock().nowMs())
                                    : state.transport.remainingMs;
+}
+
+void ShowFixture::answerNextFileDialog(const QString &path) {
+    _fileChooser->answerNext(path);
+}
+
+void ShowFixture::cancelNextFileDialog() {
+    _fileChooser->answerNext(std::nullopt);
+}
+
+bool ShowFixture::fileDialogOpen() const {
+    return _fileChooser->dialogOpen();
+}
+
+QString ShowFixture::lastFileDialog() const {
+    return _fileChooser->lastDialog();
+}
+
+QString ShowFixture::scratchPath(const QString &name) const {
+    return _scratch.filePath(name);
+}
+
+bool ShowFixture::writeTextFile(const QString &path, const QString &text) {
+    QFile file(path);
+    const QByteArray bytes = text.toUtf8();
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 QString ShowFixture::screenshotPath(const QString &name) {

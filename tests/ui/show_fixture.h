@@ -2,7 +2,10 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTcpServer>
+#include <QTemporaryDir>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -11,6 +14,8 @@ class Container;
 } // namespace chronel::providers
 
 namespace chronel::tests {
+
+class ScriptedFileChooser;
 
 // The show as QML tests set it up and read it back: a thin door onto the program's engine.
 class ShowFixture : public QObject {
@@ -22,13 +27,17 @@ class ShowFixture : public QObject {
     Q_PROPERTY(QString messageText READ messageText)
     Q_PROPERTY(QString messageColor READ messageColor)
     Q_PROPERTY(bool autoAdvance READ autoAdvance)
+    Q_PROPERTY(bool fileDialogOpen READ fileDialogOpen)
+    Q_PROPERTY(QString lastFileDialog READ lastFileDialog)
     Q_PROPERTY(bool blackout READ blackout)
     Q_PROPERTY(bool serverRunning READ serverRunning)
     Q_PROPERTY(int serverPort READ serverPort)
 public:
     explicit ShowFixture(providers::Container &container, QObject *parent = nullptr);
+    ~ShowFixture() override;
 
-    // An empty running order, no message, no blackout, the server stopped and its flag down.
+    // An empty running order, no message, no blackout, the server stopped and its flag down, no
+    // file dialog.
     Q_INVOKABLE void reset();
     // Appends a timer and returns its id.
     Q_INVOKABLE QString addTimer(const QString &title, const QString &speaker, qint64 durationMs);
@@ -45,11 +54,45 @@ public:
     Q_INVOKABLE static QString clipboardText();
     Q_INVOKABLE static void setClipboardText(const QString &text);
 
+    // The timecode ingest. {listening, artNet, proDjLink, rtpMidi, networkInterface}, as the last
+    // configuration left them.
+    Q_INVOKABLE QVariantMap timecodeIngestor() const;
+    // The stored settings; an empty address removes it.
+    Q_INVOKABLE void setTimecodeInterfaceSetting(const QString &address);
+    Q_INVOKABLE QString timecodeInterfaceSetting() const;
+    Q_INVOKABLE bool timecodeListeningSetting() const;
+    // The tc of the show's last timecode; empty when there is none.
+    Q_INVOKABLE QString showTimecode() const;
+    Q_INVOKABLE static bool udpPortIsFree(int port);
+    // An Art-Net OpTimeCode datagram to 127.0.0.1:6454, this machine only.
+    Q_INVOKABLE static void sendArtNetTimecode(int hours, int minutes, int seconds, int frames, int type);
+
+    // The displays' look: {logoUrl, backgroundUrl (empty when none), logoScale, logoPosition,
+    // showCurrentTime, showTimecode}.
+    Q_INVOKABLE QVariantMap customization() const;
+    Q_INVOKABLE void setLogo(const QString &url, double scale, const QString &position);
+    Q_INVOKABLE void startServer();
+    // Every address the window asked the desktop to open since the last reset; none is opened.
+    [[nodiscard]] Q_INVOKABLE QStringList openedUrls() const { return _openedUrls; }
+
     Q_INVOKABLE QString timerId(int index) const;
     Q_INVOKABLE QString timerTitle(int index) const;
     Q_INVOKABLE QString timerSpeaker(int index) const;
     Q_INVOKABLE qint64 timerDurationMs(int index) const;
     Q_INVOKABLE qint64 remainingMs() const;
+    // The window's file dialogs are scripted: each answers the dialog that is open, or else the
+    // next one to open. lastFileDialog reads "save|<title>|<suggested name>|<extensions>" or
+    // "open|<title>|<extensions>".
+    Q_INVOKABLE void answerNextFileDialog(const QString &path);
+    Q_INVOKABLE void cancelNextFileDialog();
+    [[nodiscard]] bool fileDialogOpen() const;
+    [[nodiscard]] QString lastFileDialog() const;
+
+    // A file of the given name in a folder of the run's own; writeTextFile gives false when the
+    // file could not be written.
+    Q_INVOKABLE QString scratchPath(const QString &name) const;
+    Q_INVOKABLE static bool writeTextFile(const QString &path, const QString &text);
+
     // Where a screenshot of this name goes: the folder the run names in CHRONEL_SCREENSHOT_DIR.
     Q_INVOKABLE static QString screenshotPath(const QString &name);
 
@@ -66,7 +109,11 @@ public:
 
 private:
     providers::Container &_container;
+    QStringList _openedUrls;
     std::unique_ptr<QTcpServer> _occupied;
+    // Installed in the container by the constructor, which owns it.
+    ScriptedFileChooser *_fileChooser;
+    QTemporaryDir _scratch;
 };
 
 } // namespace chronel::tests

@@ -25,6 +25,7 @@ public:
     ViewModelFixture(const ViewModelFixture &) = delete;
     ViewModelFixture &operator=(const ViewModelFixture &) = delete;
 
+    providers::Container &container() { return *_container; }
     providers::RoomStateNotifier &engine() { return _container->roomStateProvider(); }
     const models::RoomState &state() { return *engine().state(); }
 

@@ -584,6 +584,8 @@ describe('stage look', () => {
   const screens = [
     { name: 'viewer-1920x1080.png', viewport: { width: 1920, height: 1080 }, scale: 1 },
     { name: 'viewer-phone.png', viewport: { width: 390, height: 844 }, scale: 2 },
+    // The display of the README (docs/display.png).
+    { name: 'display.png', viewport: { width: 1280, height: 720 }, scale: 1 },
   ];
 
   it('looks like a stage display on a wall screen and on a phone', async () => {

@@ -26,19 +26,39 @@ Page {
         }
     }
 
+    // The panels one under the other, full width, scrolling when they outgrow the window.
     ScrollView {
         id: scroller
+        objectName: "configurationScroller"
         anchors.fill: parent
         contentWidth: availableWidth
+        contentHeight: column.implicitHeight + 32
+        ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
         ColumnLayout {
-            width: scroller.availableWidth
+            id: column
+            width: scroller.availableWidth - 32
+            x: 16
+            y: 16
             spacing: 16
 
+            TimeCodeControls {
+                Layout.fillWidth: true
+            }
+            ViewerCustomizationControls {
+                Layout.fillWidth: true
+            }
+            ExportImportControls {
+                objectName: "exportImportControls"
+                Layout.fillWidth: true
+            }
+            TimerExportImportWidget {
+                objectName: "timerExportImportWidget"
+                Layout.fillWidth: true
+            }
             RemoteControlPanel {
                 objectName: "remoteControlPanel"
                 Layout.fillWidth: true
-                Layout.margins: 16
             }
         }
     }

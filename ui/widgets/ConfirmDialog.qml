@@ -3,11 +3,13 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import Chronel.Ui
 
-// A modal question with "Annuler" and a red confirming button. Dismissing it counts as no.
+// A modal question with "Annuler" and a confirming button, red unless told otherwise. Dismissing it
+// counts as no.
 Dialog {
     id: dialog
     property string text
     property string confirmText
+    property color confirmColor: Theme.redButton
     signal confirmed()
 
     modal: true
@@ -36,7 +38,7 @@ Dialog {
             objectName: "confirmButton"
             text: dialog.confirmText
             highlighted: true
-            Material.accent: Theme.redButton
+            Material.accent: dialog.confirmColor
             Material.foreground: "white"
             Accessible.name: text
             Accessible.onPressAction: clicked()

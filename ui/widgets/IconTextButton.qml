@@ -15,27 +15,34 @@ Button {
     // A screen reader's or an automation tool's "Press" reaches the button as a click.
     Accessible.onPressAction: button.clicked()
 
-    contentItem: RowLayout {
-        spacing: 8
-        BusyIndicator {
-            visible: button.busy
-            running: button.busy
-            Layout.preferredWidth: 16
-            Layout.preferredHeight: 16
-            padding: 0
-        }
-        Icon {
-            visible: !button.busy && button.iconName !== ""
-            name: button.iconName
-            color: button.iconColor
-            Layout.preferredWidth: 18
-            Layout.preferredHeight: 18
-        }
-        Label {
-            text: button.text
-            font: button.font
-            color: button.iconColor
-            Layout.alignment: Qt.AlignVCenter
+    // Centred when the button is wider than its content.
+    contentItem: Item {
+        implicitWidth: content.implicitWidth
+        implicitHeight: content.implicitHeight
+        RowLayout {
+            id: content
+            anchors.centerIn: parent
+            spacing: 8
+            BusyIndicator {
+                visible: button.busy
+                running: button.busy
+                Layout.preferredWidth: 16
+                Layout.preferredHeight: 16
+                padding: 0
+            }
+            Icon {
+                visible: !button.busy && button.iconName !== ""
+                name: button.iconName
+                color: button.iconColor
+                Layout.preferredWidth: 18
+                Layout.preferredHeight: 18
+            }
+            Label {
+                text: button.text
+                font: button.font
+                color: button.iconColor
+                Layout.alignment: Qt.AlignVCenter
+            }
         }
     }
 }

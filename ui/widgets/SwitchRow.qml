@@ -21,6 +21,7 @@ ItemDelegate {
     contentItem: RowLayout {
         spacing: 16
         Icon {
+            visible: row.iconName !== ""
             name: row.iconName
             color: row.iconColor
             Layout.preferredWidth: 24

@@ -178,6 +178,67 @@ const std::map<QString, Drawing> &drawings() {
          [](const Pen &pen) {
              pen.fill(polygon({{13, 2}, {5, 13.5}, {11, 13.5}, {10, 22}, {19, 9.5}, {13, 9.5}}));
          }},
+        {"table_chart",
+         [](const Pen &pen) {
+             QPainterPath grid;
+             grid.addRoundedRect(3.5, 4.5, 17, 15, 1.5, 1.5);
+             grid.addPath(line({3.5, 9.5}, {20.5, 9.5}));
+             grid.addPath(line({3.5, 14.5}, {20.5, 14.5}));
+             grid.addPath(line({9.5, 4.5}, {9.5, 19.5}));
+             pen.stroke(grid, 1.8);
+         }},
+        {"code",
+         [](const Pen &pen) {
+             QPainterPath brackets({8, 7});
+             brackets.lineTo(3.5, 12);
+             brackets.lineTo(8, 17);
+             brackets.moveTo(16, 7);
+             brackets.lineTo(20.5, 12);
+             brackets.lineTo(16, 17);
+             pen.stroke(brackets, 2.2);
+         }},
+        {"upload",
+         [](const Pen &pen) {
+             QPainterPath arrow = line({12, 16}, {12, 4});
+             arrow.moveTo(7, 9);
+             arrow.lineTo(12, 4);
+             arrow.lineTo(17, 9);
+             arrow.addPath(line({5, 20}, {19, 20}));
+             pen.stroke(arrow, 2.2);
+         }},
+        {"download",
+         [](const Pen &pen) {
+             QPainterPath arrow = line({12, 4}, {12, 15});
+             arrow.moveTo(7, 10);
+             arrow.lineTo(12, 15);
+             arrow.lineTo(17, 10);
+             arrow.addPath(line({5, 20}, {19, 20}));
+             pen.stroke(arrow, 2.2);
+         }},
+        {"upload_file",
+         [](const Pen &pen) {
+             QPainterPath file = polygon({{6, 3}, {14, 3}, {19, 8}, {19, 21}, {6, 21}});
+             file.moveTo(14, 3);
+             file.lineTo(14, 8);
+             file.lineTo(19, 8);
+             file.addPath(line({12.5, 18}, {12.5, 11}));
+             file.moveTo(9.5, 14);
+             file.lineTo(12.5, 11);
+             file.lineTo(15.5, 14);
+             pen.stroke(file, 1.8);
+         }},
+        {"import_export",
+         [](const Pen &pen) {
+             QPainterPath arrows = line({8, 20}, {8, 4});
+             arrows.moveTo(4, 8);
+             arrows.lineTo(8, 4);
+             arrows.lineTo(12, 8);
+             arrows.addPath(line({16, 4}, {16, 20}));
+             arrows.moveTo(12, 16);
+             arrows.lineTo(16, 20);
+             arrows.lineTo(20, 16);
+             pen.stroke(arrows, 2.0);
+         }},
         {"check",
          [](const Pen &pen) {
              QPainterPath tick({4.5, 12.5});
@@ -237,6 +298,73 @@ const std::map<QString, Drawing> &drawings() {
              lines.addPath(line({9, 12}, {20, 12}));
              lines.addPath(line({9, 17.5}, {20, 17.5}));
              pen.stroke(lines, 2.0);
+         }},
+        {"palette",
+         [](const Pen &pen) {
+             QPainterPath board({12, 2.5});
+             board.cubicTo({6, 2.5}, {2.5, 7}, {2.5, 12});
+             board.cubicTo({2.5, 17.5}, {6.5, 21.5}, {12, 21.5});
+             board.cubicTo({14, 21.5}, {14.5, 19}, {13, 17.5});
+             board.cubicTo({11.5, 16}, {13, 14}, {15, 14});
+             board.lineTo(17.5, 14);
+             board.cubicTo({20, 14}, {21.5, 12}, {21.5, 10});
+             board.cubicTo({21.5, 5.5}, {17, 2.5}, {12, 2.5});
+             pen.stroke(board, 1.8);
+             QPainterPath dots = circle({7, 11}, 1.5);
+             dots.addPath(circle({9.5, 6.8}, 1.5));
+             dots.addPath(circle({14.5, 6.8}, 1.5));
+             dots.addPath(circle({17.5, 10.3}, 1.5));
+             pen.fill(dots);
+         }},
+        {"image",
+         [](const Pen &pen) {
+             QPainterPath frame;
+             frame.addRoundedRect(3.5, 4.5, 17, 15, 2, 2);
+             pen.stroke(frame, 1.8);
+             pen.fill(polygon({{6, 17}, {10, 11.5}, {13, 15}, {15, 12.5}, {18, 17}}));
+         }},
+        {"wallpaper",
+         [](const Pen &pen) {
+             QPainterPath corners({3, 8});
+             corners.lineTo(3, 3);
+             corners.lineTo(8, 3);
+             corners.moveTo(16, 3);
+             corners.lineTo(21, 3);
+             corners.lineTo(21, 8);
+             corners.moveTo(21, 16);
+             corners.lineTo(21, 21);
+             corners.lineTo(16, 21);
+             corners.moveTo(8, 21);
+             corners.lineTo(3, 21);
+             corners.lineTo(3, 16);
+             pen.stroke(corners, 1.8);
+             pen.fill(polygon({{6.5, 17.5}, {10, 12.5}, {12.5, 15.5}, {14.5, 13}, {17.5, 17.5}}));
+             pen.fill(circle({15.5, 8.5}, 1.6));
+         }},
+        {"close",
+         [](const Pen &pen) {
+             QPainterPath cross = line({6, 6}, {18, 18});
+             cross.addPath(line({18, 6}, {6, 18}));
+             pen.stroke(cross, 2.4);
+         }},
+        {"folder",
+         [](const Pen &pen) {
+             QPainterPath folder({2.5, 6});
+             folder.lineTo(2.5, 19);
+             folder.lineTo(21.5, 19);
+             folder.lineTo(21.5, 8);
+             folder.lineTo(11.5, 8);
+             folder.lineTo(9.5, 5);
+             folder.lineTo(3.5, 5);
+             folder.closeSubpath();
+             pen.fill(folder);
+         }},
+        {"link",
+         [](const Pen &pen) {
+             QPainterPath links;
+             links.addRoundedRect(2.5, 8.5, 10, 7, 3.5, 3.5);
+             links.addRoundedRect(11.5, 8.5, 10, 7, 3.5, 3.5);
+             pen.stroke(links, 1.8);
          }},
     };
     return all;

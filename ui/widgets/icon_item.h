@@ -11,7 +11,8 @@ namespace chronel::ui {
 // size: "timer", "timer_off", "play", "pause", "play_circle", "skip_previous", "skip_next",
 // "replay", "share", "settings", "add", "clear_all", "edit", "delete", "warning", "visibility",
 // "visibility_off", "bolt", "check", "arrow_back", "dns", "playlist_play", "stop", "content_copy",
-// "list". An unknown name draws nothing.
+// "list", "table_chart", "code", "upload", "download", "upload_file", "import_export", "palette",
+// "image", "wallpaper", "close", "folder", "link". An unknown name draws nothing.
 class IconItem : public QQuickPaintedItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(Icon)

@@ -24,6 +24,11 @@ TestCase {
         tryVerify(() => findChild(app.contentItem, "remoteControlPanel") !== null)
         const navigator = child("navigator")
         tryVerify(() => !navigator.busy)
+        // The panel stands below others on the page: scroll it into the window.
+        const flick = child("configurationScroller").contentItem
+        const top = child("remoteControlPanel").mapToItem(flick.contentItem, 0, 0).y - 16
+        flick.contentY = Math.max(0, Math.min(top, flick.contentHeight - flick.height))
+        waitForRendering(app.contentItem)
     }
 
     function cleanup() {

@@ -64,9 +64,39 @@ TestCase {
         tryVerify(() => findChild(app.contentItem, "remoteControlPanel") !== null)
         const panel = findChild(app.contentItem, "remoteControlPanel")
         tryVerify(() => !findChild(app.contentItem, "navigator").busy)
-        waitForRendering(panel)
+        const flick = findChild(app.contentItem, "configurationScroller").contentItem
+        const top = panel.mapToItem(flick.contentItem, 0, 0).y - 16
+        flick.contentY = Math.max(0, Math.min(top, flick.contentHeight - flick.height))
+        waitForRendering(app.contentItem)
         wait(300)
         grabImage(app.contentItem).save(Show.screenshotPath("remote_control_panel.png"))
+        app.closeConfirmed = true
+        Show.reset()
+    }
+
+    function test_configurationPage() {
+        Show.reset()
+        Show.addTimer("Ouverture", "Claire Martin", 300000)
+        Show.addTimer("Keynote: l'avenir des événements", "Jean Dupont", 2700000)
+        Show.addTimer("Clôture", "", 120000)
+
+        const component = Qt.createComponent("qrc:/qt/qml/Chronel/Ui/Main.qml")
+        const app = createTemporaryObject(component, null)
+        verify(app, component.errorString())
+        app.visible = true
+        waitForRendering(app.contentItem)
+        mouseClick(findChild(app.contentItem, "configurationButton"))
+        let page = null
+        tryVerify(() => (page = findChild(app.contentItem, "configurationPage")) !== null
+                  && page.StackView.status === StackView.Active)
+        // The exchange panels, below the timecode and display panels.
+        const panel = findChild(app.contentItem, "exportImportControls")
+        const flick = findChild(app.contentItem, "configurationScroller").contentItem
+        const top = panel.mapToItem(flick.contentItem, 0, 0).y - 16
+        flick.contentY = Math.max(0, Math.min(top, flick.contentHeight - flick.height))
+        waitForRendering(app.contentItem)
+        wait(300)
+        grabImage(app.contentItem).save(Show.screenshotPath("configuration_page.png"))
         app.closeConfirmed = true
         Show.reset()
     }

@@ -1,0 +1,138 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Chronel.Ui
+import Chronel.Testing
+
+TestCase {
+    id: testCase
+    name: "TimeCodeControls"
+    when: windowShown
+
+    property var app
+
+    function init() {
+        failOnWarning(/.?/)
+        Show.reset()
+        // Loopback only: the listeners of these tests hear nothing from any other machine.
+        Show.setTimecodeInterfaceSetting("127.0.0.1")
+        const component = Qt.createComponent("qrc:/qt/qml/Chronel/Ui/Main.qml")
+        app = createTemporaryObject(component, null)
+        verify(app, component.errorString())
+        app.visible = true
+        waitForRendering(app.contentItem)
+        mouseClick(child("configurationButton"))
+        tryVerify(() => findChild(app.contentItem, "timeCodeControls") !== null)
+        tryVerify(() => !child("navigator").busy)
+        waitForRendering(app.contentItem)
+    }
+
+    function cleanup() {
+        app.closeConfirmed = true
+        Show.reset()
+        Show.setTimecodeInterfaceSetting("")
+    }
+
+    function child(name) {
+        const item = findChild(app.contentItem, name)
+        verify(item, "no item named " + name)
+        return item
+    }
+
+    function listenButton() {
+        return child("listenButton")
+    }
+
+    function test_switchesReachTheIngestorAtTheNextStart() {
+        compare(child("protocolCountBadge").text, "1 protocole sélectionné")
+        verify(child("startHint").visible)
+        verify(!child("activeProtocolsBlock").visible)
+        compare(listenButton().text, "Démarrer l'écoute")
+
+        mouseClick(child("artNetSwitch"))
+        mouseClick(child("proDjLinkSwitch"))
+        mouseClick(child("rtpMidiSwitch"))
+        verify(!child("artNetSwitch").on)
+        compare(child("protocolCountBadge").text, "2 protocoles sélectionnés")
+        verify(!Show.timecodeIngestor().proDjLink)
+
+        mouseClick(listenButton())
+        let ingestor = Show.timecodeIngestor()
+        verify(ingestor.listening)
+        verify(!ingestor.artNet)
+        verify(ingestor.proDjLink)
+        verify(ingestor.rtpMidi)
+        compare(ingestor.networkInterface, "127.0.0.1")
+        verify(Show.timecodeListeningSetting())
+        compare(listenButton().text, "Arrêter l'écoute")
+        verify(!child("protocolCountBadge").visible)
+        verify(!child("startHint").visible)
+        verify(child("waitingBlock").visible)
+        compare(child("diagnosticLine1").text, "• Interface: 127.0.0.1")
+        verify(child("activeProtocolsBlock").visible)
+        verify(!child("noProtocolLine").visible)
+        compare(child("activeInterfaceLine").text, "Interface: 127.0.0.1")
+
+        // Switched while listening: shown at once, used at the next start.
+        mouseClick(child("proDjLinkSwitch"))
+        mouseClick(child("rtpMidiSwitch"))
+        verify(child("noProtocolLine").visible)
+        verify(Show.timecodeIngestor().proDjLink)
+
+        mouseClick(listenButton())
+        verify(!Show.timecodeIngestor().listening)
+        verify(!Show.timecodeListeningSetting())
+        compare(child("protocolCountBadge").text, "0 protocole sélectionné")
+        mouseClick(listenButton())
+        ingestor = Show.timecodeIngestor()
+        verify(ingestor.listening)
+        verify(!ingestor.artNet && !ingestor.proDjLink && !ingestor.rtpMidi)
+        verify(child("noProtocolLine").visible)
+    }
+
+    function test_artNetOverLoopbackShowsTheLastSignal() {
+        if (!Show.udpPortIsFree(6454))
+            skip("UDP port 6454 is taken on this machine")
+        mouseClick(listenButton())
+        verify(Show.timecodeIngestor().artNet)
+        Show.sendArtNetTimecode(2, 3, 4, 5, 2)
+        tryVerify(() => child("lastSignalBlock").visible)
+        verify(!child("waitingBlock").visible)
+        compare(child("signalLine0").text, "Type: TimeCodeType.artnet")
+        compare(child("signalLine1").text, "TC: 02:03:04:05")
+        compare(child("signalLine2").text, "FPS: fps2997")
+        compare(child("signalLine3").text, "Drop Frame: true")
+        compare(child("signalLine4").text, "Source: UDP 6454 (127.0.0.1)")
+        verify(child("signalLine5").text.startsWith("Timestamp: "))
+        compare(Show.showTimecode(), "02:03:04:05")
+
+        Show.sendArtNetTimecode(2, 3, 4, 6, 1)
+        tryCompare(child("signalLine1"), "text", "TC: 02:03:04:06")
+        compare(child("signalLine2").text, "FPS: fps25")
+
+        mouseClick(listenButton())
+        verify(!child("lastSignalBlock").visible)
+        verify(child("startHint").visible)
+        compare(Show.showTimecode(), "02:03:04:06")
+    }
+
+    function test_aChosenInterfaceIsStored() {
+        const box = child("timecodeInterfaceBox")
+        // The stored loopback address is no entry of the list but still shows.
+        compare(box.displayText, "127.0.0.1")
+        if (box.count === 0)
+            skip("no network interface besides loopback on this machine")
+        mouseClick(box)
+        tryVerify(() => box.popup.opened)
+        const entry = box.popup.contentItem.itemAtIndex(0)
+        verify(entry)
+        mouseClick(entry)
+        tryVerify(() => !box.popup.opened)
+        const address = box.currentValue
+        verify(address !== "")
+        compare(Show.timecodeInterfaceSetting(), address)
+        compare(box.currentIndex, 0)
+        mouseClick(listenButton())
+        compare(Show.timecodeIngestor().networkInterface, address)
+    }
+}

@@ -1,0 +1,48 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Chronel.Ui
+import Chronel.Testing
+
+// The timecode and display panels as the operator sees them during a show.
+TestCase {
+    name: "ConfigurationPanels"
+    when: windowShown
+
+    function test_timecodeAndCustomizationPanels() {
+        Show.reset()
+        Show.setTimecodeInterfaceSetting("127.0.0.1")
+        Show.setLogo("/hosted_images/logo_conference.png", 1.5, "top-right")
+        const component = Qt.createComponent("qrc:/qt/qml/Chronel/Ui/Main.qml")
+        const app = createTemporaryObject(component, null)
+        verify(app, component.errorString())
+        app.visible = true
+        waitForRendering(app.contentItem)
+        findChild(app.contentItem, "configurationButton").clicked()
+        tryVerify(() => findChild(app.contentItem, "timeCodeControls") !== null)
+        tryVerify(() => !findChild(app.contentItem, "navigator").busy)
+        const timecode = findChild(app.contentItem, "timeCodeControls")
+        timecode.viewModel.rtpMidi = true
+        const portFree = Show.udpPortIsFree(6454)
+        timecode.viewModel.toggleListening()
+        if (portFree) {
+            Show.sendArtNetTimecode(1, 12, 45, 17, 1)
+            tryVerify(() => timecode.viewModel.hasSignal, 3000)
+        }
+        waitForRendering(app.contentItem)
+        wait(300)
+        grabImage(app.contentItem).save(Show.screenshotPath("timecode_controls.png"))
+
+        const look = findChild(app.contentItem, "viewerCustomizationControls")
+        look.viewModel.setBackgroundAddress("https://exemple.com/images/fond_scene.jpg")
+        look.viewModel.showCurrentTime = true
+        const flick = findChild(app.contentItem, "configurationScroller").contentItem
+        flick.contentY = Math.max(0, look.mapToItem(flick.contentItem, 0, 0).y - 16)
+        waitForRendering(app.contentItem)
+        wait(300)
+        grabImage(app.contentItem).save(Show.screenshotPath("viewer_customization.png"))
+        app.closeConfirmed = true
+        Show.reset()
+        Show.setTimecodeInterfaceSetting("")
+    }
+}

@@ -1,0 +1,305 @@
+#include "models/log_sink.h"
+#include "providers/app_settings_provider.h"
+#include "services/settings/settings_store.h"
+#include "services/timecode/timecode_ingestor.h"
+#include "ui/widgets/timecode_controls_view_model.h"
+#include "view_model_fixture.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <ctime>
+#include <memory>
+
+using chronel::LogCapture;
+using chronel::models::FrameRate;
+using chronel::models::TimeCodeSignal;
+using chronel::models::TimeCodeType;
+using chronel::services::InterfaceAddresses;
+using chronel::services::InterfaceEnumeration;
+using chronel::services::InterfaceEnumerator;
+using chronel::services::TimeCodeIngestor;
+using chronel::tests::ViewModelFixture;
+using chronel::ui::TimeCodeControlsViewModel;
+
+Q_DECLARE_METATYPE(TimeCodeType)
+Q_DECLARE_METATYPE(FrameRate)
+
+namespace {
+
+const QString timecodeInterfaceKey = QStringLiteral("timecode_network_interface");
+
+// A machine with the given interfaces, one address each: {name, address, name, address, ...}.
+InterfaceEnumerator machine(const QStringList &namesAndAddresses) {
+    return [namesAndAddresses] {
+        InterfaceEnumeration found;
+        for (qsizetype i = 0; i + 1 < namesAndAddresses.size(); i += 2) {
+            found.interfaces.push_back(InterfaceAddresses{
+                .name = namesAndAddresses[i], .addresses = {QHostAddress(namesAndAddresses[i + 1])}});
+        }
+        return found;
+    };
+}
+
+TimeCodeSignal signalAt(std::int64_t timestamp) {
+    return {.type = TimeCodeType::artnet,
+            .tc = "01:02:03:04",
+            .fps = FrameRate::fps25,
+            .drop = false,
+            .source = "UDP 6454 (127.0.0.1)",
+            .timestamp = timestamp};
+}
+
+} // namespace
+
+class TimeCodeControlsViewModelTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ViewModelFixture> _fixture;
+    std::unique_ptr<TimeCodeControlsViewModel> _panel;
+
+    TimeCodeIngestor &ingestor() {
+        return chronel::providers::Container::instance()->timeCodeIngestorProvider();
+    }
+    chronel::providers::AppSettingsNotifier &settings() {
+        return chronel::providers::Container::instance()->appSettingsProvider();
+    }
+    void makePanel(const QStringList &interfaces) {
+        _panel = std::make_unique<TimeCodeControlsViewModel>(machine(interfaces), nullptr);
+    }
+
+private slots:
+    void initTestCase() {
+        // A zone an hour east of UTC without summer time, so the local time is plainly converted.
+        qputenv("TZ", "CET-1");
+        tzset();
+    }
+
+    void init() {
+        chronel::services::SettingsStore().writeText(timecodeInterfaceKey, std::nullopt);
+        _fixture = std::make_unique<ViewModelFixture>();
+    }
+
+    void cleanup() {
+        _panel.reset();
+        _fixture.reset();
+    }
+
+    void protocolChoices_data() {
+        QTest::addColumn<bool>("artNet");
+        QTest::addColumn<bool>("proDjLink");
+        QTest::addColumn<bool>("rtpMidi");
+        QTest::addColumn<QString>("countText");
+        QTest::addColumn<QStringList>("activeLines");
+
+        const QString artNet = QStringLiteral("• Art-Net TimeCode (UDP 6454)");
+        const QString proDjLink = QStringLiteral("• Pro DJ Link (UDP 50001)");
+        const QString rtpMidi = QStringLiteral("• RTP-MIDI (UDP 5004)");
+        QTest::newRow("none") << false << false << false << "0 protocole sélectionné" << QStringList();
+        QTest::newRow("Art-Net only")
+            << true << false << false << "1 protocole sélectionné" << QStringList{artNet};
+        QTest::newRow("RTP-MIDI only")
+            << false << false << true << "1 protocole sélectionné" << QStringList{rtpMidi};
+        QTest::newRow("two") << true << false << true << "2 protocoles sélectionnés"
+                             << QStringList{artNet, rtpMidi};
+        QTest::newRow("all three") << true << true << true << "3 protocoles sélectionnés"
+                                   << QStringList{artNet, proDjLink, rtpMidi};
+    }
+
+    void protocolChoices() {
+        QFETCH(bool, artNet);
+        QFETCH(bool, proDjLink);
+        QFETCH(bool, rtpMidi);
+        QFETCH(QString, countText);
+        QFETCH(QStringList, activeLines);
+        makePanel({});
+        QCOMPARE(_panel->protocolCountText(), QStringLiteral("1 protocole sélectionné"));
+        LogCapture log;
+
+        _panel->setArtNet(artNet);
+        _panel->setProDjLink(proDjLink);
+        _panel->setRtpMidi(rtpMidi);
+
+        QCOMPARE(_panel->protocolCountText(), countText);
+        QCOMPARE(_panel->activeProtocolLines(), activeLines);
+        const auto text = [](bool on) { return on ? std::string("true") : std::string("false"); };
+        if (!log.lines().empty()) {
+            QCOMPARE(log.lines().back(), "Sauvegarde des paramètres TimeCode: Art-Net=" + text(artNet) +
+                                             ", Pro DJ Link=" + text(proDjLink) +
+                                             ", RTP-MIDI=" + text(rtpMidi));
+        }
+        // The choices wait for the next start.
+        QVERIFY(ingestor().artNetEnabled() && !ingestor().proDjLinkEnabled() && !ingestor().rtpMidiEnabled());
+    }
+
+    void signalLines_data() {
+        QTest::addColumn<TimeCodeType>("type");
+        QTest::addColumn<FrameRate>("fps");
+        QTest::addColumn<bool>("drop");
+        QTest::addColumn<qint64>("timestamp");
+        QTest::addColumn<QStringList>("lines");
+
+        const QString tc = QStringLiteral("TC: 01:02:03:04");
+        const QString source = QStringLiteral("Source: UDP 6454 (127.0.0.1)");
+        QTest::newRow("Art-Net at 25")
+            << TimeCodeType::artnet << FrameRate::fps25 << false << qint64(1'700'000'000'123)
+            << QStringList{"Type: TimeCodeType.artnet", tc,     "FPS: fps25",
+                           "Drop Frame: false",         source, "Timestamp: 2023-11-14 23:13:20.123"};
+        QTest::newRow("Pro DJ Link, drop frame")
+            << TimeCodeType::proDjLink << FrameRate::fps2997 << true << qint64(1'700'000'000'000)
+            << QStringList{
+                   "Type: TimeCodeType.proDjLink",      tc, "FPS: fps2997", "Drop Frame: true", source,
+                   "Timestamp: 2023-11-14 23:13:20.000"};
+        QTest::newRow("RTP-MIDI across midnight")
+            << TimeCodeType::rtpMidi << FrameRate::fps24 << false << qint64(1'704'067'199'999)
+            << QStringList{"Type: TimeCodeType.rtpMidi", tc,     "FPS: fps24",
+                           "Drop Frame: false",          source, "Timestamp: 2024-01-01 00:59:59.999"};
+    }
+
+    void signalLines() {
+        QFETCH(TimeCodeType, type);
+        QFETCH(FrameRate, fps);
+        QFETCH(bool, drop);
+        QFETCH(qint64, timestamp);
+        QFETCH(QStringList, lines);
+        TimeCodeSignal signal = signalAt(timestamp);
+        signal.type = type;
+        signal.fps = fps;
+        signal.drop = drop;
+        QCOMPARE(TimeCodeControlsViewModel::signalLines(signal), lines);
+    }
+
+    // Which address the drop-down shows and the next start binds to.
+    void interfaceChoice_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("interfaces");
+        QTest::addColumn<QString>("bound");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("interfaceText");
+
+        const QStringList two{"wlan0", "10.0.0.5", "eth0", "192.168.1.10"};
+        QTest::newRow("nothing stored: the first by name")
+            << "" << two << "192.168.1.10" << 0 << "eth0 (192.168.1.10)"
+            << "192.168.1.10";
+        QTest::newRow("the stored one wins") << "10.0.0.5" << two << "10.0.0.5" << 1 << "wlan0 (10.0.0.5)"
+                                             << "10.0.0.5";
+        QTest::newRow("stored, no longer present")
+            << "172.16.0.9" << two << "172.16.0.9" << -1 << "172.16.0.9"
+            << "172.16.0.9";
+        QTest::newRow("no interface, none stored") << "" << QStringList() << "any" << -1 << ""
+                                                   << "Toutes";
+    }
+
+    void interfaceChoice() {
+        QFETCH(QString, stored);
+        QFETCH(QStringList, interfaces);
+        QFETCH(QString, bound);
+        QFETCH(int, index);
+        QFETCH(QString, shown);
+        QFETCH(QString, interfaceText);
+        if (!stored.isEmpty()) {
+            chronel::services::SettingsStore().writeText(timecodeInterfaceKey, stored.toStdString());
+        }
+        makePanel(interfaces);
+        QCOMPARE(_panel->interfaces().size(), interfaces.size() / 2);
+        QCOMPARE(_panel->interfaceIndex(), index);
+        QCOMPARE(_panel->interfaceDisplayText(), shown);
+        QCOMPARE(_panel->interfaceText(), interfaceText);
+        QCOMPARE(_panel->diagnosticLines().at(1), "• Interface: " + interfaceText);
+        QCOMPARE(_panel->interfaceLine(), "Interface: " + interfaceText);
+
+        // No protocol, so nothing is bound on this machine; the choice is what counts.
+        _panel->setArtNet(false);
+        _panel->toggleListening();
+        QCOMPARE(ingestor().networkInterface(), bound);
+        // A default that the operator did not choose is not stored.
+        QCOMPARE(settings().state().timecodeNetworkInterface,
+                 stored.isEmpty() ? std::nullopt : std::optional<std::string>(stored.toStdString()));
+        ingestor().stopListening();
+    }
+
+    void choosingAnInterfaceStoresItForTheNextStart() {
+        makePanel({"wlan0", "10.0.0.5", "eth0", "192.168.1.10"});
+        _panel->setArtNet(false);
+        _panel->toggleListening();
+        QSignalSpy shown(_panel.get(), &TimeCodeControlsViewModel::selectedInterfaceChanged);
+
+        _panel->chooseInterface(QStringLiteral("10.0.0.5"));
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(_panel->interfaceIndex(), 1);
+        QCOMPARE(settings().state().timecodeNetworkInterface, std::optional<std::string>("10.0.0.5"));
+        QCOMPARE(ingestor().networkInterface(), QStringLiteral("192.168.1.10"));
+
+        _panel->toggleListening();
+        _panel->toggleListening();
+        QCOMPARE(ingestor().networkInterface(), QStringLiteral("10.0.0.5"));
+
+        // Picking the entry shown by default stores it too.
+        _panel->chooseInterface(QStringLiteral("10.0.0.5"));
+        settings().setTimecodeNetworkInterface(std::nullopt);
+        _panel->chooseInterface(QStringLiteral("10.0.0.5"));
+        QCOMPARE(settings().state().timecodeNetworkInterface, std::optional<std::string>("10.0.0.5"));
+    }
+
+    void startShowSignalsAndStop() {
+        makePanel({});
+        _panel->setArtNet(false);
+        QVERIFY(!_panel->listening());
+        QCOMPARE(_panel->buttonText(), QStringLiteral("Démarrer l'écoute"));
+        QSignalSpy listeningChanged(_panel.get(), &TimeCodeControlsViewModel::listeningChanged);
+
+        _panel->toggleListening();
+        QVERIFY(_panel->listening());
+        QVERIFY(ingestor().isListening());
+        QCOMPARE(ingestor().boundSocketCount(), 0);
+        QVERIFY(settings().state().timecodeListening);
+        QCOMPARE(listeningChanged.count(), 1);
+        QCOMPARE(_panel->buttonText(), QStringLiteral("Arrêter l'écoute"));
+        QCOMPARE(_panel->buttonIcon(), QStringLiteral("stop"));
+        QVERIFY(_panel->activeProtocolLines().isEmpty()); // "Aucun protocole activé"
+        QVERIFY(!_panel->hasSignal());
+
+        emit ingestor().timeCodeStream(signalAt(1'700'000'000'123));
+        QVERIFY(_panel->hasSignal());
+        QCOMPARE(_panel->signalLines().at(1), QStringLiteral("TC: 01:02:03:04"));
+        QCOMPARE(_fixture->state().timecode->tc, std::string("01:02:03:04"));
+
+        _panel->toggleListening();
+        QVERIFY(!_panel->listening());
+        QVERIFY(!ingestor().isListening());
+        QVERIFY(!_panel->hasSignal());
+        QVERIFY(!settings().state().timecodeListening);
+        // The show keeps the last timecode it received.
+        QCOMPARE(_fixture->state().timecode->tc, std::string("01:02:03:04"));
+    }
+
+    void aPanelMadeWhileListeningShowsItWithItsOwnDefaults() {
+        ingestor().configureProtocols(false, QStringLiteral("any"), false, false);
+        ingestor().startListening();
+        makePanel({});
+        QVERIFY(_panel->listening());
+        QCOMPARE(_panel->activeProtocolLines(), QStringList{"• Art-Net TimeCode (UDP 6454)"});
+
+        _panel->toggleListening();
+        QVERIFY(!ingestor().isListening());
+    }
+
+    // The switches wait for the next start: the sockets of the running one stay as they are.
+    void aSwitchWhileListeningWaitsForTheNextStart() {
+        makePanel({});
+        _panel->setArtNet(false);
+        _panel->toggleListening();
+        LogCapture log;
+        _panel->setRtpMidi(true);
+        QVERIFY(log.contains(
+            "Sauvegarde des paramètres TimeCode: Art-Net=false, Pro DJ Link=false, RTP-MIDI=true"));
+        QVERIFY(!ingestor().rtpMidiEnabled());
+        QCOMPARE(ingestor().boundSocketCount(), 0);
+        _panel->toggleListening();
+    }
+};
+
+QTEST_GUILESS_MAIN(TimeCodeControlsViewModelTest)
+#include "tst_timecode_controls_view_model.moc"

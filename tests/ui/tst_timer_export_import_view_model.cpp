@@ -1,0 +1,236 @@
+#include "providers/room_state_provider.h"
+#include "scripted_file_chooser.h"
+#include "ui/widgets/timer_export_import_view_model.h"
+#include "view_model_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <set>
+
+using chronel::tests::ScriptedFileChooser;
+using chronel::tests::ViewModelFixture;
+using chronel::ui::TimerExportImportViewModel;
+
+namespace {
+
+QString documents() {
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+QByteArray readBytes(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// "kind|text" of each message shown.
+QStringList shown(const QSignalSpy &spy) {
+    QStringList texts;
+    for (const QList<QVariant> &message : spy) {
+        texts << message.at(1).toString() + QLatin1Char('|') + message.at(0).toString();
+    }
+    return texts;
+}
+
+const QByteArray csvHeader =
+    "Nom,Intervenant,Durée (minutes),Avertissement Jaune (minutes),Avertissement Rouge "
+    "(minutes),Notes\n";
+
+} // namespace
+
+class TimerExportImportViewModelTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ViewModelFixture> _fixture;
+    ScriptedFileChooser *_chooser = nullptr;
+    std::unique_ptr<TimerExportImportViewModel> _panel;
+    QTemporaryDir _folder;
+
+    QString writeFile(const QString &name, const QByteArray &bytes) {
+        const QString path = _folder.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+            qFatal("cannot write the test file");
+        }
+        return path;
+    }
+
+    void addTwoTimers() {
+        (void)_fixture->engine().addTimer(chronel::tests::timer("a", 60'000));
+        (void)_fixture->engine().addTimer(chronel::tests::timer("b", 120'000));
+    }
+
+    // Picks the file in the import dialog of the format and waits for the panel to be done.
+    void importFile(const QString &format, const std::optional<QString> &path) {
+        _panel->importTimers(format);
+        QVERIFY(_panel->importing());
+        QCOMPARE(_chooser->lastDialog(), "open|Importer des timers " + format + "|" + format.toLower());
+        _chooser->answerNext(path);
+        QTRY_VERIFY(!_panel->importing());
+    }
+
+private slots:
+    void init() {
+        QVERIFY(_folder.isValid());
+        QDir(documents()).removeRecursively();
+        QFile::remove(documents());
+        _fixture = std::make_unique<ViewModelFixture>();
+        auto chooser = std::make_unique<ScriptedFileChooser>();
+        _chooser = chooser.get();
+        _fixture->container().installFileChooser(std::move(chooser));
+        _panel = std::make_unique<TimerExportImportViewModel>();
+    }
+
+    void cleanup() {
+        _panel.reset();
+        _fixture.reset();
+    }
+
+    void exports_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("withTimers");
+        QTest::addColumn<bool>("documentsBlocked");
+        QTest::addColumn<QString>("message");
+        const QString folder = documents();
+        QTest::newRow("csv") << "CSV" << true << false
+                             << "success|Export CSV réussi!\nFichier sauvegardé: " + folder +
+                                    "/timers_1700000000000.csv";
+        QTest::newRow("json") << "JSON" << true << false
+                              << "success|Export JSON réussi!\nFichier sauvegardé: " + folder +
+                                     "/timers_1700000000000.json";
+        QTest::newRow("empty list") << "CSV" << false << false << "error|Aucun timer à exporter";
+        // A file stands where the documents folder should be.
+        QTest::newRow("no documents folder")
+            << "JSON" << true << true
+            << "error|Erreur lors de l'export JSON: impossible de créer le dossier " + folder;
+    }
+    void exports() {
+        QFETCH(QString, format);
+        QFETCH(bool, withTimers);
+        QFETCH(bool, documentsBlocked);
+        QFETCH(QString, message);
+        if (withTimers) {
+            addTwoTimers();
+        }
+        if (documentsBlocked) {
+            QFile blocker(documents());
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        QSignalSpy messages(_panel.get(), &TimerExportImportViewModel::message);
+        QSignalSpy exporting(_panel.get(), &TimerExportImportViewModel::exportingChanged);
+        _panel->exportTimers(format);
+        QCOMPARE(shown(messages), QStringList{message});
+        QCOMPARE(exporting.size(), 2);
+        QVERIFY(!_panel->exporting());
+        const QString file = documents() + "/timers_1700000000000." + format.toLower();
+        QCOMPARE(QFileInfo(file).isFile(), message.startsWith("success"));
+        if (message.startsWith("success")) {
+            QVERIFY(readBytes(file).contains("Timer b"));
+        }
+    }
+
+    void imports_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("titlesAfter");
+        const QStringList before{"Timer a", "Timer b"};
+        QTest::newRow("csv")
+            << "CSV"
+            << csvHeader + "\"Un\",\"\",\"5\",\"1\",\"0\",\"\"\n\"Deux\",\"\",\"5\",\"1\",\"0\",\"\"\n"
+                           "\"Trois\",\"\",\"5\",\"1\",\"0\",\"\"\n"
+            << "success|Import CSV réussi!\n3 timer(s) importé(s)"
+            << before + QStringList{"Un", "Deux", "Trois"};
+        QTest::newRow("csv header only")
+            << "CSV" << csvHeader << "error|Aucun timer trouvé dans le fichier CSV" << before;
+        QTest::newRow("json") << "JSON"
+                              << QByteArray(
+                                     R"({"timers": [{"id": "n1", "title": "Neuf", "duration_ms": 1000}]})")
+                              << "success|Import JSON réussi!\n1 timer(s) importé(s)"
+                              << before + QStringList{"Neuf"};
+        QTest::newRow("json with an unreadable timer")
+            << "JSON"
+            << QByteArray(
+                   R"({"timers": [{"id": "n1", "title": "Neuf", "duration_ms": 1000}, {"title": "?"}]})")
+            << "error|Aucun timer trouvé dans le fichier JSON" << before;
+        QTest::newRow("not utf-8") << "CSV" << csvHeader + "\"Caf\xE9\",\"\",\"5\",\"1\",\"0\",\"\"\n"
+                                   << "error|Erreur lors de l'import CSV: impossible de lire " << before;
+    }
+    void imports() {
+        QFETCH(QString, format);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        QFETCH(QStringList, titlesAfter);
+        addTwoTimers();
+        QSignalSpy messages(_panel.get(), &TimerExportImportViewModel::message);
+        importFile(format, writeFile("timers." + format.toLower(), content));
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(shown(messages).first().startsWith(message), qPrintable(shown(messages).first()));
+        QStringList titles;
+        for (const auto &timer : *_fixture->state().timers) {
+            titles << QString::fromStdString(timer.title);
+        }
+        QCOMPARE(titles, titlesAfter);
+    }
+
+    void cancelledDialogShowsNothing() {
+        QSignalSpy messages(_panel.get(), &TimerExportImportViewModel::message);
+        importFile("JSON", std::nullopt);
+        QVERIFY(messages.isEmpty());
+        QVERIFY(_fixture->state().timers->empty());
+    }
+
+    void sameExportImportedTwiceGetsFreshIds() {
+        addTwoTimers();
+        _panel->exportTimers("JSON");
+        const QString exported = documents() + "/timers_1700000000000.json";
+        QSignalSpy messages(_panel.get(), &TimerExportImportViewModel::message);
+        importFile("JSON", exported);
+        importFile("JSON", exported);
+        QCOMPARE(shown(messages),
+                 QStringList(
+                     {"success|Import JSON réussi!\n2 timer(s) importé(s) (2 déjà présent(s) dans la liste: "
+                      "nouvel identifiant attribué)",
+                      "success|Import JSON réussi!\n2 timer(s) importé(s) (2 déjà présent(s) dans la liste: "
+                      "nouvel identifiant attribué)"}));
+        std::set<std::string> ids;
+        for (const auto &timer : *_fixture->state().timers) {
+            ids.insert(timer.id);
+        }
+        QCOMPARE(ids.size(), std::size_t(6));
+    }
+
+    // Timers added before the failed save stay; the operator learns the list was not stored.
+    void failedSaveIsAnError() {
+        (void)_fixture->engine(); // loaded before the block, as in a running program
+        const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QVERIFY(QDir().mkpath(appData + "/timers.json/blocked"));
+        QSignalSpy messages(_panel.get(), &TimerExportImportViewModel::message);
+        importFile("JSON", writeFile("one.json",
+                                     R"({"timers": [{"id": "n1", "title": "Neuf", "duration_ms": 1000}]})"));
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(shown(messages).first().startsWith("error|Erreur lors de l'import JSON: "),
+                 qPrintable(shown(messages).first()));
+        QCOMPARE(_fixture->state().timers->size(), std::size_t(1));
+        QDir(appData).removeRecursively();
+    }
+
+    void panelGoneBeforeTheDialogAnswers() {
+        QSignalSpy messages(_panel.get(), &TimerExportImportViewModel::message);
+        _panel->importTimers("CSV");
+        _panel.reset();
+        _chooser->answerNext(writeFile("t.csv", csvHeader + "\"Un\",\"\",\"5\",\"1\",\"0\",\"\"\n"));
+        QTest::qWait(20);
+        QCOMPARE(messages.size(), 0);
+        QVERIFY(_fixture->state().timers->empty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TimerExportImportViewModelTest)
+#include "tst_timer_export_import_view_model.moc"

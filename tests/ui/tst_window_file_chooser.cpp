@@ -1,0 +1,103 @@
+#include "ui/shell/window_file_chooser.h"
+
+#include <QDir>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+
+using chronel::ui::WindowFileChooser;
+
+// The real dialogs over a real window, answered the way the operator's clicks answer them.
+class WindowFileChooserTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        _engine = std::make_unique<QQmlApplicationEngine>();
+        _engine->loadData("import QtQuick\nWindow { width: 900; height: 700; visible: true }\n");
+        QCOMPARE(_engine->rootObjects().size(), 1);
+        _window = qobject_cast<QQuickWindow *>(_engine->rootObjects().first());
+        QVERIFY(_window);
+        QDir().mkpath(documents());
+    }
+
+    void cleanup() { _engine.reset(); }
+
+    void nameFilters_data() {
+        QTest::addColumn<QStringList>("extensions");
+        QTest::addColumn<QStringList>("filters");
+        QTest::newRow("one") << QStringList{"json"} << QStringList{"Fichiers JSON (*.json)"};
+        QTest::newRow("several") << QStringList{"png", "jpg"}
+                                 << QStringList{"Fichiers PNG, JPG (*.png *.jpg)"};
+        QTest::newRow("any") << QStringList{} << QStringList{};
+    }
+    void nameFilters() {
+        QFETCH(QStringList, extensions);
+        QFETCH(QStringList, filters);
+        QCOMPARE(WindowFileChooser::nameFilters(extensions), filters);
+    }
+
+    void saveDialogSuggestsANameInTheDocumentsFolder() {
+        WindowFileChooser chooser(*_engine, *_window);
+        std::optional<std::optional<QString>> answer;
+        chooser.chooseSavePath("Exporter la configuration", "chronel_config_1.json", {"json"},
+                               [&](std::optional<QString> path) { answer = path; });
+        QObject *dialog = openDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->property("title").toString(), QString("Exporter la configuration"));
+        QCOMPARE(dialog->property("fileMode").toInt(), 2);
+        QCOMPARE(dialog->property("nameFilters").toStringList(), QStringList{"Fichiers JSON (*.json)"});
+        QCOMPARE(dialog->property("selectedFile").toUrl().fileName(), QString("chronel_config_1.json"));
+
+        // The operator keeps the suggested name, in the documents folder.
+        const QString chosen = QDir(documents()).filePath("chronel_config_1.json");
+        QMetaObject::invokeMethod(dialog, "accept");
+        QVERIFY(answer);
+        QCOMPARE(answer->value_or("<none>"), chosen);
+        QTRY_VERIFY(openDialog() == nullptr);
+    }
+
+    void openDialogCancelled() {
+        WindowFileChooser chooser(*_engine, *_window);
+        int answers = 0;
+        std::optional<QStringList> paths{QStringList{"not answered"}};
+        chooser.chooseOpenFile("Importer la configuration", {"json"}, [&](std::optional<QStringList> chosen) {
+            ++answers;
+            paths = chosen;
+        });
+        QObject *dialog = openDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->property("fileMode").toInt(), 0);
+        QMetaObject::invokeMethod(dialog, "reject");
+        QCOMPARE(answers, 1);
+        QVERIFY(!paths);
+        QTRY_VERIFY(openDialog() == nullptr);
+    }
+
+    void windowGoneAnswersCancelled() {
+        WindowFileChooser chooser(*_engine, *_window);
+        _engine.reset();
+        int answers = 0;
+        chooser.chooseOpenFile("Importer", {"csv"}, [&](std::optional<QStringList> chosen) {
+            ++answers;
+            QVERIFY(!chosen);
+        });
+        QCOMPARE(answers, 1);
+    }
+
+private:
+    static QString documents() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
+
+    QObject *openDialog() const { return _window->contentItem()->findChild<QObject *>("fileDialog"); }
+
+    std::unique_ptr<QQmlApplicationEngine> _engine;
+    QQuickWindow *_window = nullptr;
+};
+
+QTEST_MAIN(WindowFileChooserTest)
+#include "tst_window_file_chooser.moc"

@@ -1,0 +1,216 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Chronel.Ui
+
+// The network timecode listeners: start and stop, the protocols and interface of the next start,
+// and the last signal received.
+Pane {
+    id: panel
+    objectName: "timeCodeControls"
+    Material.background: Theme.surface
+    Material.elevation: 1
+    padding: 16
+
+    property alias viewModel: vm
+
+    TimeCodeControlsViewModel {
+        id: vm
+    }
+
+    ColumnLayout {
+        width: parent.width
+        spacing: 12
+
+        Label {
+            text: "TimeCode Réseau"
+            font.pixelSize: 18
+            font.bold: true
+            Layout.fillWidth: true
+        }
+
+        RowLayout {
+            spacing: 12
+            Layout.fillWidth: true
+            IconTextButton {
+                objectName: "listenButton"
+                text: vm.buttonText
+                iconName: vm.buttonIcon
+                iconColor: "white"
+                highlighted: true
+                Material.accent: vm.buttonColor
+                Layout.fillWidth: true
+                onClicked: vm.toggleListening()
+            }
+            Label {
+                objectName: "protocolCountBadge"
+                visible: !vm.listening
+                text: vm.protocolCountText
+                color: "white"
+                font.pixelSize: 12
+                leftPadding: 8
+                rightPadding: 8
+                topPadding: 4
+                bottomPadding: 4
+                background: Rectangle {
+                    radius: 12
+                    color: Theme.primary
+                }
+                Accessible.name: text
+            }
+        }
+
+        Label {
+            text: "Protocoles TimeCode:"
+            font.bold: true
+        }
+        SwitchRow {
+            objectName: "artNetSwitch"
+            title: "Art-Net TimeCode"
+            subtitle: "UDP 6454 - Éclairage et vidéo"
+            on: vm.artNet
+            onSwitched: value => vm.artNet = value
+            Layout.fillWidth: true
+        }
+        SwitchRow {
+            objectName: "proDjLinkSwitch"
+            title: "Pro DJ Link"
+            subtitle: "UDP 50001 - Pioneer/Rekordbox"
+            on: vm.proDjLink
+            onSwitched: value => vm.proDjLink = value
+            Layout.fillWidth: true
+        }
+        SwitchRow {
+            objectName: "rtpMidiSwitch"
+            title: "RTP-MIDI"
+            subtitle: "UDP 5004 - MIDI sur réseau"
+            on: vm.rtpMidi
+            onSwitched: value => vm.rtpMidi = value
+            Layout.fillWidth: true
+        }
+
+        ColumnLayout {
+            spacing: 4
+            Layout.fillWidth: true
+            Label {
+                text: "Interface réseau pour TimeCode"
+                color: Theme.lightGrey
+                font.pixelSize: 12
+            }
+            ComboBox {
+                objectName: "timecodeInterfaceBox"
+                model: vm.interfaces
+                textRole: "label"
+                valueRole: "address"
+                currentIndex: vm.interfaceIndex
+                displayText: vm.interfaceDisplayText
+                Layout.fillWidth: true
+                Accessible.name: "Interface réseau pour TimeCode"
+                onActivated: index => vm.chooseInterface(vm.interfaces[index].address)
+            }
+        }
+
+        ColumnLayout {
+            objectName: "lastSignalBlock"
+            visible: vm.hasSignal
+            spacing: 4
+            Layout.fillWidth: true
+            Label {
+                text: "Dernier signal reçu:"
+                font.bold: true
+            }
+            // A fixed number of lines: a Repeater whose model changes inside a layout crashes Qt 6.4's
+            // layouts when it drops its items.
+            Repeater {
+                model: 6
+                Label {
+                    required property int index
+                    objectName: "signalLine" + index
+                    text: vm.signalLines[index] ?? ""
+                    font.family: "monospace"
+                    Layout.fillWidth: true
+                }
+            }
+        }
+
+        ColumnLayout {
+            objectName: "waitingBlock"
+            visible: !vm.hasSignal && vm.listening
+            spacing: 8
+            Layout.fillWidth: true
+            Label {
+                text: "En attente de signal TimeCode..."
+                color: Theme.lightGrey
+            }
+            Pane {
+                objectName: "diagnosticBox"
+                padding: 12
+                Layout.fillWidth: true
+                background: Rectangle {
+                    radius: 6
+                    color: Theme.withAlpha(Theme.orange, 0.12)
+                    border.color: Theme.orange
+                }
+                ColumnLayout {
+                    width: parent.width
+                    spacing: 2
+                    Label {
+                        text: "Diagnostic ART-Net:"
+                        font.bold: true
+                        color: Theme.orange
+                    }
+                    Repeater {
+                        model: 3
+                        Label {
+                            required property int index
+                            objectName: "diagnosticLine" + index
+                            text: vm.diagnosticLines[index] ?? ""
+                            wrapMode: Text.Wrap
+                            Layout.fillWidth: true
+                        }
+                    }
+                }
+            }
+        }
+
+        ColumnLayout {
+            objectName: "activeProtocolsBlock"
+            visible: vm.listening
+            spacing: 2
+            Layout.fillWidth: true
+            Label {
+                text: "Protocoles actifs:"
+                font.bold: true
+            }
+            Repeater {
+                model: 3
+                Label {
+                    required property int index
+                    objectName: "activeProtocolLine" + index
+                    visible: index < vm.activeProtocolLines.length
+                    text: vm.activeProtocolLines[index] ?? ""
+                }
+            }
+            Label {
+                objectName: "noProtocolLine"
+                visible: vm.activeProtocolLines.length === 0
+                text: "Aucun protocole activé"
+                color: Theme.orange
+            }
+            Label {
+                objectName: "activeInterfaceLine"
+                text: vm.interfaceLine
+            }
+        }
+
+        Label {
+            objectName: "startHint"
+            visible: !vm.listening
+            text: "Cliquez sur \"Démarrer l'écoute\" pour activer les protocoles sélectionnés."
+            color: Theme.grey
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+    }
+}

@@ -1,0 +1,128 @@
+#include "ui/widgets/timer_export_import_view_model.h"
+
+#include "providers/container.h"
+#include "providers/room_state_provider.h"
+#include "services/storage/file_chooser.h"
+#include "services/storage/timer_export_import_service.h"
+#include "ui/widgets/view_model_support.h"
+
+#include <QPointer>
+
+namespace chronel::ui {
+
+namespace {
+
+const QString csv = QStringLiteral("CSV");
+const QString json = QStringLiteral("JSON");
+
+bool knownFormat(const QString &format) {
+    return format == csv || format == json;
+}
+
+} // namespace
+
+TimerExportImportViewModel::TimerExportImportViewModel(QObject *parent)
+    : QObject(parent), _container(programContainer()) {}
+
+void TimerExportImportViewModel::_setExporting(bool value) {
+    if (value != _exporting) {
+        _exporting = value;
+        emit exportingChanged();
+    }
+}
+
+void TimerExportImportViewModel::_setImporting(bool value) {
+    if (value != _importing) {
+        _importing = value;
+        emit importingChanged();
+    }
+}
+
+void TimerExportImportViewModel::_showMessage(const QString &text, bool isError) {
+    emit message(text, isError ? QStringLiteral("error") : QStringLiteral("success"), messageMs);
+}
+
+void TimerExportImportViewModel::exportTimers(const QString &format) {
+    if (!knownFormat(format) || _exporting) {
+        return;
+    }
+    _setExporting(true);
+    const models::RoomStatePtr state = _container.roomStateProvider().state();
+    if (state->timers->empty()) {
+        _showMessage(QStringLiteral("Aucun timer à exporter"), true);
+    } else {
+        const services::TimerExportImportService service(_container.clock());
+        const QString text =
+            format == csv ? service.exportToCSV(*state->timers) : service.exportToJSON(*state->timers);
+        const services::SavedFile saved = service.saveFile(text, service.exportFileName(format.toLower()));
+        if (saved.ok()) {
+            _showMessage(QStringLiteral("Export %1 réussi!\nFichier sauvegardé: %2").arg(format, saved.path));
+        } else {
+            _showMessage(QStringLiteral("Erreur lors de l'export %1: %2").arg(format, *saved.error), true);
+        }
+    }
+    _setExporting(false);
+}
+
+void TimerExportImportViewModel::importTimers(const QString &format) {
+    if (!knownFormat(format) || _importing) {
+        return;
+    }
+    _setImporting(true);
+    const QPointer<TimerExportImportViewModel> self(this);
+    _container.fileChooserProvider().chooseOpenFile(QStringLiteral("Importer des timers ") + format,
+                                                    {format.toLower()},
+                                                    [self, format](std::optional<QStringList> paths) {
+                                                        if (!self) {
+                                                            return;
+                                                        }
+                                                        if (paths && !paths->isEmpty()) {
+                                                            self->_importFile(format, paths->first());
+                                                        }
+                                                        self->_setImporting(false);
+                                                    });
+}
+
+void TimerExportImportViewModel::_importFile(const QString &format, const QString &path) {
+    const services::TextFile file = services::TimerExportImportService::readFile(path);
+    if (!file.ok()) {
+        _showMessage(QStringLiteral("Erreur lors de l'import %1: %2").arg(format, *file.error), true);
+        return;
+    }
+    const services::TimerExportImportService service(_container.clock());
+    const std::vector<models::Chronel> timers =
+        format == csv ? service.importFromCSV(file.text) : service.importFromJSON(file.text);
+    if (timers.empty()) {
+        _showMessage(QStringLiteral("Aucun timer trouvé dans le fichier ") + format, true);
+        return;
+    }
+    std::size_t renamed = 0;
+    if (const std::optional<QString> error = _addTimers(timers, renamed)) {
+        _showMessage(QStringLiteral("Erreur lors de l'import %1: %2").arg(format, *error), true);
+        return;
+    }
+    QString text = QStringLiteral("Import %1 réussi!\n%2 timer(s) importé(s)").arg(format).arg(timers.size());
+    if (renamed > 0) {
+        text +=
+            QStringLiteral(" (%1 déjà présent(s) dans la liste: nouvel identifiant attribué)").arg(renamed);
+    }
+    _showMessage(text);
+}
+
+std::optional<QString> TimerExportImportViewModel::_addTimers(const std::vector<models::Chronel> &timers,
+                                                              std::size_t &renamed) {
+    auto &engine = _container.roomStateProvider();
+    for (const models::Chronel &timer : timers) {
+        const services::SaveResult saved = engine.addTimer(timer);
+        // The engine gives a timer whose id is taken a fresh one as it appends it.
+        if (engine.state()->timers->back().id != timer.id) {
+            ++renamed;
+        }
+        if (!saved.ok()) {
+            return saved.error;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace chronel::ui

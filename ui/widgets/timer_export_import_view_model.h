@@ -1,0 +1,58 @@
+#pragma once
+
+#include "models/chronel.h"
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+#include <vector>
+
+namespace chronel::providers {
+class Container;
+} // namespace chronel::providers
+
+namespace chronel::ui {
+
+// The running order exported to a CSV or JSON file in the documents folder, and timers added from
+// such a file. Export and import each have a busy flag of their own, shown as the spinner of their
+// two buttons.
+class TimerExportImportViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool exporting READ exporting NOTIFY exportingChanged)
+    Q_PROPERTY(bool importing READ importing NOTIFY importingChanged)
+public:
+    static constexpr int messageMs = 4000;
+
+    explicit TimerExportImportViewModel(QObject *parent = nullptr);
+
+    [[nodiscard]] bool exporting() const { return _exporting; }
+    [[nodiscard]] bool importing() const { return _importing; }
+
+    // format: "CSV" or "JSON"; anything else does nothing.
+    Q_INVOKABLE void exportTimers(const QString &format);
+    Q_INVOKABLE void importTimers(const QString &format);
+
+signals:
+    void exportingChanged();
+    void importingChanged();
+    // A transient bar at the bottom of the window; kind is "success" or "error".
+    void message(const QString &text, const QString &kind, int durationMs);
+
+private:
+    void _importFile(const QString &format, const QString &path);
+    // Adds the timers at the end of the running order, one by one; the error of the first failed
+    // save, if any. renamed: how many got a fresh id because theirs was already taken.
+    std::optional<QString> _addTimers(const std::vector<models::Chronel> &timers, std::size_t &renamed);
+    void _setExporting(bool value);
+    void _setImporting(bool value);
+    void _showMessage(const QString &text, bool isError = false);
+
+    providers::Container &_container;
+    bool _exporting = false;
+    bool _importing = false;
+};
+
+} // namespace chronel::ui
