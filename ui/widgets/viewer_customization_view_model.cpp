@@ -72,11 +72,6 @@ const QStringList &imageExtensions() {
     return all;
 }
 
-// The window's file dialogs; none until the window provides them.
-services::FileChooser *windowFileChooser() {
-    return nullptr;
-}
-
 QString optionalText(const std::optional<std::string> &value) {
     return value ? QString::fromStdString(*value) : QString();
 }
@@ -205,29 +200,23 @@ void ViewerCustomizationViewModel::pickBackgroundFile() {
 void ViewerCustomizationViewModel::_pickFile(Image image) {
     const ImageTexts &texts = image == Image::logo ? logoTexts : backgroundTexts;
     logLine(texts.openingLog);
-    services::FileChooser *chooser = windowFileChooser();
-    if (chooser == nullptr) {
-        const QString error = QStringLiteral("aucun sélecteur de fichiers");
-        logLine(QString::fromUtf8(texts.errorPrefix) + error);
-        emit message(QStringLiteral("Erreur: ") + error, QStringLiteral("error"), messageMs);
-        return;
-    }
+    services::FileChooser &chooser = _container.fileChooserProvider();
     // The chooser may answer after the panel is gone; then nothing happens.
     QPointer<ViewerCustomizationViewModel> panel(this);
-    chooser->chooseOpenFile(QString::fromUtf8(texts.pickerTitle), imageExtensions(),
-                            [panel, image](std::optional<QStringList> paths) {
-                                if (panel.isNull()) {
-                                    return;
-                                }
-                                const bool picked = paths.has_value() && !paths->isEmpty();
-                                logLine(QStringLiteral("FilePicker: Résultat = ") +
-                                        (picked ? QStringLiteral("true") : QStringLiteral("false")));
-                                if (!picked) {
-                                    logLine("FilePicker: Annulé par l'utilisateur");
-                                    return;
-                                }
-                                panel->_hostPicked(image, paths->constFirst());
-                            });
+    chooser.chooseOpenFile(QString::fromUtf8(texts.pickerTitle), imageExtensions(),
+                           [panel, image](std::optional<QStringList> paths) {
+                               if (panel.isNull()) {
+                                   return;
+                               }
+                               const bool picked = paths.has_value() && !paths->isEmpty();
+                               logLine(QStringLiteral("FilePicker: Résultat = ") +
+                                       (picked ? QStringLiteral("true") : QStringLiteral("false")));
+                               if (!picked) {
+                                   logLine("FilePicker: Annulé par l'utilisateur");
+                                   return;
+                               }
+                               panel->_hostPicked(image, paths->constFirst());
+                           });
 }
 
 void ViewerCustomizationViewModel::_hostPicked(Image image, const QString &path) {

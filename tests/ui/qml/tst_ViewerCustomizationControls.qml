@@ -104,6 +104,35 @@ TestCase {
         compare(app.messageBar.kind, "warning")
     }
 
+    function test_logoFromALocalFileIsHostedThenRemoved() {
+        const path = Show.scratchPath("logo.png")
+        verify(Show.writeTextFile(path, "not really a picture, hosted as it is"))
+        openPage()
+        mouseClick(shown("logoButton"))
+        const source = panel().logoSourceDialog
+        tryVerify(() => source.opened)
+        Show.answerNextFileDialog(path)
+        mouseClick(findChild(source.footer, "fileSourceButton"))
+        tryVerify(() => Show.customization().logoUrl !== "")
+        verify(Show.customization().logoUrl.startsWith("/hosted_images/"), Show.customization().logoUrl)
+        compare(child("logoButton").text, "Changer logo")
+        tryVerify(() => !source.visible)
+
+        mouseClick(shown("removeLogoButton"))
+        compare(Show.customization().logoUrl, "")
+    }
+
+    function test_cancelledFileDialogChangesNothing() {
+        openPage()
+        mouseClick(shown("backgroundButton"))
+        const source = panel().backgroundSourceDialog
+        tryVerify(() => source.opened)
+        Show.cancelNextFileDialog()
+        mouseClick(findChild(source.footer, "fileSourceButton"))
+        tryVerify(() => !Show.fileDialogOpen)
+        compare(Show.customization().backgroundUrl, "")
+    }
+
     function test_cancelledAddressChangesNothing() {
         openPage()
         mouseClick(shown("backgroundButton"))
