@@ -13,19 +13,20 @@ bool wouldBlock(int error) {
     return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
 }
 
-QHostAddress peerOf(int descriptor) {
+} // namespace
+
+QHostAddress peerAddressOf(int descriptor) {
     sockaddr_storage address{};
     socklen_t size = sizeof address;
-    if (::getpeername(descriptor, reinterpret_cast<sockaddr *>(&address), &size) != 0) {
+    if (::getpeername(descriptor, reinterpret_cast<sockaddr *>(&address), &size) != 0 ||
+        (address.ss_family != AF_INET && address.ss_family != AF_INET6)) {
         return {};
     }
     return QHostAddress(reinterpret_cast<const sockaddr *>(&address));
 }
 
-} // namespace
-
 TcpChannel::TcpChannel(int descriptor, QObject *parent)
-    : QObject(parent), _descriptor(descriptor), _peerAddress(peerOf(descriptor)),
+    : QObject(parent), _descriptor(descriptor), _peerAddress(peerAddressOf(descriptor)),
       _readNotifier(descriptor, QSocketNotifier::Read) {
     const int flags = fcntl(descriptor, F_GETFL);
     if (flags >= 0 && (flags & O_NONBLOCK) == 0) {

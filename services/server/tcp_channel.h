@@ -8,6 +8,9 @@
 
 namespace chronel::services {
 
+// The address of the other end of a connected socket; a null address when it has none.
+[[nodiscard]] QHostAddress peerAddressOf(int descriptor);
+
 // One accepted TCP connection on its bare descriptor, without Qt's socket buffers: what the
 // system takes at once is handed to it, only the rest is queued (as shared byte arrays, so one
 // message queued for many connections is held once). The server's connections, HTTP and display,
