@@ -195,9 +195,11 @@ ParsedHead parseRequestHead(const QByteArray &head, qsizetype maxTargetBytes) {
     }
     const QByteArray codings = request.value("transfer-encoding");
     if (codingHeaders > 0) {
-        if (lengths > 0 || request.minorVersion == 0) {
-            return failure(400, "Transfer-Encoding with Content-Length or in HTTP/1.0");
+        if (request.minorVersion == 0) {
+            return failure(400, "Transfer-Encoding in HTTP/1.0");
         }
+        // The coding overrides a length sent with it; the server then refuses the body anyway.
+        request.contentLength = 0;
         const QList<QByteArray> list = codings.split(',');
         if (withoutOws(list.last()).compare("chunked", Qt::CaseInsensitive) != 0) {
             return failure(400, "chunked must be the last transfer coding");

@@ -49,7 +49,8 @@ struct ParsedHead {
 // line "method target HTTP/1.x" (a later 1.x is read as 1.1, another major version is 505), a
 // target of at most maxTargetBytes (414), exactly one Host in HTTP/1.1 and at most one in 1.0,
 // no folded lines, no space before a colon, no control bytes in names or values, one
-// Content-Length of plain digits, and Transfer-Encoding only as "chunked" without Content-Length.
+// Content-Length of plain digits, and Transfer-Encoding only as "chunked" (which overrides a
+// Content-Length sent with it) in HTTP/1.1.
 [[nodiscard]] ParsedHead parseRequestHead(const QByteArray &head, qsizetype maxTargetBytes = 8 * 1024);
 
 // Where the head ends in the bytes (the index after its empty line), or -1 while it is incomplete.

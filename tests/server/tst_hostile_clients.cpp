@@ -9,6 +9,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <memory>
@@ -74,10 +75,15 @@ public:
     std::vector<int> list;
 };
 
-// A display from another machine, as far as the server can tell.
+// A display from another machine, as far as the server can tell. The time it took is printed for
+// the record, not judged: the fault is a display refused, not a slow one.
 bool displayGetsIn(quint16 port) {
     RawDisplay display;
-    return display.open(port, QHostAddress(QStringLiteral("127.0.0.3")));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const bool connected = display.open(port, QHostAddress(QStringLiteral("127.0.0.3")));
+    qInfo("another display: %s after %lld ms", connected ? "connected" : "refused", elapsed.elapsed());
+    return connected;
 }
 
 } // namespace

@@ -124,7 +124,7 @@ private slots:
         QTest::newRow("lengths that differ")
             << get("Content-Length: 5\r\nContent-Length: 6\r\n") << 400 << true;
         QTest::newRow("chunked and length")
-            << get("Transfer-Encoding: chunked\r\nContent-Length: 5\r\n") << 400 << true;
+            << get("Transfer-Encoding: chunked\r\nContent-Length: 5\r\n") << 411 << true;
         QTest::newRow("chunked") << get("Transfer-Encoding: chunked\r\n") + "0\r\n\r\n" << 411 << true;
         QTest::newRow("gzip then chunked") << get("Transfer-Encoding: gzip, chunked\r\n") << 501 << true;
         QTest::newRow("chunked not last") << get("Transfer-Encoding: chunked, gzip\r\n") << 400 << true;
