@@ -1,5 +1,7 @@
 #include "services/server/chronel_server.h"
 
+#include "models/display/display_view.h"
+
 #include "services/log.h"
 #include "services/remote/sender_rate_limiter.h"
 #include "services/server/connection_listener.h"
@@ -11,6 +13,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUrlQuery>
 
 #include <algorithm>
 #include <cmath>
@@ -137,6 +140,9 @@ ChronelServer::ChronelServer(int port, const models::Clock &clock, ServerLimits 
       _remote(clock, limits),
       _refusals(clock, QStringLiteral("⚠️ Serveur: %1 autres connexions refusées non journalisées")) {
     connect(&_stallSweep, &QTimer::timeout, this, &ChronelServer::_closeStalledConnections);
+    _timecodeStall.setSingleShot(true);
+    _timecodeStall.setTimerType(Qt::PreciseTimer);
+    connect(&_timecodeStall, &QTimer::timeout, this, &ChronelServer::_onTimecodeStalled);
 }
 
 ChronelServer::~ChronelServer() {
@@ -537,13 +543,20 @@ HttpReply ChronelServer::_upgrade(HttpConnection &connection, const HttpRequest 
 
     auto *display = new DisplayConnection(descriptor, _limits.maxIncomingMessageBytes,
                                           _limits.maxPendingBytesPerDisplay, *this, this);
-    _connections.emplace(display, _Connection{});
+    // The display page asks for the lean form; every other client gets whole states.
+    const bool lean = QUrlQuery(request.url).queryItemValue(QStringLiteral("view")) == QLatin1String("lean");
+    _connections.emplace(display, _Connection{.lean = lean});
     ++_displaysPerAddress[display->peerAddress()];
     display->send("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                   "Sec-WebSocket-Accept: " +
                   websocket::acceptKey(request.value("sec-websocket-key").trimmed()) + "\r\n\r\n");
-    _hub.addClient(display);
-    _hub.send(display, encodeStateMessage(encodeViewerState(_currentState())));
+    if (lean) {
+        _hub.addClient(display, WebSocketHub::Form::lean);
+        _sendLeanState(display);
+    } else {
+        _hub.addClient(display);
+        _hub.send(display, encodeStateMessage(encodeViewerState(_currentState())));
+    }
     if (display->isOpen()) {
         display->readEarly(early);
     }
@@ -556,7 +569,54 @@ void ChronelServer::notifyStateChange(const models::RoomState &state) {
     if (_hub.size() == 0) {
         return;
     }
-    _hub.broadcastState(encodeViewerState(state));
+    if (_hub.leanCount() > 0) {
+        _broadcastLeanChanges(state);
+    }
+    if (_hub.size() > _hub.leanCount()) {
+        _hub.broadcastState(encodeViewerState(state));
+    }
+}
+
+void ChronelServer::_sendLeanState(DisplayConnection *display) {
+    const models::RoomState state = _currentState();
+    if (_hub.leanCount() == 1 || !_heldView.is_object()) {
+        // The first lean display: what it holds from now on is this state.
+        _heldView = models::displayView(state);
+    }
+    _hub.send(display, encodeStateMessage(encodeViewerState(state), _viewSeq));
+}
+
+void ChronelServer::_broadcastLeanChanges(const models::RoomState &state) {
+    const models::Json view = models::displayView(state);
+    const models::Json &timecode = view["timecode"];
+    if (timecode.is_object() && timecode != _lastTimecode) {
+        _lastTimecode = timecode;
+        // A source that stops sends nothing more: two frames' time without a frame is a stop.
+        const QString rate = QString::fromStdString(timecode.value("fps", std::string("25")));
+        const double fps = std::max(1.0, rate.toDouble());
+        _timecodeStall.start(static_cast<int>(std::ceil(2000.0 / fps)));
+    } else if (timecode.is_null()) {
+        _lastTimecode = nullptr;
+        _timecodeStall.stop();
+    }
+    const models::Json changes = models::takeDisplayChanges(_heldView, view);
+    if (!changes.empty()) {
+        _hub.broadcast(encodeChangesMessage(changes, ++_viewSeq), WebSocketHub::Form::lean);
+    }
+}
+
+void ChronelServer::_onTimecodeStalled() {
+    if (_hub.leanCount() == 0 || !_lastTimecode.is_object() || !_heldView.is_object()) {
+        return;
+    }
+    models::Json stopped = _lastTimecode;
+    stopped["stopped"] = true;
+    models::Json view = _heldView;
+    view["timecode"] = std::move(stopped);
+    const models::Json changes = models::takeDisplayChanges(_heldView, view);
+    if (!changes.empty()) {
+        _hub.broadcast(encodeChangesMessage(changes, ++_viewSeq), WebSocketHub::Form::lean);
+    }
 }
 
 void ChronelServer::onDisplayBinary(DisplayConnection &) {
@@ -575,6 +635,13 @@ void ChronelServer::onDisplayText(DisplayConnection &display, const QByteArray &
         }
         if (type == "command") {
             _handleCommand(&display, message);
+            return;
+        }
+        // A lean display that missed a change asks for the whole state again.
+        if (type == "resync") {
+            if (_connections[&display].lean) {
+                _sendLeanState(&display);
+            }
             return;
         }
         const auto data = message.find("data");
@@ -623,6 +690,15 @@ void ChronelServer::_handleMetrics(DisplayConnection *socket, const Json &data) 
     const std::string id = !connection.clientId.empty() ? connection.clientId : textOf(data, "client_id");
     const std::optional<double> estimated = models::optionalNumber(data, "estimated_remaining_ms");
     (void)models::optionalNumber(data, "local_time"); // read for its type check only
+    if (connection.lean) {
+        // The lean display's contact with the server, and a sample for its clock: its own send
+        // time comes back with the server's time of receipt and of answer.
+        const std::int64_t now = _clock.nowMs();
+        Json sync{
+            {"type", "sync"},
+            {"data", {{"t0", models::optionalNumber(data, "t0").value_or(0)}, {"t1", now}, {"t2", now}}}};
+        _hub.send(socket, models::dumpCompact(sync));
+    }
     if (id.empty() || !estimated) {
         return;
     }

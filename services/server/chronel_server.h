@@ -110,6 +110,8 @@ private:
     // One WebSocket connection: a display, or a controller once it presented the token.
     struct _Connection {
         bool controller = false;
+        // Takes only what changed, numbered (the project's own display page).
+        bool lean = false;
         // The id it announced (or its metrics named); empty when none.
         std::string clientId{};
     };
@@ -141,6 +143,11 @@ private:
     void _handleMetrics(DisplayConnection *display, const models::Json &data);
     void _handleAuth(DisplayConnection *display, const models::Json &message);
     void _handleCommand(DisplayConnection *display, const models::Json &message);
+    // The whole state to one lean display, numbered as the last change sent.
+    void _sendLeanState(DisplayConnection *display);
+    void _broadcastLeanChanges(const models::RoomState &state);
+    // No timecode frame for two frames' time: the lean displays stop extrapolating.
+    void _onTimecodeStalled();
     void _reply(DisplayConnection *display, const RemoteControlEndpoint::Result &result);
     void _forget(DisplayConnection *display);
     void _shutDown();
@@ -165,6 +172,12 @@ private:
     QHash<QHostAddress, std::size_t> _displaysPerAddress;
     // Refused and dropped connections, logged a few lines a minute at most.
     OscDropLog _refusals;
+    // What the lean displays hold (the display view as sent), the number of the last change sent
+    // to them, and the last timecode seen, for its stop.
+    models::Json _heldView;
+    std::uint64_t _viewSeq = 0;
+    models::Json _lastTimecode;
+    QTimer _timecodeStall;
     // The displays that introduced themselves, by id; two connections may share an id.
     std::map<std::string, _ClientInfo> _clients;
 };

@@ -6,6 +6,7 @@
 #include "services/server/state_json.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -427,6 +428,119 @@ private slots:
         QVERIFY(testing::waitFor([&] { return _server->connectionCount() == 1; }));
         _server->notifyStateChange(_state);
         QVERIFY(other.waitForMessages(2));
+    }
+
+    // The display page asks for the lean form: the whole state once, then only what changed,
+    // numbered; a change costs the same bytes whatever the length of the running order.
+    void leanDisplayGetsOnlyChanges() {
+        std::vector<models::Chronel> timers;
+        for (int i = 0; i < 200; ++i) {
+            timers.push_back(timer("t" + std::to_string(i), "Session " + std::to_string(i), 600000));
+        }
+        _state = _state.copyWith({.currentId = "t10", .timers = models::makeTimerList(std::move(timers))});
+        DisplayClient lean;
+        DisplayClient whole;
+        QVERIFY(lean.open(port(), "/ws?view=lean"));
+        QVERIFY(whole.open(port()));
+        QVERIFY(lean.waitForMessages(1) && whole.waitForMessages(1));
+        QVERIFY(lean.messages()[0]["type"] == "state");
+        QVERIFY(lean.messages()[0]["seq"] == 0);
+        QCOMPARE(lean.messages()[0]["data"]["timers"].size(), std::size_t(200));
+        QVERIFY(!whole.messages()[0].contains("seq"));
+
+        const auto change = [&](const models::RoomState &next) {
+            _state = next;
+            _server->notifyStateChange(_state);
+        };
+        // Started, then the same run taken again three seconds later, then a message.
+        change(_state.copyWith(
+            {.transport = models::TransportState{.running = true, .startedAt = 5000, .remainingMs = 600000},
+             .utcNow = 5000}));
+        change(_state.copyWith(
+            {.transport = models::TransportState{.running = true, .startedAt = 8000, .remainingMs = 597000},
+             .utcNow = 8000}));
+        change(_state.copyWith(
+            {.message = models::SpeakerMessage{.text = "Plus que 5 minutes", .visible = true}}));
+        QVERIFY(whole.waitForMessages(4));
+        QVERIFY(lean.waitForMessages(3));
+        const Json &started = lean.messages()[1];
+        const Json &message = lean.messages()[2];
+        QVERIFY(started["type"] == "changes");
+        QVERIFY(started["seq"] == 1);
+        QVERIFY(started["data"]["running"] == true);
+        QVERIFY(started["data"]["started_at"] == 5000);
+        QVERIFY(message["seq"] == 2);
+        QCOMPARE(message["data"].size(), std::size_t(1));
+        QVERIFY(message["data"]["message"]["text"] == "Plus que 5 minutes");
+        for (const Json &sent : {started, message}) {
+            QVERIFY2(models::dumpCompact(sent).size() <= 512, models::dumpCompact(sent).c_str());
+        }
+        QVERIFY(models::dumpCompact(whole.messages()[3]).size() > 20000);
+
+        // Another timer selected: the current and next timers come whole, the order does not.
+        change(_state.copyWith({.currentId = "t11"}));
+        QVERIFY(lean.waitForMessages(4));
+        QVERIFY(lean.messages()[3]["data"]["current"]["title"] == "Session 11");
+        QVERIFY(lean.messages()[3]["data"]["next"]["title"] == "Session 12");
+        QVERIFY(!lean.messages()[3]["data"].contains("timers"));
+
+        // A display that missed one asks again and gets the whole state, numbered as the last.
+        lean.send(Json{{"type", "resync"}});
+        QVERIFY(lean.waitForMessages(5));
+        QVERIFY(lean.messages()[4]["type"] == "state");
+        QVERIFY(lean.messages()[4]["seq"] == 3);
+        QVERIFY(lean.messages()[4]["data"]["current_id"] == "t11");
+        // Whole-state clients never get the lean messages nor answer a resync.
+        whole.send(Json{{"type", "resync"}});
+        QTest::qWait(100);
+        QCOMPARE(whole.messages().size(), std::size_t(5));
+    }
+
+    // A lean display's metrics are answered with the server's time, its contact and clock sample.
+    void leanDisplayMetricsAreAnswered() {
+        DisplayClient lean;
+        QVERIFY(lean.open(port(), "/ws?view=lean"));
+        QVERIFY(lean.waitForMessages(1));
+        _clock.set(42000);
+        lean.send(Json{{"type", "metrics"},
+                       {"data", {{"client_id", "v-1"}, {"estimated_remaining_ms", 0}, {"t0", 123.5}}}});
+        QVERIFY(lean.waitForMessages(2));
+        const Json &sync = lean.messages()[1];
+        QVERIFY(sync["type"] == "sync");
+        QVERIFY(sync["data"]["t0"] == 123.5);
+        QVERIFY(sync["data"]["t1"] == 42000);
+        QVERIFY(sync["data"]["t2"] == 42000);
+    }
+
+    // Timecode at 30 frames a second: about one anchor a second, then the stop two frames after
+    // the last frame, with the last value.
+    void leanDisplayGetsTimecodeAnchors() {
+        DisplayClient lean;
+        QVERIFY(lean.open(port(), "/ws?view=lean"));
+        QVERIFY(lean.waitForMessages(1));
+        QElapsedTimer elapsed;
+        elapsed.start();
+        for (int frame = 0; frame < 60; ++frame) {
+            const std::string label = QStringLiteral("01:00:%1:%2")
+                                          .arg(frame / 30, 2, 10, QLatin1Char('0'))
+                                          .arg(frame % 30, 2, 10, QLatin1Char('0'))
+                                          .toStdString();
+            _state =
+                _state.copyWith({.timecode = models::TimeCodeSignal{.tc = label,
+                                                                    .fps = models::FrameRate::fps30,
+                                                                    .source = "UDP 6454",
+                                                                    .timestamp = 10000 + frame * 1000 / 30}});
+            _server->notifyStateChange(_state);
+            testing::waitFor([&] { return elapsed.elapsed() >= (frame + 1) * 1000 / 30; });
+        }
+        QVERIFY(testing::waitFor([&] {
+            return !lean.messages().empty() &&
+                   lean.messages().back()["data"]["timecode"].value("stopped", false);
+        }));
+        const std::size_t sent = lean.messages().size() - 1;
+        QVERIFY2(sent >= 3 && sent <= 4, qPrintable(QString::number(sent)));
+        QVERIFY(lean.messages().back()["data"]["timecode"]["tc"] == "01:00:01:29");
+        QVERIFY(lean.messages()[1]["data"]["timecode"]["tc"] == "01:00:00:00");
     }
 
     void pingsAreAnsweredAndFragmentsJoined() {

@@ -10,6 +10,7 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTest>
 
 #include <memory>
@@ -75,6 +76,15 @@ public:
     std::vector<int> list;
 };
 
+long long residentMiB() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE) / (1024 * 1024);
+}
+
 // A display from another machine, as far as the server can tell. The time it took is printed for
 // the record, not judged: the fault is a display refused, not a slow one.
 bool displayGetsIn(quint16 port) {
@@ -82,7 +92,8 @@ bool displayGetsIn(quint16 port) {
     QElapsedTimer elapsed;
     elapsed.start();
     const bool connected = display.open(port, QHostAddress(QStringLiteral("127.0.0.3")));
-    qInfo("another display: %s after %lld ms", connected ? "connected" : "refused", elapsed.elapsed());
+    qInfo("another display: %s after %lld ms; test process resident: %lld MiB",
+          connected ? "connected" : "refused", elapsed.elapsed(), residentMiB());
     return connected;
 }
 
