@@ -59,11 +59,11 @@ struct Step {
 
 constexpr std::uint32_t ownSsrc = 0x01020304;
 constexpr qint64 start = 1'700'000'000'000;
-// The peer "Mac", token 12345678, SSRC aabbccdd; "Other", token 0a0b0c0d, SSRC 11223344.
+// The peer "Regie", token 12345678, SSRC aabbccdd; "Other", token 0a0b0c0d, SSRC 11223344.
 const QByteArray invite = "ffff494e00000002"
                           "12345678"
                           "aabbccdd"
-                          "4d616300";
+                          "526567696500";
 const QByteArray inviteOther = "ffff494e00000002"
                                "0a0b0c0d"
                                "11223344"
@@ -294,7 +294,7 @@ private slots:
 
         const QList<Step> open{{control, invite, accept, State::invited, start},
                                {data, invite, accept, State::open, start + 5}};
-        QTest::newRow("invitation on both ports") << open << "Mac";
+        QTest::newRow("invitation on both ports") << open << "Regie";
         QTest::newRow("data port first is refused") << QList<Step>{{data, invite,
                                                                     "ffff4e4f00000002"
                                                                     "12345678"
@@ -302,9 +302,9 @@ private slots:
                                                                     State::idle, start}}
                                                     << "";
         QTest::newRow("another peer while open is refused")
-            << open + QList<Step>{{control, inviteOther, refuseOther, State::open, start + 10}} << "Mac";
+            << open + QList<Step>{{control, inviteOther, refuseOther, State::open, start + 10}} << "Regie";
         QTest::newRow("the same peer invites again")
-            << open + QList<Step>{{control, invite, accept, State::invited, start + 10}} << "Mac";
+            << open + QList<Step>{{control, invite, accept, State::invited, start + 10}} << "Regie";
         // CK 0 carries the peer's time 0x3039; CK 1 sends it back with ours, in units of 100 µs.
         const QByteArray ck0 = "ffff434b"
                                "aabbccdd"
@@ -327,18 +327,18 @@ private slots:
         QTest::newRow("clock synchronisation")
             << open + QList<Step>{{data, ck0, ck1, State::open, start + 20},
                                   {data, ck2, "", State::open, start + 21}}
-            << "Mac";
+            << "Regie";
         QTest::newRow("clock synchronisation before the session")
             << QList<Step>{{data, ck0, "", State::idle, start}} << "";
         QTest::newRow("clock synchronisation cut short")
-            << open + QList<Step>{{data, ck0.left(70), "", State::open, start + 20}} << "Mac";
+            << open + QList<Step>{{data, ck0.left(70), "", State::open, start + 20}} << "Regie";
         QTest::newRow("receiver feedback") << open + QList<Step>{{data,
                                                                   "ffff5253"
                                                                   "aabbccdd"
                                                                   "0007"
                                                                   "0000",
                                                                   "", State::open, start + 20}}
-                                           << "Mac";
+                                           << "Regie";
         QTest::newRow("end on the control port")
             << open + QList<Step>{{control, bye, "", State::idle, start + 20}} << "";
         QTest::newRow("end from someone else") << open + QList<Step>{{control,
@@ -346,7 +346,7 @@ private slots:
                                                                       "0a0b0c0d"
                                                                       "11223344",
                                                                       "", State::open, start + 20}}
-                                               << "Mac";
+                                               << "Regie";
         QTest::newRow("a silent peer gives way")
             << open + QList<Step>{{control, inviteOther,
                                    "ffff4f4b00000002"

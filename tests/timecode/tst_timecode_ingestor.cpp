@@ -19,16 +19,6 @@ enum Protocol { artNet, proDjLink, rtpMidi };
 constexpr std::array<quint16, 3> ports{6454, 50001, 5004};
 constexpr quint16 sessionDataPort = 5005;
 
-QByteArray artNetTimeCode(int frames) {
-    return QByteArray("Art-Net", 8) + QByteArray::fromHex("0097000e0000") + static_cast<char>(frames) +
-           QByteArray::fromHex("04030201");
-}
-
-QByteArray proDjLinkTime(int frames) {
-    return QByteArray("Qspt") + QByteArray(12, '\0') + QByteArray::fromHex("010203") +
-           static_cast<char>(frames);
-}
-
 // MIDI Time Code's full-frame message for 02:03:04:<frames> at 25 fps.
 QByteArray rtpMidiFullFrame(int frames) {
     return QByteArray::fromHex("8061123400000001aabbccdd"
@@ -290,28 +280,28 @@ private slots:
         QCOMPARE(ingestor.boundSocketCount(), 2);
         LogCapture log;
 
-        SessionPeer mac;
+        SessionPeer regie;
         const QByteArray invitation = QByteArray::fromHex("ffff494e00000002"
                                                           "12345678"
                                                           "aabbccdd"
-                                                          "4d616300");
-        mac.control.writeDatagram(invitation, QHostAddress::LocalHost, ports[rtpMidi]);
-        const QByteArray accepted = SessionPeer::answer(mac.control);
+                                                          "526567696500");
+        regie.control.writeDatagram(invitation, QHostAddress::LocalHost, ports[rtpMidi]);
+        const QByteArray accepted = SessionPeer::answer(regie.control);
         QVERIFY2(accepted.startsWith("ffff4f4b00000002"
                                      "12345678"),
                  accepted.constData());
         QVERIFY(accepted.endsWith(QByteArray("Chronel").toHex() + "00"));
-        QCOMPARE(ingestor.sessionPeerName(), QStringLiteral("Mac"));
+        QCOMPARE(ingestor.sessionPeerName(), QStringLiteral("Regie"));
         QCOMPARE(sessionChanged.count(), 1);
-        mac.data.writeDatagram(invitation, QHostAddress::LocalHost, sessionDataPort);
-        QVERIFY(SessionPeer::answer(mac.data).startsWith("ffff4f4b"));
-        QVERIFY(log.contains("AppleMIDI: session ouverte avec Mac"));
+        regie.data.writeDatagram(invitation, QHostAddress::LocalHost, sessionDataPort);
+        QVERIFY(SessionPeer::answer(regie.data).startsWith("ffff4f4b"));
+        QVERIFY(log.contains("AppleMIDI: session ouverte avec Regie"));
 
         const QByteArray ck0 = QByteArray::fromHex("ffff434baabbccdd00000000"
                                                    "0000000000003039") +
                                QByteArray(16, '\0');
-        mac.data.writeDatagram(ck0, QHostAddress::LocalHost, sessionDataPort);
-        const QByteArray ck1 = SessionPeer::answer(mac.data);
+        regie.data.writeDatagram(ck0, QHostAddress::LocalHost, sessionDataPort);
+        const QByteArray ck1 = SessionPeer::answer(regie.data);
         QCOMPARE(ck1.left(40), accepted.mid(24, 8).prepend("ffff434b") + "01000000"
                                                                          "0000000000003039");
         QCOMPARE(ck1.mid(40, 16), QByteArray::number(clock.nowMs() * 10, 16).rightJustified(16, '0'));
@@ -319,20 +309,20 @@ private slots:
         // 01:02:03:04 at 25 fps, one quarter frame a datagram.
         const unsigned nibbles[8] = {4, 0, 3, 0, 2, 0, 1, 2};
         for (unsigned piece = 0; piece < 8; ++piece) {
-            mac.data.writeDatagram(rtpMidiQuarterFrame(int(piece << 4 | nibbles[piece])),
-                                   QHostAddress::LocalHost, sessionDataPort);
+            regie.data.writeDatagram(rtpMidiQuarterFrame(int(piece << 4 | nibbles[piece])),
+                                     QHostAddress::LocalHost, sessionDataPort);
         }
         QTRY_COMPARE(stream.count(), 1);
         const auto signal = stream.at(0).at(0).value<TimeCodeSignal>();
         QCOMPARE(signal.tc, std::string("01:02:03:06"));
         QCOMPARE(signal.source, std::string("UDP 5005 (127.0.0.1)"));
         // The first MIDI packet is acknowledged.
-        QCOMPARE(SessionPeer::answer(mac.data).left(8), QByteArray("ffff5253"));
+        QCOMPARE(SessionPeer::answer(regie.data).left(8), QByteArray("ffff5253"));
 
-        mac.control.writeDatagram(QByteArray::fromHex("ffff425900000002"
-                                                      "12345678"
-                                                      "aabbccdd"),
-                                  QHostAddress::LocalHost, ports[rtpMidi]);
+        regie.control.writeDatagram(QByteArray::fromHex("ffff425900000002"
+                                                        "12345678"
+                                                        "aabbccdd"),
+                                    QHostAddress::LocalHost, ports[rtpMidi]);
         QTRY_COMPARE(sessionChanged.count(), 3); // invited, open, ended
         QVERIFY(ingestor.sessionPeerName().isEmpty());
     }

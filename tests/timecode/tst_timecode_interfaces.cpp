@@ -1,6 +1,7 @@
 #include "models/clock.h"
 #include "network_namespace.h"
 #include "services/timecode/timecode_ingestor.h"
+#include "udp_ports.h"
 
 #include <QHostAddress>
 #include <QSignalSpy>
@@ -19,16 +20,6 @@ struct Sent {
     QString destination;
     int frames = 0;
 };
-
-QByteArray artNetTimeCode(int frames) {
-    return QByteArray("Art-Net", 8) + QByteArray::fromHex("0097000e0000") + static_cast<char>(frames) +
-           QByteArray::fromHex("04030201");
-}
-
-QByteArray proDjLinkTime(int frames) {
-    return QByteArray("Qspt") + QByteArray(12, '\0') + QByteArray::fromHex("010203") +
-           static_cast<char>(frames);
-}
 
 } // namespace
 
