@@ -16,6 +16,7 @@ using chronel::models::Json;
 using chronel::services::ChronelServer;
 using chronel::services::ServerLimits;
 using chronel::testing::DisplayClient;
+using chronel::testing::RawDisplay;
 
 namespace {
 
@@ -61,53 +62,6 @@ private:
     QTcpSocket _socket;
 };
 
-// A display speaking raw frames, to send what a browser never would.
-class RawDisplay {
-public:
-    bool open(quint16 port) {
-        _socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-        if (!testing::waitFor([this] { return _socket.state() == QAbstractSocket::ConnectedState; })) {
-            return false;
-        }
-        _socket.write("GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
-        return testing::waitFor([this] {
-                   _received += _socket.readAll();
-                   return _received.contains("\r\n\r\n");
-               }) &&
-               _received.startsWith("HTTP/1.1 101") &&
-               _received.contains("Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=");
-    }
-    // One frame from the display, masked unless told otherwise.
-    void send(quint8 first, const QByteArray &payload, bool masked = true) {
-        QByteArray frame(1, static_cast<char>(first));
-        frame.append(static_cast<char>((masked ? 0x80 : 0) | payload.size()));
-        const QByteArray mask = masked ? QByteArray("\x01\x02\x03\x04") : QByteArray();
-        frame.append(mask);
-        for (qsizetype i = 0; i < payload.size(); ++i) {
-            frame.append(masked ? static_cast<char>(payload[i] ^ mask[i % 4]) : payload[i]);
-        }
-        _socket.write(frame);
-    }
-    // Everything received until the server ends the connection.
-    bool waitForEnd() {
-        return testing::waitFor([this] {
-            _received += _socket.readAll();
-            return _socket.state() == QAbstractSocket::UnconnectedState;
-        });
-    }
-    bool waitForBytes(const QByteArray &bytes) {
-        return testing::waitFor([&] {
-            _received += _socket.readAll();
-            return _received.contains(bytes);
-        });
-    }
-    [[nodiscard]] const QByteArray &received() const { return _received; }
-
-private:
-    QTcpSocket _socket;
-    QByteArray _received;
-};
 } // namespace
 
 class DisplayProtocolTest : public QObject {
@@ -428,23 +382,37 @@ private slots:
 
     // Frames no display may send close its connection with the matching code; the others go on.
     void framesOutsideTheProtocol_data() {
-        QTest::addColumn<int>("first");
-        QTest::addColumn<QByteArray>("payload");
-        QTest::addColumn<bool>("masked");
+        QTest::addColumn<QByteArray>("frame");
         QTest::addColumn<int>("code");
-        QTest::newRow("unmasked") << 0x81 << QByteArray("{}") << false << 1002;
-        QTest::newRow("reserved bit") << 0xC1 << QByteArray("{}") << true << 1002;
-        QTest::newRow("continuation first") << 0x80 << QByteArray("{}") << true << 1002;
-        QTest::newRow("unknown opcode") << 0x83 << QByteArray("{}") << true << 1002;
-        QTest::newRow("fragmented ping") << 0x09 << QByteArray("p") << true << 1002;
-        QTest::newRow("invalid UTF-8") << 0x81 << QByteArray("\"\xff\xfe\"") << true << 1007;
-        QTest::newRow("close from the display") << 0x88 << QByteArray("\x03\xe8") << true << 1000;
+        const auto frame = [](int first, const QByteArray &payload, bool masked = true) {
+            return RawDisplay::frame(static_cast<quint8>(first), payload, masked);
+        };
+        QTest::newRow("unmasked") << frame(0x81, "{}", false) << 1002;
+        QTest::newRow("reserved bit") << frame(0xC1, "{}") << 1002;
+        QTest::newRow("continuation first") << frame(0x80, "{}") << 1002;
+        QTest::newRow("unknown opcode") << frame(0x83, "{}") << 1002;
+        QTest::newRow("fragmented ping") << frame(0x09, "p") << 1002;
+        QTest::newRow("invalid UTF-8") << frame(0x81, "\"\xff\xfe\"") << 1007;
+        // 127, then a 64-bit length whose most significant bit is set.
+        QTest::newRow("64-bit length, top bit") << QByteArray("\x81\xff\x80\0\0\0\0\0\0\0", 10) << 1002;
+        // A close is answered with the display's code when an endpoint may send it.
+        QTest::newRow("close 1000") << frame(0x88, "\x03\xe8") << 1000;
+        QTest::newRow("close 4000 with a reason") << frame(0x88, "\x0f\xa0"
+                                                                 "bye")
+                                                  << 4000;
+        QTest::newRow("close without a code") << frame(0x88, "") << 1000;
+        QTest::newRow("close of one byte") << frame(0x88, "\x03") << 1002;
+        QTest::newRow("close 1005") << frame(0x88, "\x03\xed") << 1002;
+        QTest::newRow("close 1006") << frame(0x88, "\x03\xee") << 1002;
+        QTest::newRow("close 1015") << frame(0x88, "\x03\xf7") << 1002;
+        QTest::newRow("close 999") << frame(0x88, "\x03\xe7") << 1002;
+        QTest::newRow("close 2999") << frame(0x88, "\x0b\xb7") << 1002;
+        QTest::newRow("close 5000") << frame(0x88, "\x13\x88") << 1002;
+        QTest::newRow("close reason not UTF-8") << frame(0x88, "\x03\xe8\xff") << 1007;
     }
 
     void framesOutsideTheProtocol() {
-        QFETCH(int, first);
-        QFETCH(QByteArray, payload);
-        QFETCH(bool, masked);
+        QFETCH(QByteArray, frame);
         QFETCH(int, code);
         DisplayClient other;
         QVERIFY(other.open(port()));
@@ -452,11 +420,10 @@ private slots:
         QVERIFY(raw.open(port()));
         QVERIFY(testing::waitFor([&] { return _server->connectionCount() == 2; }));
 
-        raw.send(static_cast<quint8>(first), payload, masked);
+        raw.sendRaw(frame);
         QVERIFY(raw.waitForEnd());
-        const QByteArray closeFrame =
-            QByteArray("\x88\x02", 2) + static_cast<char>(code >> 8) + static_cast<char>(code & 0xff);
-        QVERIFY(raw.received().endsWith(closeFrame));
+        QVERIFY2(raw.received().endsWith(testing::serverCloseFrame(code)),
+                 raw.received().right(8).toHex().constData());
         QVERIFY(testing::waitFor([&] { return _server->connectionCount() == 1; }));
         _server->notifyStateChange(_state);
         QVERIFY(other.waitForMessages(2));
