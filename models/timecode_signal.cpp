@@ -13,6 +13,8 @@ std::string_view timeCodeTypeName(TimeCodeType type) {
         return "proDjLink";
     case TimeCodeType::rtpMidi:
         return "rtpMidi";
+    case TimeCodeType::ltc:
+        return "ltc";
     }
     return "artnet";
 }

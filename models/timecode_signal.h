@@ -8,7 +8,7 @@
 
 namespace chronel::models {
 
-enum class TimeCodeType { artnet, proDjLink, rtpMidi };
+enum class TimeCodeType { artnet, proDjLink, rtpMidi, ltc };
 enum class FrameRate { fps24, fps25, fps2997, fps30 };
 
 [[nodiscard]] std::string_view timeCodeTypeName(TimeCodeType type);

@@ -371,6 +371,16 @@ void RoomStateNotifier::updateTimecode(const models::TimeCodeSignal &signal) {
     _updateState(_state->copyWith({.timecode = signal}));
 }
 
+void RoomStateNotifier::clearTimecode() {
+    if (!_state->timecode) {
+        return;
+    }
+    logLine("RoomStateProvider: Timecode perdu");
+    models::RoomState next = *_state;
+    next.timecode.reset();
+    _updateState(std::move(next));
+}
+
 models::RoomState RoomStateNotifier::getSynchronizedState() const {
     const std::int64_t now = _now();
     const TransportState &transport = _state->transport;
@@ -384,12 +394,14 @@ models::RoomState RoomStateNotifier::getSynchronizedState() const {
 }
 
 void RoomStateNotifier::_listenToTimecode() {
-    _timecodeSubscription = listenToTimecode(_container, *this);
+    _timecodeSubscriptions = listenToTimecode(_container, *this);
 }
 
 void RoomStateNotifier::dispose() {
     _alive = false;
-    QObject::disconnect(_timecodeSubscription);
+    for (const QMetaObject::Connection &subscription : _timecodeSubscriptions) {
+        QObject::disconnect(subscription);
+    }
     delete _autoAdvanceTimer.data();
     delete _heartbeatTimer.data();
     services::BackgroundTimerService::stopBackgroundTimer();

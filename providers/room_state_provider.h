@@ -71,6 +71,8 @@ public:
     void setAutoAdvance(bool value);
     void updateCustomization(const models::ViewerCustomization &customization);
     void updateTimecode(const models::TimeCodeSignal &signal);
+    // The signal stopped: the displays must not show its last value as if it were running.
+    void clearTimecode();
 
     // The state with a running transport rebased to now; the stored state is not changed.
     [[nodiscard]] models::RoomState getSynchronizedState() const;
@@ -116,7 +118,7 @@ private:
     models::RoomStatePtr _state;
     QPointer<QTimer> _autoAdvanceTimer;
     QPointer<QTimer> _heartbeatTimer;
-    QMetaObject::Connection _timecodeSubscription;
+    std::vector<QMetaObject::Connection> _timecodeSubscriptions;
     struct _UndoStep {
         QString label;
         models::TimerList timers;

@@ -18,9 +18,9 @@ std::string boolText(bool value) {
 }
 } // namespace
 
-QMetaObject::Connection listenToTimecode(Container &container, RoomStateNotifier &engine) {
+std::vector<QMetaObject::Connection> listenToTimecode(Container &container, RoomStateNotifier &engine) {
     logLine("RoomStateProvider: Initialisation de l'écoute du timecode...");
-    QMetaObject::Connection subscription;
+    std::vector<QMetaObject::Connection> subscriptions;
     // C++ exceptions carry no stack trace: the step that failed stands in for it.
     const char *step = "lecture de timeCodeIngestorProvider";
     try {
@@ -29,12 +29,14 @@ QMetaObject::Connection listenToTimecode(Container &container, RoomStateNotifier
                 boolText(ingestor.isListening()));
 
         step = "abonnement au stream";
-        subscription =
+        subscriptions.push_back(
             QObject::connect(&ingestor, &services::TimeCodeIngestor::timeCodeStream, &engine,
                              [&engine](const models::TimeCodeSignal &signal) {
                                  logLine("RoomStateProvider: ✅ Timecode reçu depuis stream: " + signal.tc);
                                  engine.updateTimecode(signal);
-                             });
+                             }));
+        subscriptions.push_back(QObject::connect(&ingestor, &services::TimeCodeIngestor::signalLost, &engine,
+                                                 [&engine] { engine.clearTimecode(); }));
         logLine("RoomStateProvider: Abonnement au stream créé avec succès");
 
         step = "lecture des paramètres";
@@ -42,7 +44,7 @@ QMetaObject::Connection listenToTimecode(Container &container, RoomStateNotifier
         if (ingestor.isListening() || !settings.timecodeListening) {
             logLine("RoomStateProvider: ℹ️ Écoute non démarrée automatiquement (timecodeListening=" +
                     boolText(settings.timecodeListening) + ")");
-            return subscription;
+            return subscriptions;
         }
 
         step = "démarrage automatique";
@@ -55,7 +57,7 @@ QMetaObject::Connection listenToTimecode(Container &container, RoomStateNotifier
         logLine(std::string("RoomStateProvider: ❌ ERREUR lors de l'écoute du timecode: ") + error.what());
         logLine(std::string("Stack: RoomStateNotifier::_listenToTimecode, étape: ") + step);
     }
-    return subscription;
+    return subscriptions;
 }
 
 } // namespace chronel::providers

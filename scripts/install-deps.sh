@@ -11,10 +11,12 @@ build_packages=(
     qml6-module-qtquick-window qml6-module-qtqml-workerscript qml6-module-qtquick-dialogs
     qml6-module-qt-labs-folderlistmodel qt6-translations-l10n
     nlohmann-json3-dev libqrcodegencpp-dev liblo-dev
+    libltc-dev qt6-multimedia-dev
 )
 test_packages=(
     qml6-module-qttest xvfb xauth clang libclang-rt-14-dev
     chromium nodejs npm
+    iproute2 util-linux pulseaudio pulseaudio-utils
 )
 
 wanted=("${build_packages[@]}")

@@ -140,11 +140,18 @@ public:
         std::string input{};
     };
 
-    // Starts a connection; onOpen runs once it is established.
+    // Starts a connection; onOpen runs once it is established. Each comes from an address of its
+    // own (127.0.1.0 onwards), as the screens of a venue do: the server gives one address only a
+    // share of its connections.
     int connectTo(quint16 port) {
         const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
         const int one = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        sockaddr_in source{};
+        source.sin_family = AF_INET;
+        source.sin_addr.s_addr =
+            htonl(INADDR_LOOPBACK + 0x100 + static_cast<std::uint32_t>(_connections.size()));
+        bind(fd, reinterpret_cast<const sockaddr *>(&source), sizeof source);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(port);

@@ -1,9 +1,10 @@
-// Speed of the timecode decoders, and the whole ingest under a flood of Art-Net datagrams on
-// loopback with the console printer on. Run from a Release build:
+// Speed of the timecode decoders (the LTC decoder per second of audio), and the whole ingest under a flood of
+// Art-Net datagrams on loopback with the console printer on. Run from a Release build:
 //   build-rel/bench/timecode/bench_timecode 2>console.log
 // Figures go to stdout; the printer's console output to stderr.
 #include "models/log_sink.h"
 #include "models/timecode/art_net_decoder.h"
+#include "models/timecode/ltc_decoder.h"
 #include "models/timecode/pro_dj_link_decoder.h"
 #include "models/timecode/rtp_midi_decoder.h"
 #include "services/console/console_printer.h"
@@ -15,6 +16,8 @@
 #include <QProcess>
 #include <QTimer>
 #include <QUdpSocket>
+
+#include <ltc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -107,8 +110,9 @@ void benchDecoders() {
         link.resize(16, 0);
         link.insert(link.end(), {1, 2, 3, static_cast<std::uint8_t>(i)});
         proDjLink.push_back(link);
-        rtpMidi.push_back({0x80, 0x61, 0x12, 0x34, 0, 0, 0, 1, 0, 0, 0, 1, 0x03, 0xF1,
-                           static_cast<std::uint8_t>(i & 0x7F), 0});
+        // One quarter frame a datagram, the pieces in sequence: a time every four.
+        rtpMidi.push_back({0x80, 0x61, 0x12, 0x34, 0, 0, 0, 1, 0, 0, 0, 1, 0x02, 0xF1,
+                           static_cast<std::uint8_t>((i % 8) << 4 | (i % 8 == 7 ? 2 : 1))});
     }
     const std::string sender = "192.168.1.20";
     std::printf("Decode rate, one core (datagrams/s)\n");
@@ -120,8 +124,46 @@ void benchDecoders() {
                         return decodeProDjLinkPacket(d, sender, 1, log);
                     }));
         std::printf("  RTP-MIDI MTC        %s %12.0f\n", label,
-                    decodeRate(rtpMidi, [&](Datagram d) { return decodeRtpMidiPacket(d, sender, 1, log); }));
+                    decodeRate(rtpMidi, [&, assembler = MtcAssembler()](Datagram d) mutable {
+                        return decodeRtpMidiPacket(assembler, d, rtpMidiPort, sender, 1, log);
+                    }));
     }
+    std::fflush(stdout);
+}
+
+// The cost of reading linear timecode: CPU time of this thread per second of 48 kHz audio at 25 fps,
+// given in blocks of 10 ms as an audio input does.
+void benchLtc() {
+    constexpr int sampleRate = 48000;
+    constexpr int seconds = 20;
+    LTCEncoder *encoder = ltc_encoder_create(sampleRate, 25, LTC_TV_625_50, 0);
+    SMPTETimecode start{};
+    start.hours = 10;
+    ltc_encoder_set_timecode(encoder, &start);
+    std::vector<float> audio;
+    for (int frame = 0; frame < seconds * 25; ++frame) {
+        ltc_encoder_encode_frame(encoder);
+        ltc_encoder_inc_timecode(encoder);
+        ltcsnd_sample_t *buffer = nullptr;
+        const int size = ltc_encoder_get_bufferptr(encoder, &buffer, 1);
+        for (int i = 0; i < size; ++i) {
+            audio.push_back((static_cast<float>(buffer[i]) - 128.0f) / 127.0f);
+        }
+    }
+    ltc_encoder_free(encoder);
+
+    LtcDecoder decoder(sampleRate);
+    std::size_t frames = 0;
+    const std::int64_t cpuStart = threadCpuNs();
+    for (std::size_t at = 0; at < audio.size(); at += sampleRate / 100) {
+        const std::size_t count = std::min<std::size_t>(sampleRate / 100, audio.size() - at);
+        frames += decoder.write(std::span<const float>(audio).subspan(at, count)).size();
+    }
+    const double cpuMs = static_cast<double>(threadCpuNs() - cpuStart) / 1e6;
+    const double audioSeconds = static_cast<double>(audio.size()) / sampleRate;
+    std::printf("LTC decoder, 48 kHz, 25 fps: %.3f ms of CPU per second of audio (%.2f %% of a core), "
+                "%zu frames of %d read\n",
+                cpuMs / audioSeconds, cpuMs / audioSeconds / 10.0, frames, seconds * 25);
     std::fflush(stdout);
 }
 
@@ -287,5 +329,6 @@ int main(int argc, char *argv[]) {
     }
     TimedApplication app(argc, argv);
     benchDecoders();
+    benchLtc();
     return benchIngest(app);
 }

@@ -14,7 +14,7 @@ void OscDropLog::rollWindow() {
     _windowStart = now;
     _linesInWindow = 0;
     if (_unlogged > 0) {
-        logLine(QStringLiteral("OSC: %1 autres paquets rejetés non journalisés").arg(_unlogged));
+        logLine(_summary.arg(_unlogged));
         _unlogged = 0;
     }
 }

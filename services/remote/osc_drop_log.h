@@ -8,12 +8,15 @@
 
 namespace chronel::services {
 
-// The log of refused OSC packets: a sender on the network must not be able to flood it. At most
-// maxLinesPerWindow lines per minute; past that, packets are only counted, and the count is logged
-// before the first line of a later minute.
+// The log of refused OSC packets (and of the viewer server's refused connections): a sender on
+// the network must not be able to flood it. At most maxLinesPerWindow lines per minute; past that,
+// refusals are only counted, and the count is logged (the summary with %1 standing for it) before
+// the first line of a later minute.
 class OscDropLog {
 public:
-    explicit OscDropLog(const models::Clock &clock) : _clock(clock) {}
+    explicit OscDropLog(const models::Clock &clock,
+                        QString summary = QStringLiteral("OSC: %1 autres paquets rejetés non journalisés"))
+        : _clock(clock), _summary(std::move(summary)) {}
 
     void log(const QString &line);
     // Starts a new minute when the current one is over, first logging how many lines went unlogged.
@@ -25,6 +28,7 @@ public:
 
 private:
     const models::Clock &_clock;
+    QString _summary;
     std::int64_t _windowStart = 0;
     int _linesInWindow = 0;
     int _unlogged = 0;

@@ -1,5 +1,7 @@
 #include "services/server/chronel_server.h"
 
+#include "models/display/display_view.h"
+
 #include "services/log.h"
 #include "services/remote/sender_rate_limiter.h"
 #include "services/server/connection_listener.h"
@@ -11,6 +13,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUrlQuery>
 
 #include <algorithm>
 #include <cmath>
@@ -85,8 +88,18 @@ HttpReply refusalReply(const RemoteControlEndpoint::Refusal &refusal) {
     return reply;
 }
 
+// The methods a route takes; one that takes every method (the hosted files) serves reading ones.
 QByteArray allowedMethods(const Route &route) {
-    return (route.methods + QList<QByteArray>{"OPTIONS"}).join(", ");
+    const QList<QByteArray> methods =
+        route.methods.isEmpty() ? QList<QByteArray>{"GET", "HEAD"} : route.methods;
+    return (methods + QList<QByteArray>{"OPTIONS"}).join(", ");
+}
+
+// Methods no route of this server takes: on a known path they are answered 405 with the path's
+// methods rather than 404.
+bool isRefusedEverywhere(const QByteArray &method) {
+    return method == "PUT" || method == "DELETE" || method == "TRACE" || method == "PATCH" ||
+           method == "CONNECT";
 }
 
 HttpReply preflight() {
@@ -124,8 +137,12 @@ std::string oneLine(std::string text) {
 
 ChronelServer::ChronelServer(int port, const models::Clock &clock, ServerLimits limits, QObject *parent)
     : QObject(parent), _port(port), _clock(clock), _limits(limits), _hub(limits.maxPendingBytesPerDisplay),
-      _remote(clock, limits) {
-    connect(&_idleSweep, &QTimer::timeout, this, &ChronelServer::_closeIdleConnections);
+      _remote(clock, limits),
+      _refusals(clock, QStringLiteral("⚠️ Serveur: %1 autres connexions refusées non journalisées")) {
+    connect(&_stallSweep, &QTimer::timeout, this, &ChronelServer::_closeStalledConnections);
+    _timecodeStall.setSingleShot(true);
+    _timecodeStall.setTimerType(Qt::PreciseTimer);
+    connect(&_timecodeStall, &QTimer::timeout, this, &ChronelServer::_onTimecodeStalled);
 }
 
 ChronelServer::~ChronelServer() {
@@ -170,7 +187,8 @@ ChronelServer::StartResult ChronelServer::start() {
         ++_port;
     }
     _listener = std::move(listener);
-    _idleSweep.start(std::max(1, _limits.idleTimeoutMs / 4));
+    // A stalled connection goes within a quarter of its time limit after it passes it.
+    _stallSweep.start(std::max(1, std::min(_limits.idleTimeoutMs, _limits.requestTimeoutMs) / 4));
 
     logLine(QStringLiteral("Serveur démarré sur http://0.0.0.0:%1").arg(_port));
     logLine(QStringLiteral("Viewer disponible sur http://localhost:%1/viewer").arg(_port));
@@ -201,7 +219,7 @@ void ChronelServer::stop() {
 
 void ChronelServer::_shutDown() {
     _listener.reset();
-    _idleSweep.stop();
+    _stallSweep.stop();
     std::vector<DisplayConnection *> displays;
     displays.reserve(_connections.size());
     for (const auto &entry : _connections) {
@@ -213,6 +231,7 @@ void ChronelServer::_shutDown() {
     }
     const std::vector<HttpConnection *> connections(_httpConnections.begin(), _httpConnections.end());
     _httpConnections.clear();
+    _httpPerAddress.clear();
     for (HttpConnection *connection : connections) {
         delete connection;
     }
@@ -241,10 +260,19 @@ QString ChronelServer::viewerUrl() const {
 // --- HTTP -------------------------------------------------------------------------------------
 
 void ChronelServer::_accept(int descriptor) {
-    if (_httpConnections.size() >= _limits.maxHttpConnections) {
+    const QHostAddress peer = peerAddressOf(descriptor);
+    if (_httpPerAddress.value(peer) >= _limits.maxHttpConnectionsPerAddress) {
         ::close(descriptor);
-        logLine(QStringLiteral("⚠️ Serveur: connexion refusée, %1 connexions déjà ouvertes")
-                    .arg(_httpConnections.size()));
+        _refusals.log(
+            QStringLiteral("⚠️ Serveur: connexion refusée, %1 connexions déjà ouvertes depuis %2")
+                .arg(_limits.maxHttpConnectionsPerAddress)
+                .arg(peer.toString()));
+        return;
+    }
+    if (_httpConnections.size() >= _limits.maxHttpConnections && !_dropOldestWaiting()) {
+        ::close(descriptor);
+        _refusals.log(QStringLiteral("⚠️ Serveur: connexion refusée, %1 connexions déjà ouvertes")
+                          .arg(_httpConnections.size()));
         return;
     }
     auto *connection = new HttpConnection(
@@ -252,23 +280,71 @@ void ChronelServer::_accept(int descriptor) {
         [this](HttpConnection &from, const HttpRequest &request) { _onRequest(from, request); },
         [this](HttpConnection &closed) { _onHttpClosed(closed); }, this);
     _httpConnections.insert(connection);
+    ++_httpPerAddress[peer];
+}
+
+bool ChronelServer::_dropOldestWaiting() {
+    // A connection that never had an answer comes first, then one idle between requests; among
+    // them the one waiting longest. Connections being answered are left alone.
+    const auto rank = [](const HttpConnection *connection) {
+        return connection->hasCompletedRequest() ? 1 : 0;
+    };
+    HttpConnection *oldest = nullptr;
+    for (HttpConnection *connection : _httpConnections) {
+        if (connection->isAnswering()) {
+            continue;
+        }
+        if (oldest == nullptr || rank(connection) < rank(oldest) ||
+            (rank(connection) == rank(oldest) &&
+             connection->requestAwaitedSince() < oldest->requestAwaitedSince())) {
+            oldest = connection;
+        }
+    }
+    if (oldest == nullptr) {
+        return false;
+    }
+    _refusals.log(
+        QStringLiteral("⚠️ Serveur: %1 connexions ouvertes, la plus ancienne en attente (%2) fermée")
+            .arg(_httpConnections.size())
+            .arg(oldest->peerAddress().toString()));
+    // Out of the table now, so the newcomer fits; its end is announced later and finds it gone.
+    _removeHttp(oldest);
+    oldest->closeNow();
+    oldest->deleteLater();
+    return true;
+}
+
+void ChronelServer::_removeHttp(HttpConnection *connection) {
+    if (_httpConnections.erase(connection) == 0) {
+        return;
+    }
+    const auto count = _httpPerAddress.find(connection->peerAddress());
+    if (count != _httpPerAddress.end() && --count.value() == 0) {
+        _httpPerAddress.erase(count);
+    }
 }
 
 void ChronelServer::_onHttpClosed(HttpConnection &connection) {
-    if (_httpConnections.erase(&connection) > 0) {
+    if (_httpConnections.contains(&connection)) {
+        _removeHttp(&connection);
         connection.deleteLater();
     }
 }
 
-void ChronelServer::_closeIdleConnections() {
-    const auto oldest = HttpConnection::Clock::now() - std::chrono::milliseconds(_limits.idleTimeoutMs);
-    std::vector<HttpConnection *> idle;
+// A connection goes when its request has not arrived whole in time (however slowly its bytes
+// trickle), or when its client has taken nothing of an answer for the idle time.
+void ChronelServer::_closeStalledConnections() {
+    const auto now = HttpConnection::Clock::now();
+    const auto idleSince = now - std::chrono::milliseconds(_limits.idleTimeoutMs);
+    const auto awaitedSince = now - std::chrono::milliseconds(_limits.requestTimeoutMs);
+    std::vector<HttpConnection *> stalled;
     for (HttpConnection *connection : _httpConnections) {
-        if (connection->lastProgress() < oldest) {
-            idle.push_back(connection);
+        if (connection->lastProgress() < idleSince ||
+            (!connection->isAnswering() && connection->requestAwaitedSince() < awaitedSince)) {
+            stalled.push_back(connection);
         }
     }
-    for (HttpConnection *connection : idle) {
+    for (HttpConnection *connection : stalled) {
         connection->closeNow();
     }
 }
@@ -277,6 +353,22 @@ qint64 ChronelServer::unsentHttpBytes() const {
     qint64 total = 0;
     for (const HttpConnection *connection : _httpConnections) {
         total += connection->pendingBytes();
+    }
+    return total;
+}
+
+qint64 ChronelServer::bufferedHttpBytes() const {
+    qint64 total = 0;
+    for (const HttpConnection *connection : _httpConnections) {
+        total += connection->bufferedBytes();
+    }
+    return total;
+}
+
+qint64 ChronelServer::unsentDisplayBytes() const {
+    qint64 total = 0;
+    for (const auto &entry : _connections) {
+        total += entry.first->pendingBytes();
     }
     return total;
 }
@@ -351,7 +443,7 @@ void ChronelServer::_onRequest(HttpConnection &connection, const HttpRequest &re
     bool keepOpen = request.keepAlive();
     HttpReply reply;
     if (request.method == "OPTIONS") {
-        reply = _preflight(path);
+        reply = _preflight(request.target == "*" ? QStringLiteral("*") : path);
     } else {
         const Route *route = _routes.find(path, request.method);
         if (route != nullptr) {
@@ -361,6 +453,9 @@ void ChronelServer::_onRequest(HttpConnection &connection, const HttpRequest &re
             route = other;
             reply = jsonReply(405, RemoteControlEndpoint::errorBody("method not allowed; use " +
                                                                     other->methods.join(", ").toStdString()));
+            reply.setHeader("Allow", allowedMethods(*other));
+        } else if (other != nullptr && isRefusedEverywhere(request.method)) {
+            reply = HttpReply::text(405, "Method Not Allowed");
             reply.setHeader("Allow", allowedMethods(*other));
         } else {
             reply = HttpReply::text(404, "Route not found");
@@ -394,7 +489,13 @@ void ChronelServer::_logRequest(const HttpRequest &request, int status, std::int
 HttpReply ChronelServer::_preflight(const QString &path) const {
     const Route *route = _routes.findPath(path);
     if (route == nullptr || route->crossOrigin) {
-        return preflight();
+        HttpReply reply = preflight();
+        if (route != nullptr) {
+            reply.setHeader("Allow", allowedMethods(*route));
+        } else if (path == QLatin1String("*")) {
+            reply.setHeader("Allow", "GET, HEAD, POST, OPTIONS");
+        }
+        return reply;
     }
     HttpReply reply{.status = 200};
     reply.setHeader("Allow", allowedMethods(*route));
@@ -425,21 +526,37 @@ HttpReply ChronelServer::_control(const RouteRequest &request) {
 
 HttpReply ChronelServer::_upgrade(HttpConnection &connection, const HttpRequest &request) {
     if (_connections.size() >= _limits.maxDisplays) {
-        logLine(QStringLiteral("⚠️ Serveur: viewer refusé, %1 viewers déjà connectés")
-                    .arg(_connections.size()));
+        _refusals.log(QStringLiteral("⚠️ Serveur: viewer refusé, %1 viewers déjà connectés")
+                          .arg(_connections.size()));
         return HttpReply::text(503, "Service Unavailable");
     }
+    const QHostAddress peer = connection.peerAddress();
+    if (_displaysPerAddress.value(peer) >= _limits.maxDisplaysPerAddress) {
+        _refusals.log(QStringLiteral("⚠️ Serveur: viewer refusé, %1 viewers déjà connectés depuis %2")
+                          .arg(_limits.maxDisplaysPerAddress)
+                          .arg(peer.toString()));
+        return HttpReply::text(503, "Service Unavailable");
+    }
+    _removeHttp(&connection);
     const auto [descriptor, early] = connection.takeOver();
-    _httpConnections.erase(&connection);
     connection.deleteLater();
 
-    auto *display = new DisplayConnection(descriptor, _limits.maxIncomingMessageBytes, *this, this);
-    _connections.emplace(display, _Connection{});
+    auto *display = new DisplayConnection(descriptor, _limits.maxIncomingMessageBytes,
+                                          _limits.maxPendingBytesPerDisplay, *this, this);
+    // The display page asks for the lean form; every other client gets whole states.
+    const bool lean = QUrlQuery(request.url).queryItemValue(QStringLiteral("view")) == QLatin1String("lean");
+    _connections.emplace(display, _Connection{.lean = lean});
+    ++_displaysPerAddress[display->peerAddress()];
     display->send("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                   "Sec-WebSocket-Accept: " +
                   websocket::acceptKey(request.value("sec-websocket-key").trimmed()) + "\r\n\r\n");
-    _hub.addClient(display);
-    _hub.send(display, encodeStateMessage(encodeViewerState(_currentState())));
+    if (lean) {
+        _hub.addClient(display, WebSocketHub::Form::lean);
+        _sendLeanState(display);
+    } else {
+        _hub.addClient(display);
+        _hub.send(display, encodeStateMessage(encodeViewerState(_currentState())));
+    }
     if (display->isOpen()) {
         display->readEarly(early);
     }
@@ -452,7 +569,54 @@ void ChronelServer::notifyStateChange(const models::RoomState &state) {
     if (_hub.size() == 0) {
         return;
     }
-    _hub.broadcastState(encodeViewerState(state));
+    if (_hub.leanCount() > 0) {
+        _broadcastLeanChanges(state);
+    }
+    if (_hub.size() > _hub.leanCount()) {
+        _hub.broadcastState(encodeViewerState(state));
+    }
+}
+
+void ChronelServer::_sendLeanState(DisplayConnection *display) {
+    const models::RoomState state = _currentState();
+    if (_hub.leanCount() == 1 || !_heldView.is_object()) {
+        // The first lean display: what it holds from now on is this state.
+        _heldView = models::displayView(state);
+    }
+    _hub.send(display, encodeStateMessage(encodeViewerState(state), _viewSeq));
+}
+
+void ChronelServer::_broadcastLeanChanges(const models::RoomState &state) {
+    const models::Json view = models::displayView(state);
+    const models::Json &timecode = view["timecode"];
+    if (timecode.is_object() && timecode != _lastTimecode) {
+        _lastTimecode = timecode;
+        // A source that stops sends nothing more: two frames' time without a frame is a stop.
+        const QString rate = QString::fromStdString(timecode.value("fps", std::string("25")));
+        const double fps = std::max(1.0, rate.toDouble());
+        _timecodeStall.start(static_cast<int>(std::ceil(2000.0 / fps)));
+    } else if (timecode.is_null()) {
+        _lastTimecode = nullptr;
+        _timecodeStall.stop();
+    }
+    const models::Json changes = models::takeDisplayChanges(_heldView, view);
+    if (!changes.empty()) {
+        _hub.broadcast(encodeChangesMessage(changes, ++_viewSeq), WebSocketHub::Form::lean);
+    }
+}
+
+void ChronelServer::_onTimecodeStalled() {
+    if (_hub.leanCount() == 0 || !_lastTimecode.is_object() || !_heldView.is_object()) {
+        return;
+    }
+    models::Json stopped = _lastTimecode;
+    stopped["stopped"] = true;
+    models::Json view = _heldView;
+    view["timecode"] = std::move(stopped);
+    const models::Json changes = models::takeDisplayChanges(_heldView, view);
+    if (!changes.empty()) {
+        _hub.broadcast(encodeChangesMessage(changes, ++_viewSeq), WebSocketHub::Form::lean);
+    }
 }
 
 void ChronelServer::onDisplayBinary(DisplayConnection &) {
@@ -471,6 +635,13 @@ void ChronelServer::onDisplayText(DisplayConnection &display, const QByteArray &
         }
         if (type == "command") {
             _handleCommand(&display, message);
+            return;
+        }
+        // A lean display that missed a change asks for the whole state again.
+        if (type == "resync") {
+            if (_connections[&display].lean) {
+                _sendLeanState(&display);
+            }
             return;
         }
         const auto data = message.find("data");
@@ -519,6 +690,15 @@ void ChronelServer::_handleMetrics(DisplayConnection *socket, const Json &data) 
     const std::string id = !connection.clientId.empty() ? connection.clientId : textOf(data, "client_id");
     const std::optional<double> estimated = models::optionalNumber(data, "estimated_remaining_ms");
     (void)models::optionalNumber(data, "local_time"); // read for its type check only
+    if (connection.lean) {
+        // The lean display's contact with the server, and a sample for its clock: its own send
+        // time comes back with the server's time of receipt and of answer.
+        const std::int64_t now = _clock.nowMs();
+        Json sync{
+            {"type", "sync"},
+            {"data", {{"t0", models::optionalNumber(data, "t0").value_or(0)}, {"t1", now}, {"t2", now}}}};
+        _hub.send(socket, models::dumpCompact(sync));
+    }
     if (id.empty() || !estimated) {
         return;
     }
@@ -606,6 +786,10 @@ void ChronelServer::_forget(DisplayConnection *display) {
             _clients.erase(it->second.clientId);
         }
         _connections.erase(it);
+        const auto count = _displaysPerAddress.find(display->peerAddress());
+        if (count != _displaysPerAddress.end() && --count.value() == 0) {
+            _displaysPerAddress.erase(count);
+        }
     }
     _hub.removeClient(display);
 }

@@ -4,6 +4,7 @@
 #include "models/json_read.h"
 #include "models/room_state.h"
 #include "services/hosting/file_hosting_service.h"
+#include "services/remote/osc_drop_log.h"
 #include "services/network/network_interfaces.h"
 #include "services/server/display_connection.h"
 #include "services/server/http_reply.h"
@@ -13,6 +14,8 @@
 #include "services/server/server_limits.h"
 #include "services/server/websocket_hub.h"
 
+#include <QHash>
+#include <QHostAddress>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -89,6 +92,10 @@ public:
     // HTTP connections open, and the bytes of their answers not yet taken by the system.
     [[nodiscard]] std::size_t httpConnectionCount() const { return _httpConnections.size(); }
     [[nodiscard]] qint64 unsentHttpBytes() const;
+    // Bytes received on HTTP connections and not yet handled, and bytes of the displays not yet
+    // taken by the system: what clients make the server hold.
+    [[nodiscard]] qint64 bufferedHttpBytes() const;
+    [[nodiscard]] qint64 unsentDisplayBytes() const;
     // Ids of the displays that introduced themselves, sorted.
     [[nodiscard]] std::vector<std::string> clientIds() const;
 
@@ -103,6 +110,8 @@ private:
     // One WebSocket connection: a display, or a controller once it presented the token.
     struct _Connection {
         bool controller = false;
+        // Takes only what changed, numbered (the project's own display page).
+        bool lean = false;
         // The id it announced (or its metrics named); empty when none.
         std::string clientId{};
     };
@@ -111,6 +120,10 @@ private:
     void _mountHostedImages();
     void _buildRoutes();
     void _accept(int descriptor);
+    // Closes the connection that makes room for a newcomer when the table is full; false when
+    // every connection is answering a request.
+    bool _dropOldestWaiting();
+    void _removeHttp(HttpConnection *connection);
     [[nodiscard]] std::optional<QByteArray> _checkHead(const HttpRequest &request) const;
     void _onRequest(HttpConnection &connection, const HttpRequest &request);
     [[nodiscard]] HttpReply _preflight(const QString &path) const;
@@ -121,7 +134,7 @@ private:
     HttpReply _upgrade(HttpConnection &connection, const HttpRequest &request);
     void _logRequest(const HttpRequest &request, int status, std::int64_t startedAt) const;
     void _onHttpClosed(HttpConnection &connection);
-    void _closeIdleConnections();
+    void _closeStalledConnections();
 
     void onDisplayText(DisplayConnection &display, const QByteArray &text) override;
     void onDisplayBinary(DisplayConnection &display) override;
@@ -130,6 +143,11 @@ private:
     void _handleMetrics(DisplayConnection *display, const models::Json &data);
     void _handleAuth(DisplayConnection *display, const models::Json &message);
     void _handleCommand(DisplayConnection *display, const models::Json &message);
+    // The whole state to one lean display, numbered as the last change sent.
+    void _sendLeanState(DisplayConnection *display);
+    void _broadcastLeanChanges(const models::RoomState &state);
+    // No timecode frame for two frames' time: the lean displays stop extrapolating.
+    void _onTimecodeStalled();
     void _reply(DisplayConnection *display, const RemoteControlEndpoint::Result &result);
     void _forget(DisplayConnection *display);
     void _shutDown();
@@ -138,7 +156,7 @@ private:
     const models::Clock &_clock;
     ServerLimits _limits;
     std::unique_ptr<ConnectionListener> _listener;
-    QTimer _idleSweep;
+    QTimer _stallSweep;
     WebSocketHub _hub;
     StateSource _getCurrentState;
     InterfaceEnumerator _enumerate = systemInterfaces;
@@ -149,6 +167,17 @@ private:
     // Every open connection; owned here (children of this object).
     std::unordered_set<HttpConnection *> _httpConnections;
     std::unordered_map<DisplayConnection *, _Connection> _connections;
+    // Connections of each kind from each address, for the per-address shares.
+    QHash<QHostAddress, std::size_t> _httpPerAddress;
+    QHash<QHostAddress, std::size_t> _displaysPerAddress;
+    // Refused and dropped connections, logged a few lines a minute at most.
+    OscDropLog _refusals;
+    // What the lean displays hold (the display view as sent), the number of the last change sent
+    // to them, and the last timecode seen, for its stop.
+    models::Json _heldView;
+    std::uint64_t _viewSeq = 0;
+    models::Json _lastTimecode;
+    QTimer _timecodeStall;
     // The displays that introduced themselves, by id; two connections may share an id.
     std::map<std::string, _ClientInfo> _clients;
 };

@@ -1,16 +1,15 @@
 #include "services/server/display_connection.h"
 
-#include <algorithm>
-
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
 namespace chronel::services {
 
-DisplayConnection::DisplayConnection(int descriptor, qint64 maxIncomingMessageBytes, DisplayEvents &events,
-                                     QObject *parent)
-    : TcpChannel(descriptor, parent), _reader(maxIncomingMessageBytes), _events(events) {
+DisplayConnection::DisplayConnection(int descriptor, qint64 maxIncomingMessageBytes, qint64 maxPendingBytes,
+                                     DisplayEvents &events, QObject *parent)
+    : TcpChannel(descriptor, parent), _reader(maxIncomingMessageBytes), _maxPendingBytes(maxPendingBytes),
+      _events(events) {
     // A state goes out the moment it is sent, not when the previous one is acknowledged.
     const int one = 1;
     setsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -46,14 +45,11 @@ void DisplayConnection::_read(const char *data, qsizetype size) {
             _events.onDisplayBinary(*this);
             break;
         case websocket::ping:
-            write(websocket::frame(websocket::pong, std::string_view(payload.constData(), payload.size())));
+            _answerPing(payload);
             break;
         case websocket::close:
-            // The peer's code is returned, as the protocol asks.
-            write(
-                websocket::frame(websocket::close, std::string_view(payload.constData(),
-                                                                    std::min<qsizetype>(payload.size(), 2))));
-            closeAfterSent();
+            // The peer's code is returned when it may be, a protocol error otherwise.
+            close(websocket::closeReplyCode(payload));
             break;
         default:
             break;
@@ -61,6 +57,25 @@ void DisplayConnection::_read(const char *data, qsizetype size) {
     });
     if (!ok) {
         close(_reader.faultCode());
+    }
+}
+
+void DisplayConnection::_answerPing(const QByteArray &payload) {
+    if (pendingBytes() > 0) {
+        _heldPing = payload;
+        return;
+    }
+    write(websocket::frame(websocket::pong, std::string_view(payload.constData(), payload.size())));
+    if (pendingBytes() > _maxPendingBytes) {
+        closeNow();
+    }
+}
+
+void DisplayConnection::onDrained() {
+    if (_heldPing) {
+        const QByteArray payload = std::move(*_heldPing);
+        _heldPing.reset();
+        _answerPing(payload);
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 
+#include <optional>
+
 namespace chronel::services {
 
 class DisplayConnection;
@@ -22,13 +24,16 @@ protected:
 
 // One display after its WebSocket handshake: the server's frames go out as they are given (the
 // same bytes for every display), the display's frames are read within the size limit, pings are
-// answered and a close is returned. Small on purpose: a show may have a thousand of them.
+// answered and a close is returned. While something waits to be sent, only the latest ping is
+// answered, once the rest has gone, so a display that pings and never reads holds one pong here;
+// past the cap on unsent bytes the connection closes. Small on purpose: a show may have a thousand
+// of them.
 class DisplayConnection : public TcpChannel {
     Q_OBJECT
 public:
     // The events' receiver must outlive the connection.
-    DisplayConnection(int descriptor, qint64 maxIncomingMessageBytes, DisplayEvents &events,
-                      QObject *parent = nullptr);
+    DisplayConnection(int descriptor, qint64 maxIncomingMessageBytes, qint64 maxPendingBytes,
+                      DisplayEvents &events, QObject *parent = nullptr);
 
     // Hands one encoded frame over; false when the connection is gone.
     bool send(const QByteArray &frame) { return write(frame); }
@@ -39,13 +44,18 @@ public:
 
 protected:
     void onReadable() override;
+    void onDrained() override;
     void onClosed() override;
 
 private:
     void _read(const char *data, qsizetype size);
+    void _answerPing(const QByteArray &payload);
 
     websocket::Reader _reader;
+    qint64 _maxPendingBytes;
     DisplayEvents &_events;
+    // The latest ping, answered once what waits to be sent has gone.
+    std::optional<QByteArray> _heldPing;
 };
 
 } // namespace chronel::services

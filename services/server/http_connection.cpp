@@ -1,8 +1,17 @@
 #include "services/server/http_connection.h"
 
+#include "services/server/http_reply.h"
+
 #include <algorithm>
 
 namespace chronel::services {
+
+namespace {
+
+// Method, spaces and version around the target on the request line.
+constexpr qsizetype requestLineExtraBytes = 64;
+
+} // namespace
 
 HttpConnection::HttpConnection(int descriptor, const ServerLimits &limits, HeadCheck checkHead,
                                RequestHandler onRequest, ClosedHandler onClosed, QObject *parent)
@@ -10,9 +19,16 @@ HttpConnection::HttpConnection(int descriptor, const ServerLimits &limits, HeadC
       _onRequest(std::move(onRequest)), _onClosed(std::move(onClosed)) {}
 
 void HttpConnection::onReadable() {
+    // Whatever order the event loop runs its events in, nothing is read while an answer is on its
+    // way, and never past the request cap: what the client sends beyond waits in its own buffers.
+    const qint64 room = _limits.maxRequestBytes - _input.size();
+    if (_answering || room <= 0) {
+        setReading(false);
+        return;
+    }
     // One thread: one buffer serves every connection.
     static char buffer[64 * 1024];
-    const qint64 size = receive(buffer, sizeof buffer);
+    const qint64 size = receive(buffer, std::min<qint64>(room, sizeof buffer));
     if (size <= 0) {
         return;
     }
@@ -26,45 +42,80 @@ void HttpConnection::_readNext() {
     if (!isOpen() || _answering) {
         return;
     }
-    const qsizetype end = requestHeadEnd(_input, _searchedUpTo);
-    if (end < 0) {
-        if (_input.size() > _limits.maxRequestBytes) {
-            closeNow();
-        } else {
-            _searchedUpTo = std::max<qsizetype>(0, _input.size() - 3);
-        }
+    if (!_head && !_readHead()) {
         return;
     }
-    std::optional<HttpRequest> request = parseRequestHead(_input.left(end));
-    if (!request) {
-        closeNow();
-        return;
-    }
-    if (_checkHead) {
-        if (const std::optional<QByteArray> refusal = _checkHead(*request)) {
-            _refuse(*refusal);
-            return;
-        }
-    }
-    if (request->hasTransferEncoding || end + request->contentLength > _limits.maxRequestBytes) {
-        closeNow();
-        return;
-    }
-    if (_input.size() < end + request->contentLength) {
+    const qsizetype total = _headEnd + _head->contentLength;
+    if (_input.size() < total) {
         // The body is on its way; it belongs to this request.
-        _searchedUpTo = 0;
         return;
     }
-    request->body = _input.mid(end, request->contentLength);
-    _input.remove(0, end + request->contentLength);
+    HttpRequest request = std::move(*_head);
+    _head.reset();
+    request.body = _input.mid(_headEnd, request.contentLength);
+    // Qt drops the front of a byte array without moving the rest.
+    _input.remove(0, total);
     _searchedUpTo = 0;
+    _lineSearchedUpTo = 0;
+    _requestLineEnd = -1;
     _answering = true;
     setReading(false);
-    _onRequest(*this, *request);
+    _onRequest(*this, request);
+}
+
+bool HttpConnection::_readHead() {
+    // The request line ends within its limit, however the bytes came: searched for once.
+    if (_requestLineEnd < 0) {
+        _requestLineEnd = _input.indexOf('\n', _lineSearchedUpTo);
+        _lineSearchedUpTo = _input.size();
+    }
+    const qsizetype lineLimit = _limits.maxTargetBytes + requestLineExtraBytes;
+    if (_requestLineEnd > lineLimit || (_requestLineEnd < 0 && _input.size() > lineLimit)) {
+        _fail(414, "request target too long");
+        return false;
+    }
+    const qsizetype end = requestHeadEnd(_input, _searchedUpTo);
+    if (end < 0) {
+        _searchedUpTo = std::max<qsizetype>(0, _input.size() - 3);
+        if (_input.size() >= _limits.maxRequestBytes) {
+            _fail(431, "request head too large");
+        }
+        return false;
+    }
+    ParsedHead parsed = parseRequestHead(_input.left(end), _limits.maxTargetBytes);
+    if (!parsed.request) {
+        _fail(parsed.error.status, parsed.error.reason);
+        return false;
+    }
+    if (_checkHead) {
+        if (const std::optional<QByteArray> refusal = _checkHead(*parsed.request)) {
+            _refuse(*refusal);
+            return false;
+        }
+    }
+    if (parsed.request->hasTransferEncoding) {
+        _fail(411, "send the body with a Content-Length");
+        return false;
+    }
+    // Compared without a sum, which a huge length would overflow.
+    if (parsed.request->contentLength > _limits.maxRequestBytes - end) {
+        _fail(413, "request larger than " + QByteArray::number(_limits.maxRequestBytes) + " bytes");
+        return false;
+    }
+    _head = std::move(parsed.request);
+    _headEnd = end;
+    return true;
+}
+
+void HttpConnection::_fail(int status, const QByteArray &reason) {
+    HttpReply reply = HttpReply::text(status, reason + "\n");
+    reply.setHeader("Connection", "close");
+    _refuse(serializeReply(reply, true));
 }
 
 void HttpConnection::_refuse(const QByteArray &answer) {
     _input.clear();
+    _head.reset();
     _searchedUpTo = 0;
     if (answer.isEmpty()) {
         closeNow();
@@ -91,7 +142,9 @@ void HttpConnection::onDrained() {
         return;
     }
     _answering = false;
-    setReading(true);
+    ++_completedRequests;
+    _requestAwaitedSince = Clock::now();
+    setReading(_input.size() < _limits.maxRequestBytes);
     // The next request already received is read on the next turn of the event loop, so one
     // client's pipelined requests never hold the others up.
     if (!_input.isEmpty() && !_resumeQueued) {

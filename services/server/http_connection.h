@@ -14,10 +14,11 @@ namespace chronel::services {
 
 // One HTTP connection: reads one request at a time and hands it to the server, which answers it
 // (or takes the connection over for a WebSocket). While an answer is unsent nothing more is read,
-// so a client that sends and never reads holds one answer here and the rest waits in its own
-// buffers. The server sees each head before its body is read and may refuse the request there.
-// A request larger than the limit, one that cannot be read, one with a transfer coding, or the
-// end of the connection closes it without an answer.
+// and never more than the request cap is held, so a client that sends and never reads holds one
+// answer and at most one request here and the rest waits in its own buffers. The head is read
+// once, when it is complete; the server sees it before its body is read and may refuse the request
+// there. A head that breaks the rules of HTTP/1.1 or the limits is answered with its error status
+// (400, 411, 413, 414, 431, 501, 505), then the connection closes.
 class HttpConnection : public TcpChannel {
     Q_OBJECT
 public:
@@ -39,6 +40,14 @@ public:
 
     // The last time the client sent something or took something sent.
     [[nodiscard]] Clock::time_point lastProgress() const { return _lastProgress; }
+    // When the request now awaited began to be awaited: the connection's start, or the moment the
+    // previous answer was all sent.
+    [[nodiscard]] Clock::time_point requestAwaitedSince() const { return _requestAwaitedSince; }
+    // Whether an answer is on its way (the client is then judged on reading it, not on sending).
+    [[nodiscard]] bool isAnswering() const { return _answering; }
+    [[nodiscard]] bool hasCompletedRequest() const { return _completedRequests > 0; }
+    // Bytes received and not yet handled; never more than the request cap.
+    [[nodiscard]] qsizetype bufferedBytes() const { return _input.size(); }
 
 protected:
     void onReadable() override;
@@ -48,18 +57,29 @@ protected:
 
 private:
     void _readNext();
+    // Reads the head once it is complete; false while it is not, or when the request was refused.
+    bool _readHead();
     void _refuse(const QByteArray &answer);
+    void _fail(int status, const QByteArray &reason);
 
     ServerLimits _limits;
     HeadCheck _checkHead;
     RequestHandler _onRequest;
     ClosedHandler _onClosed;
     QByteArray _input;
+    // Where the searches for the end of the head and of the request line go on from.
     qsizetype _searchedUpTo = 0;
+    qsizetype _lineSearchedUpTo = 0;
+    qsizetype _requestLineEnd = -1;
+    // The head of the request whose body is on its way, and where that body starts.
+    std::optional<HttpRequest> _head;
+    qsizetype _headEnd = 0;
     bool _answering = false;
     bool _closeWhenSent = false;
     bool _resumeQueued = false;
+    int _completedRequests = 0;
     Clock::time_point _lastProgress = Clock::now();
+    Clock::time_point _requestAwaitedSince = _lastProgress;
 };
 
 } // namespace chronel::services

@@ -9,8 +9,14 @@ namespace chronel::services {
 // Bounds on what one client can make the viewer server hold. Displays and browsers are on an
 // open network, so every input is capped.
 struct ServerLimits {
-    // Bytes of one HTTP request (head and body).
+    // Bytes of one HTTP request (head and body); a longer head is answered 431, a longer body 413.
     qint64 maxRequestBytes = 64 * 1024;
+    // Bytes of a request target (path and query); a longer one is answered 414.
+    qint64 maxTargetBytes = 8 * 1024;
+    // A request (head and body) must arrive whole within this time from the connection or from
+    // the end of the previous answer, however slowly its bytes trickle; otherwise the connection
+    // is closed. Idle keep-alive connections end the same way.
+    int requestTimeoutMs = 10'000;
     // An HTTP connection whose client neither sends nor takes anything for this long is closed
     // (upgraded connections excepted). An answer the client leaves unread does not count.
     int idleTimeoutMs = 60'000;
@@ -18,11 +24,17 @@ struct ServerLimits {
     qint64 maxIncomingMessageBytes = 64 * 1024;
     // A display whose unsent data passes this is disconnected; its page reconnects by itself.
     qint64 maxPendingBytesPerDisplay = 4 * 1024 * 1024;
-    // HTTP connections at once (page, status and image requests, handshakes on their way); more
-    // are closed as they come.
+    // HTTP connections at once (page, status and image requests, handshakes on their way). When
+    // they are all open, a newcomer takes the place of the oldest connection that has not yet had
+    // an answer (or, failing that, the oldest idle one).
     std::size_t maxHttpConnections = 1000;
+    // HTTP connections from one address at once; more from it are closed as they come, so one
+    // client cannot fill the table.
+    std::size_t maxHttpConnectionsPerAddress = 250;
     // Displays at once; one more is answered 503 and its page tries again later.
     std::size_t maxDisplays = 2000;
+    // Displays from one address at once, counted apart from HTTP; one more is answered 503.
+    std::size_t maxDisplaysPerAddress = 1000;
     // Body of one remote command (POST /api/v1/<command>); larger ones are answered 413 unread.
     qint64 maxCommandBodyBytes = 4 * 1024;
     // Remote commands one sender may give per second, over HTTP and WebSocket together; past that

@@ -111,6 +111,25 @@ std::string encodeStateMessage(std::string_view encodedState) {
     return text;
 }
 
+std::string encodeStateMessage(std::string_view encodedState, std::uint64_t seq) {
+    std::string text;
+    text.reserve(encodedState.size() + 48);
+    text += R"({"type":"state","seq":)";
+    text += std::to_string(seq);
+    text += R"(,"data":)";
+    text += encodedState;
+    text += '}';
+    return text;
+}
+
+std::string encodeChangesMessage(const models::Json &changes, std::uint64_t seq) {
+    models::Json message = models::Json::object();
+    message["type"] = "changes";
+    message["seq"] = seq;
+    message["data"] = changes;
+    return models::dumpCompact(message);
+}
+
 std::string encodeStateMessage(const EncodedState &encodedState) {
     std::string text;
     text.reserve(encodedState.size() + 24);

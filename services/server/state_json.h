@@ -1,8 +1,10 @@
 #pragma once
 
+#include "models/json_read.h"
 #include "models/room_state.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,6 +40,12 @@ struct EncodedState {
 
 // {"type":"state","data":<encoded state>}.
 [[nodiscard]] std::string encodeStateMessage(std::string_view encodedState);
+// {"type":"state","seq":<seq>,"data":<encoded state>}: the whole state for a lean display, with the
+// number of the last change it takes the place of.
+[[nodiscard]] std::string encodeStateMessage(std::string_view encodedState, std::uint64_t seq);
+// {"type":"changes","seq":<seq>,"data":<changes>}: what changed for the lean displays, numbered one
+// after the previous message; a display that missed one asks for the whole state again.
+[[nodiscard]] std::string encodeChangesMessage(const models::Json &changes, std::uint64_t seq);
 [[nodiscard]] std::string encodeStateMessage(const EncodedState &encodedState);
 
 } // namespace chronel::services

@@ -1,5 +1,7 @@
 #include "services/server/tcp_channel.h"
 
+#include <QTimer>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -13,25 +15,32 @@ bool wouldBlock(int error) {
     return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
 }
 
-QHostAddress peerOf(int descriptor) {
+} // namespace
+
+QHostAddress peerAddressOf(int descriptor) {
     sockaddr_storage address{};
     socklen_t size = sizeof address;
-    if (::getpeername(descriptor, reinterpret_cast<sockaddr *>(&address), &size) != 0) {
+    if (::getpeername(descriptor, reinterpret_cast<sockaddr *>(&address), &size) != 0 ||
+        (address.ss_family != AF_INET && address.ss_family != AF_INET6)) {
         return {};
     }
     return QHostAddress(reinterpret_cast<const sockaddr *>(&address));
 }
 
-} // namespace
-
 TcpChannel::TcpChannel(int descriptor, QObject *parent)
-    : QObject(parent), _descriptor(descriptor), _peerAddress(peerOf(descriptor)),
+    : QObject(parent), _descriptor(descriptor), _peerAddress(peerAddressOf(descriptor)),
       _readNotifier(descriptor, QSocketNotifier::Read) {
     const int flags = fcntl(descriptor, F_GETFL);
     if (flags >= 0 && (flags & O_NONBLOCK) == 0) {
         fcntl(descriptor, F_SETFL, flags | O_NONBLOCK);
     }
-    connect(&_readNotifier, &QSocketNotifier::activated, this, [this] { onReadable(); });
+    connect(&_readNotifier, &QSocketNotifier::activated, this, [this] {
+        if (_lingering) {
+            _discardInput();
+        } else {
+            onReadable();
+        }
+    });
 }
 
 TcpChannel::~TcpChannel() {
@@ -128,16 +137,37 @@ void TcpChannel::closeNow() {
 }
 
 void TcpChannel::closeAfterSent() {
-    if (!isOpen()) {
+    if (!isOpen() || _lingering) {
         return;
     }
     ::shutdown(_descriptor, SHUT_WR);
-    // Unread input at the close would make the system reset the connection, which can destroy
-    // the answer on its way: what has arrived is read and dropped first.
-    char discard[4096];
-    while (::recv(_descriptor, discard, sizeof discard, MSG_DONTWAIT) > 0) {
+    _dropWriteNotifier();
+    _queue.clear();
+    _sentOfFirst = 0;
+    _pendingBytes = 0;
+    // Input left unread at the close would make the system reset the connection, which can
+    // destroy the answer on its way: what the client still sends is read and dropped until it ends
+    // the connection, for a short while at most.
+    _lingering = true;
+    if (!_discardInput()) {
+        _readNotifier.setEnabled(true);
+        QTimer::singleShot(lingerMs, this, [this] { _close(); });
     }
-    _close();
+}
+
+bool TcpChannel::_discardInput() {
+    char discard[16 * 1024];
+    for (;;) {
+        const ssize_t result = ::recv(_descriptor, discard, sizeof discard, MSG_DONTWAIT);
+        if (result > 0) {
+            continue;
+        }
+        if (result < 0 && wouldBlock(errno)) {
+            return false;
+        }
+        _close();
+        return true;
+    }
 }
 
 int TcpChannel::release() {

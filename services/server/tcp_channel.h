@@ -8,6 +8,9 @@
 
 namespace chronel::services {
 
+// The address of the other end of a connected socket; a null address when it has none.
+[[nodiscard]] QHostAddress peerAddressOf(int descriptor);
+
 // One accepted TCP connection on its bare descriptor, without Qt's socket buffers: what the
 // system takes at once is handed to it, only the rest is queued (as shared byte arrays, so one
 // message queued for many connections is held once). The server's connections, HTTP and display,
@@ -33,8 +36,11 @@ public:
     bool write(const QByteArray &bytes);
     // Closes at once; what is queued is dropped. Calls onClosed() once, after the current event.
     void closeNow();
-    // Ends the connection after what the system has taken (an orderly end rather than a reset).
+    // Ends the connection after what the system has taken (an orderly end rather than a reset);
+    // what is still queued is dropped. The channel stays open, reading and dropping what the peer
+    // still sends, until the peer ends too or lingerMs have passed; onClosed() comes then.
     void closeAfterSent();
+    static constexpr int lingerMs = 2000;
     // Gives the descriptor up without closing it (for another channel to take over); nothing
     // must be queued.
     [[nodiscard]] int release();
@@ -57,6 +63,8 @@ protected:
 private:
     void _flush();
     void _close();
+    // Reads and drops what has arrived; true when the connection has ended (it is then closed).
+    bool _discardInput();
     void _dropWriteNotifier();
 
     int _descriptor;
@@ -67,6 +75,7 @@ private:
     qsizetype _sentOfFirst = 0;
     qint64 _pendingBytes = 0;
     bool _closeAnnounced = false;
+    bool _lingering = false;
 };
 
 } // namespace chronel::services

@@ -30,6 +30,27 @@ QByteArray closeFrame(quint16 code) {
     return frame(close, std::string_view(payload, 2));
 }
 
+quint16 closeReplyCode(const QByteArray &payload) {
+    if (payload.isEmpty()) {
+        return normalClosure;
+    }
+    if (payload.size() == 1) {
+        return protocolError;
+    }
+    const auto code = static_cast<quint16>((static_cast<unsigned char>(payload[0]) << 8) |
+                                           static_cast<unsigned char>(payload[1]));
+    const bool sendable =
+        (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1011) || (code >= 3000 && code <= 4999);
+    if (!sendable) {
+        return protocolError;
+    }
+    if (!isValidUtf8(
+            std::string_view(payload.constData() + 2, static_cast<std::size_t>(payload.size() - 2)))) {
+        return invalidPayload;
+    }
+    return code;
+}
+
 QByteArray acceptKey(const QByteArray &key) {
     return QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1)
         .toBase64();
@@ -132,6 +153,10 @@ qsizetype Reader::_readFrames(const char *data, qsizetype size, const Handler &h
                 length = (length << 8) | at(offset + i);
             }
             header = 10;
+            // The most significant bit of a 64-bit length must be 0.
+            if ((length >> 63) != 0) {
+                return _fail(protocolError) ? 0 : -1;
+            }
         }
         const bool control = (opcode & 0x8) != 0;
         if (control ? (!final || length > 125 || (opcode != close && opcode != ping && opcode != pong))

@@ -24,6 +24,10 @@ enum CloseCode : quint16 {
 [[nodiscard]] QByteArray frame(Opcode opcode, std::string_view payload);
 // A close frame with its code.
 [[nodiscard]] QByteArray closeFrame(quint16 code);
+// The code a peer's close frame is answered with: its own code when an endpoint may send it
+// (1000-1003, 1007-1011, 3000-4999), 1000 for a close without a code, 1002 for a one-byte payload or
+// a code no endpoint may send (1005, 1006 and 1015 among them), 1007 for a reason that is not UTF-8.
+[[nodiscard]] quint16 closeReplyCode(const QByteArray &payload);
 // The Sec-WebSocket-Accept value for a Sec-WebSocket-Key.
 [[nodiscard]] QByteArray acceptKey(const QByteArray &key);
 [[nodiscard]] bool isValidUtf8(std::string_view text);

@@ -11,32 +11,35 @@ namespace chronel::services {
 
 WebSocketHub::WebSocketHub(qint64 maxPendingBytes) : _maxPendingBytes(maxPendingBytes) {}
 
-void WebSocketHub::addClient(DisplayConnection *display) {
+void WebSocketHub::addClient(DisplayConnection *display, Form form) {
     if (!contains(display)) {
-        _displays.push_back(display);
+        (form == Form::lean ? _leanDisplays : _displays).push_back(display);
     }
 }
 
 void WebSocketHub::removeClient(DisplayConnection *display) {
     std::erase(_displays, display);
+    std::erase(_leanDisplays, display);
 }
 
 bool WebSocketHub::contains(const DisplayConnection *display) const {
-    return std::find(_displays.begin(), _displays.end(), display) != _displays.end();
+    return std::find(_displays.begin(), _displays.end(), display) != _displays.end() ||
+           std::find(_leanDisplays.begin(), _leanDisplays.end(), display) != _leanDisplays.end();
 }
 
 void WebSocketHub::broadcastState(std::string_view state) {
     broadcast(encodeStateMessage(state));
 }
 
-void WebSocketHub::broadcast(std::string_view message) {
+void WebSocketHub::broadcast(std::string_view message, Form form) {
     _lastBroadcastBytes = static_cast<qint64>(message.size());
-    if (_displays.empty()) {
+    const std::vector<DisplayConnection *> &displays = form == Form::lean ? _leanDisplays : _displays;
+    if (displays.empty()) {
         return;
     }
     const QByteArray frame = websocket::frame(websocket::text, message);
     std::vector<DisplayConnection *> failed;
-    for (DisplayConnection *display : _displays) {
+    for (DisplayConnection *display : displays) {
         if (!_sendOne(display, frame)) {
             failed.push_back(display);
         }

@@ -1,11 +1,17 @@
 #include "services/timecode/timecode_ingestor.h"
 
 #include "models/timecode/art_net_decoder.h"
+#include "models/timecode/frame_count.h"
 #include "models/timecode/pro_dj_link_decoder.h"
 #include "models/timecode/rtp_midi_decoder.h"
+#include "models/timecode/timecode_text.h"
+#include "services/timecode/ltc_audio_input.h"
 #include "services/log.h"
 
 #include <QHostAddress>
+#include <QNetworkDatagram>
+#include <QNetworkInterface>
+#include <QRandomGenerator>
 #include <QUdpSocket>
 
 #include <array>
@@ -33,7 +39,24 @@ QString senderText(const QHostAddress &address) {
 } // namespace
 
 TimeCodeIngestor::TimeCodeIngestor(const models::Clock &clock, QObject *parent)
-    : QObject(parent), _clock(clock), _buffer(maxDatagramSize, Qt::Uninitialized) {}
+    : QObject(parent), _clock(clock), _session(_newSession()), _ltc(new LtcAudioInput(this)) {
+    connect(_ltc, &LtcAudioInput::frameDecoded, this, &TimeCodeIngestor::_onLtcFrame);
+    _lossTimer.setSingleShot(true);
+    _lossTimer.setTimerType(Qt::PreciseTimer);
+    connect(&_lossTimer, &QTimer::timeout, this, &TimeCodeIngestor::_loseSignal);
+    _sessionTimer.setInterval(sessionCheckMs);
+    connect(&_sessionTimer, &QTimer::timeout, this, [this] {
+        if (_session.expire(_clock.nowMs())) {
+            logLine("AppleMIDI: session terminée, le pair ne répond plus");
+            emit sessionChanged();
+        }
+    });
+}
+
+models::AppleMidiSession TimeCodeIngestor::_newSession() {
+    // Any number that tells this end apart from its peer will do.
+    return models::AppleMidiSession(QRandomGenerator::global()->generate(), "Chronel");
+}
 
 TimeCodeIngestor::~TimeCodeIngestor() {
     dispose();
@@ -47,12 +70,18 @@ void TimeCodeIngestor::configureProtocols(bool artNet, const QString &networkInt
     _rtpMidiEnabled = rtpMidi;
 }
 
+void TimeCodeIngestor::configureLtc(bool enabled, const QByteArray &deviceId, int channel) {
+    _ltcEnabled = enabled;
+    _ltcDevice = deviceId;
+    _ltcChannel = channel;
+}
+
 void TimeCodeIngestor::startListening() {
     if (_isListening) {
         return;
     }
     // Always in this order.
-    static const std::array<Protocol, 3> protocols{{
+    static const std::array<Protocol, 4> protocols{{
         {&TimeCodeIngestor::_artNetEnabled, &TimeCodeIngestor::_artNetSocket, models::artNetPort,
          "Écoute Art-Net TimeCode sur UDP 6454 (",
          "Erreur de démarrage Art-Net TimeCode: ", &TimeCodeIngestor::_handleArtNetPacket},
@@ -62,51 +91,115 @@ void TimeCodeIngestor::startListening() {
         {&TimeCodeIngestor::_rtpMidiEnabled, &TimeCodeIngestor::_rtpMidiSocket, models::rtpMidiPort,
          "Écoute RTP-MIDI sur UDP 5004 (",
          "Erreur de démarrage RTP-MIDI: ", &TimeCodeIngestor::_handleRtpMidiPacket},
+        // The network MIDI session's data port, beside its control port.
+        {&TimeCodeIngestor::_rtpMidiEnabled, &TimeCodeIngestor::_rtpMidiDataSocket, models::appleMidiDataPort,
+         "Écoute RTP-MIDI sur UDP 5005 (",
+         "Erreur de démarrage RTP-MIDI: ", &TimeCodeIngestor::_handleRtpMidiPacket},
     }};
     logLine("Démarrage de l'écoute TimeCode...");
     _isListening = true;
+    _sessionTimer.start();
     for (const Protocol &protocol : protocols) {
         if (this->*protocol.enabled) {
             _bind(protocol);
         }
     }
+    if (_ltcEnabled) {
+        _startLtc();
+    }
+}
+
+void TimeCodeIngestor::_startLtc() {
+    const QString error = _ltc->start(_ltcDevice, _ltcChannel);
+    if (!error.isEmpty()) {
+        logLine(QStringLiteral("Erreur de démarrage LTC: ") + error);
+        return;
+    }
+    logLine(QStringLiteral("Écoute LTC sur l'entrée audio ") + _ltc->sourceName());
+}
+
+void TimeCodeIngestor::_onLtcFrame(const models::LtcFrame &frame) {
+    _publish(models::TimeCodeSignal{.type = models::TimeCodeType::ltc,
+                                    .tc = models::formatTimecode(frame.value.hours, frame.value.minutes,
+                                                                 frame.value.seconds, frame.value.frames),
+                                    .fps = frame.rate,
+                                    .drop = frame.drop,
+                                    .source = "Audio (" + _ltc->sourceName().toStdString() + ")",
+                                    .timestamp = _clock.nowMs()});
 }
 
 void TimeCodeIngestor::_bind(const Protocol &protocol) {
-    QHostAddress address(QHostAddress::AnyIPv4);
-    if (_networkInterface != QLatin1String("any") && !address.setAddress(_networkInterface)) {
+    QHostAddress chosen(QHostAddress::AnyIPv4);
+    if (_networkInterface != QLatin1String("any") && !chosen.setAddress(_networkInterface)) {
         logLine(QString::fromUtf8(protocol.errorLine) + QStringLiteral("adresse IP invalide: ") +
                 _networkInterface);
         return;
     }
+    InterfaceFilter filter;
+    if (!chosen.isEqual(QHostAddress(QHostAddress::AnyIPv4))) {
+        filter.address = chosen;
+        filter.index = interfaceIndexOf(chosen);
+        if (filter.index == 0) {
+            logLine(QString::fromUtf8(protocol.errorLine) + QStringLiteral("adresse non locale: ") +
+                    _networkInterface);
+            return;
+        }
+    }
+    // Always the wildcard: a socket bound to a unicast address never sees the subnet's broadcasts,
+    // and timecode is usually broadcast. The interface is chosen by filtering what arrives.
     auto *socket = new QUdpSocket(this);
-    if (!socket->bind(address, protocol.port,
+    if (!socket->bind(QHostAddress(QHostAddress::AnyIPv4), protocol.port,
                       QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
         logLine(QString::fromUtf8(protocol.errorLine) + socket->errorString());
         delete socket;
         return;
     }
     this->*protocol.socket = socket;
-    logLine(QString::fromUtf8(protocol.listeningLine) + socket->localAddress().toString() + QLatin1Char(')'));
+    logLine(QString::fromUtf8(protocol.listeningLine) + chosen.toString() + QLatin1Char(')'));
     const auto handler = protocol.handler;
     // One datagram per readiness event: the socket signals again while more are waiting.
-    connect(socket, &QUdpSocket::readyRead, this, [this, socket, handler] {
-        Received received;
-        if (_receive(socket, received)) {
+    connect(socket, &QUdpSocket::readyRead, this, [this, socket, handler, filter] {
+        Received received{.socket = socket};
+        if (_receive(socket, filter, received)) {
             (this->*handler)(received);
         }
     });
 }
 
-bool TimeCodeIngestor::_receive(QUdpSocket *socket, Received &received) {
-    QHostAddress sender;
-    const qint64 size = socket->readDatagram(_buffer.data(), _buffer.size(), &sender);
-    if (size < 0) {
+int TimeCodeIngestor::interfaceIndexOf(const QHostAddress &address) {
+    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface &candidate : interfaces) {
+        for (const QNetworkAddressEntry &entry : candidate.addressEntries()) {
+            if (entry.ip().isEqual(address)) {
+                return candidate.index();
+            }
+        }
+    }
+    return 0;
+}
+
+bool TimeCodeIngestor::InterfaceFilter::accepts(const QNetworkDatagram &datagram) const {
+    if (index == 0) {
+        return true;
+    }
+    // Where the system cannot say which interface a datagram came in on, its destination decides.
+    if (datagram.interfaceIndex() != 0) {
+        return int(datagram.interfaceIndex()) == index;
+    }
+    return datagram.destinationAddress().isEqual(address);
+}
+
+bool TimeCodeIngestor::_receive(QUdpSocket *socket, const InterfaceFilter &filter, Received &received) {
+    const QNetworkDatagram datagram = socket->receiveDatagram(maxDatagramSize);
+    if (!datagram.isValid() || !filter.accepts(datagram)) {
         return false;
     }
+    _buffer = datagram.data();
     received.payload = models::Datagram(reinterpret_cast<const std::uint8_t *>(_buffer.constData()),
-                                        static_cast<std::size_t>(size));
-    received.sender = senderText(sender);
+                                        static_cast<std::size_t>(_buffer.size()));
+    received.sender = senderText(datagram.senderAddress());
+    received.senderAddress = datagram.senderAddress();
+    received.senderPort = quint16(datagram.senderPort());
     return true;
 }
 
@@ -119,6 +212,14 @@ void TimeCodeIngestor::stopListening() {
     _close(_artNetSocket);
     _close(_proDjLinkSocket);
     _close(_rtpMidiSocket);
+    _close(_rtpMidiDataSocket);
+    _ltc->stop();
+    _loseSignal();
+    if (_session.state() != models::AppleMidiSession::State::idle) {
+        _session = _newSession();
+        emit sessionChanged();
+    }
+    _sessionTimer.stop();
 }
 
 void TimeCodeIngestor::_close(QPointer<QUdpSocket> &socket) {
@@ -136,7 +237,8 @@ void TimeCodeIngestor::dispose() {
 }
 
 int TimeCodeIngestor::boundSocketCount() const {
-    return int(!_artNetSocket.isNull()) + int(!_proDjLinkSocket.isNull()) + int(!_rtpMidiSocket.isNull());
+    return int(!_artNetSocket.isNull()) + int(!_proDjLinkSocket.isNull()) + int(!_rtpMidiSocket.isNull()) +
+           int(!_rtpMidiDataSocket.isNull());
 }
 
 void TimeCodeIngestor::_handleArtNetPacket(const Received &received) {
@@ -151,7 +253,41 @@ void TimeCodeIngestor::_handleProDjLinkPacket(const Received &received) {
 }
 
 void TimeCodeIngestor::_handleRtpMidiPacket(const Received &received) {
-    _report(models::decodeRtpMidiPacket(received.payload, received.sender.toStdString(), _clock.nowMs()));
+    const quint16 port = received.socket->localPort();
+    const std::int64_t now = _clock.nowMs();
+    const models::AppleMidiSession::State before = _session.state();
+    const models::AppleMidiSession::Outcome outcome = _session.receive(
+        port == models::appleMidiDataPort ? models::AppleMidiPort::data : models::AppleMidiPort::control,
+        received.payload, now);
+    for (const std::string &line : outcome.logLines) {
+        logLine(line);
+    }
+    _reply(received, outcome.reply);
+    if (_session.state() != before) {
+        emit sessionChanged();
+    }
+    if (outcome.isSessionCommand) {
+        return;
+    }
+    if (port == models::appleMidiDataPort) {
+        if (const auto packet = models::parseRtpMidiPacket(received.payload)) {
+            _reply(received, _session.midiReceived(packet->ssrc, packet->sequenceNumber, now));
+        }
+    }
+    _report(models::decodeRtpMidiPacket(_mtc, received.payload, port, received.sender.toStdString(), now));
+}
+
+void TimeCodeIngestor::_reply(const Received &received, const std::vector<std::uint8_t> &bytes) {
+    if (!bytes.empty()) {
+        received.socket->writeDatagram(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size()),
+                                       received.senderAddress, received.senderPort);
+    }
+}
+
+QString TimeCodeIngestor::sessionPeerName() const {
+    return _session.state() == models::AppleMidiSession::State::idle
+               ? QString()
+               : QString::fromStdString(_session.peerName());
 }
 
 void TimeCodeIngestor::_report(models::DecodedDatagram decoded) {
@@ -167,12 +303,34 @@ void TimeCodeIngestor::_publish(models::TimeCodeSignal signal) {
     if (_closed) {
         return;
     }
+    _signalLive = true;
+    _lossTimer.start(int(models::signalLossDelayMs(signal)));
     // Posted, not emitted: subscribers always receive it in a later turn of the loop, in order.
     QMetaObject::invokeMethod(
         this,
         [this, signal = std::move(signal)] {
             if (!_closed) {
                 emit timeCodeStream(signal);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void TimeCodeIngestor::_loseSignal() {
+    _lossTimer.stop();
+    // Quarter frames that come back later start a new time of their own.
+    _mtc.reset();
+    if (!_signalLive) {
+        return;
+    }
+    _signalLive = false;
+    logLine("Signal TimeCode perdu");
+    // Posted like the signals, so that it never overtakes the last one.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!_closed) {
+                emit signalLost();
             }
         },
         Qt::QueuedConnection);

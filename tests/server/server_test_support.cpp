@@ -111,4 +111,57 @@ bool DisplayClient::waitForDisconnect(int timeoutMs) {
     return waitFor([this] { return _socket.state() == QAbstractSocket::UnconnectedState; }, timeoutMs);
 }
 
+bool RawDisplay::open(quint16 port, const QHostAddress &from, int timeoutMs) {
+    if (!_socket.bind(from)) {
+        return false;
+    }
+    _socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (!waitFor([this] { return _socket.state() == QAbstractSocket::ConnectedState; }, timeoutMs)) {
+        return false;
+    }
+    _socket.write(handshake);
+    return waitFor(
+               [this] {
+                   _received += _socket.readAll();
+                   return _received.contains("\r\n\r\n") ||
+                          _socket.state() != QAbstractSocket::ConnectedState;
+               },
+               timeoutMs) &&
+           _received.startsWith("HTTP/1.1 101") &&
+           _received.contains("Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=");
+}
+
+QByteArray RawDisplay::frame(quint8 first, const QByteArray &payload, bool masked) {
+    QByteArray frame(1, static_cast<char>(first));
+    frame.append(static_cast<char>((masked ? 0x80 : 0) | payload.size()));
+    const QByteArray mask = masked ? QByteArray("\x01\x02\x03\x04") : QByteArray();
+    frame.append(mask);
+    for (qsizetype i = 0; i < payload.size(); ++i) {
+        frame.append(masked ? static_cast<char>(payload[i] ^ mask[i % 4]) : payload[i]);
+    }
+    return frame;
+}
+
+bool RawDisplay::waitForEnd(int timeoutMs) {
+    return waitFor(
+        [this] {
+            _received += _socket.readAll();
+            return _socket.state() == QAbstractSocket::UnconnectedState;
+        },
+        timeoutMs);
+}
+
+bool RawDisplay::waitForBytes(const QByteArray &bytes, int timeoutMs) {
+    return waitFor(
+        [&] {
+            _received += _socket.readAll();
+            return _received.contains(bytes);
+        },
+        timeoutMs);
+}
+
+QByteArray serverCloseFrame(int code) {
+    return QByteArray("\x88\x02", 2) + static_cast<char>(code >> 8) + static_cast<char>(code & 0xff);
+}
+
 } // namespace chronel::testing

@@ -6,7 +6,9 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QHostAddress>
 #include <QString>
+#include <QTcpSocket>
 #include <QUrl>
 #include <QWebSocket>
 
@@ -55,5 +57,36 @@ private:
     QWebSocket _socket;
     std::vector<models::Json> _messages;
 };
+
+// A display speaking raw frames, to send what a browser never would; it may connect from any
+// loopback address, as another machine on the network would.
+class RawDisplay {
+public:
+    static constexpr const char *handshake =
+        "GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+
+    // Connects and completes the handshake; false when the server does not upgrade.
+    bool open(quint16 port, const QHostAddress &from = QHostAddress(QStringLiteral("127.0.0.1")),
+              int timeoutMs = 5000);
+    // One frame of a display, masked unless told otherwise (payloads below 126 bytes).
+    [[nodiscard]] static QByteArray frame(quint8 first, const QByteArray &payload, bool masked = true);
+    void send(quint8 first, const QByteArray &payload, bool masked = true) {
+        sendRaw(frame(first, payload, masked));
+    }
+    void sendRaw(const QByteArray &bytes) { _socket.write(bytes); }
+    // Everything received until the server ends the connection.
+    bool waitForEnd(int timeoutMs = 5000);
+    bool waitForBytes(const QByteArray &bytes, int timeoutMs = 5000);
+    [[nodiscard]] const QByteArray &received() const { return _received; }
+    [[nodiscard]] QTcpSocket &socket() { return _socket; }
+
+private:
+    QTcpSocket _socket;
+    QByteArray _received;
+};
+
+// A close frame of the server carrying the code.
+QByteArray serverCloseFrame(int code);
 
 } // namespace chronel::testing

@@ -6,6 +6,7 @@
 #include "services/server/state_json.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -16,6 +17,7 @@ using chronel::models::Json;
 using chronel::services::ChronelServer;
 using chronel::services::ServerLimits;
 using chronel::testing::DisplayClient;
+using chronel::testing::RawDisplay;
 
 namespace {
 
@@ -61,53 +63,6 @@ private:
     QTcpSocket _socket;
 };
 
-// A display speaking raw frames, to send what a browser never would.
-class RawDisplay {
-public:
-    bool open(quint16 port) {
-        _socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-        if (!testing::waitFor([this] { return _socket.state() == QAbstractSocket::ConnectedState; })) {
-            return false;
-        }
-        _socket.write("GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
-        return testing::waitFor([this] {
-                   _received += _socket.readAll();
-                   return _received.contains("\r\n\r\n");
-               }) &&
-               _received.startsWith("HTTP/1.1 101") &&
-               _received.contains("Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=");
-    }
-    // One frame from the display, masked unless told otherwise.
-    void send(quint8 first, const QByteArray &payload, bool masked = true) {
-        QByteArray frame(1, static_cast<char>(first));
-        frame.append(static_cast<char>((masked ? 0x80 : 0) | payload.size()));
-        const QByteArray mask = masked ? QByteArray("\x01\x02\x03\x04") : QByteArray();
-        frame.append(mask);
-        for (qsizetype i = 0; i < payload.size(); ++i) {
-            frame.append(masked ? static_cast<char>(payload[i] ^ mask[i % 4]) : payload[i]);
-        }
-        _socket.write(frame);
-    }
-    // Everything received until the server ends the connection.
-    bool waitForEnd() {
-        return testing::waitFor([this] {
-            _received += _socket.readAll();
-            return _socket.state() == QAbstractSocket::UnconnectedState;
-        });
-    }
-    bool waitForBytes(const QByteArray &bytes) {
-        return testing::waitFor([&] {
-            _received += _socket.readAll();
-            return _received.contains(bytes);
-        });
-    }
-    [[nodiscard]] const QByteArray &received() const { return _received; }
-
-private:
-    QTcpSocket _socket;
-    QByteArray _received;
-};
 } // namespace
 
 class DisplayProtocolTest : public QObject {
@@ -428,23 +383,37 @@ private slots:
 
     // Frames no display may send close its connection with the matching code; the others go on.
     void framesOutsideTheProtocol_data() {
-        QTest::addColumn<int>("first");
-        QTest::addColumn<QByteArray>("payload");
-        QTest::addColumn<bool>("masked");
+        QTest::addColumn<QByteArray>("frame");
         QTest::addColumn<int>("code");
-        QTest::newRow("unmasked") << 0x81 << QByteArray("{}") << false << 1002;
-        QTest::newRow("reserved bit") << 0xC1 << QByteArray("{}") << true << 1002;
-        QTest::newRow("continuation first") << 0x80 << QByteArray("{}") << true << 1002;
-        QTest::newRow("unknown opcode") << 0x83 << QByteArray("{}") << true << 1002;
-        QTest::newRow("fragmented ping") << 0x09 << QByteArray("p") << true << 1002;
-        QTest::newRow("invalid UTF-8") << 0x81 << QByteArray("\"\xff\xfe\"") << true << 1007;
-        QTest::newRow("close from the display") << 0x88 << QByteArray("\x03\xe8") << true << 1000;
+        const auto frame = [](int first, const QByteArray &payload, bool masked = true) {
+            return RawDisplay::frame(static_cast<quint8>(first), payload, masked);
+        };
+        QTest::newRow("unmasked") << frame(0x81, "{}", false) << 1002;
+        QTest::newRow("reserved bit") << frame(0xC1, "{}") << 1002;
+        QTest::newRow("continuation first") << frame(0x80, "{}") << 1002;
+        QTest::newRow("unknown opcode") << frame(0x83, "{}") << 1002;
+        QTest::newRow("fragmented ping") << frame(0x09, "p") << 1002;
+        QTest::newRow("invalid UTF-8") << frame(0x81, "\"\xff\xfe\"") << 1007;
+        // 127, then a 64-bit length whose most significant bit is set.
+        QTest::newRow("64-bit length, top bit") << QByteArray("\x81\xff\x80\0\0\0\0\0\0\0", 10) << 1002;
+        // A close is answered with the display's code when an endpoint may send it.
+        QTest::newRow("close 1000") << frame(0x88, "\x03\xe8") << 1000;
+        QTest::newRow("close 4000 with a reason") << frame(0x88, "\x0f\xa0"
+                                                                 "bye")
+                                                  << 4000;
+        QTest::newRow("close without a code") << frame(0x88, "") << 1000;
+        QTest::newRow("close of one byte") << frame(0x88, "\x03") << 1002;
+        QTest::newRow("close 1005") << frame(0x88, "\x03\xed") << 1002;
+        QTest::newRow("close 1006") << frame(0x88, "\x03\xee") << 1002;
+        QTest::newRow("close 1015") << frame(0x88, "\x03\xf7") << 1002;
+        QTest::newRow("close 999") << frame(0x88, "\x03\xe7") << 1002;
+        QTest::newRow("close 2999") << frame(0x88, "\x0b\xb7") << 1002;
+        QTest::newRow("close 5000") << frame(0x88, "\x13\x88") << 1002;
+        QTest::newRow("close reason not UTF-8") << frame(0x88, "\x03\xe8\xff") << 1007;
     }
 
     void framesOutsideTheProtocol() {
-        QFETCH(int, first);
-        QFETCH(QByteArray, payload);
-        QFETCH(bool, masked);
+        QFETCH(QByteArray, frame);
         QFETCH(int, code);
         DisplayClient other;
         QVERIFY(other.open(port()));
@@ -452,14 +421,126 @@ private slots:
         QVERIFY(raw.open(port()));
         QVERIFY(testing::waitFor([&] { return _server->connectionCount() == 2; }));
 
-        raw.send(static_cast<quint8>(first), payload, masked);
+        raw.sendRaw(frame);
         QVERIFY(raw.waitForEnd());
-        const QByteArray closeFrame =
-            QByteArray("\x88\x02", 2) + static_cast<char>(code >> 8) + static_cast<char>(code & 0xff);
-        QVERIFY(raw.received().endsWith(closeFrame));
+        QVERIFY2(raw.received().endsWith(testing::serverCloseFrame(code)),
+                 raw.received().right(8).toHex().constData());
         QVERIFY(testing::waitFor([&] { return _server->connectionCount() == 1; }));
         _server->notifyStateChange(_state);
         QVERIFY(other.waitForMessages(2));
+    }
+
+    // The display page asks for the lean form: the whole state once, then only what changed,
+    // numbered; a change costs the same bytes whatever the length of the running order.
+    void leanDisplayGetsOnlyChanges() {
+        std::vector<models::Chronel> timers;
+        for (int i = 0; i < 200; ++i) {
+            timers.push_back(timer("t" + std::to_string(i), "Session " + std::to_string(i), 600000));
+        }
+        _state = _state.copyWith({.currentId = "t10", .timers = models::makeTimerList(std::move(timers))});
+        DisplayClient lean;
+        DisplayClient whole;
+        QVERIFY(lean.open(port(), "/ws?view=lean"));
+        QVERIFY(whole.open(port()));
+        QVERIFY(lean.waitForMessages(1) && whole.waitForMessages(1));
+        QVERIFY(lean.messages()[0]["type"] == "state");
+        QVERIFY(lean.messages()[0]["seq"] == 0);
+        QCOMPARE(lean.messages()[0]["data"]["timers"].size(), std::size_t(200));
+        QVERIFY(!whole.messages()[0].contains("seq"));
+
+        const auto change = [&](const models::RoomState &next) {
+            _state = next;
+            _server->notifyStateChange(_state);
+        };
+        // Started, then the same run taken again three seconds later, then a message.
+        change(_state.copyWith(
+            {.transport = models::TransportState{.running = true, .startedAt = 5000, .remainingMs = 600000},
+             .utcNow = 5000}));
+        change(_state.copyWith(
+            {.transport = models::TransportState{.running = true, .startedAt = 8000, .remainingMs = 597000},
+             .utcNow = 8000}));
+        change(_state.copyWith(
+            {.message = models::SpeakerMessage{.text = "Plus que 5 minutes", .visible = true}}));
+        QVERIFY(whole.waitForMessages(4));
+        QVERIFY(lean.waitForMessages(3));
+        const Json &started = lean.messages()[1];
+        const Json &message = lean.messages()[2];
+        QVERIFY(started["type"] == "changes");
+        QVERIFY(started["seq"] == 1);
+        QVERIFY(started["data"]["running"] == true);
+        QVERIFY(started["data"]["started_at"] == 5000);
+        QVERIFY(message["seq"] == 2);
+        QCOMPARE(message["data"].size(), std::size_t(1));
+        QVERIFY(message["data"]["message"]["text"] == "Plus que 5 minutes");
+        for (const Json &sent : {started, message}) {
+            QVERIFY2(models::dumpCompact(sent).size() <= 512, models::dumpCompact(sent).c_str());
+        }
+        QVERIFY(models::dumpCompact(whole.messages()[3]).size() > 20000);
+
+        // Another timer selected: the current and next timers come whole, the order does not.
+        change(_state.copyWith({.currentId = "t11"}));
+        QVERIFY(lean.waitForMessages(4));
+        QVERIFY(lean.messages()[3]["data"]["current"]["title"] == "Session 11");
+        QVERIFY(lean.messages()[3]["data"]["next"]["title"] == "Session 12");
+        QVERIFY(!lean.messages()[3]["data"].contains("timers"));
+
+        // A display that missed one asks again and gets the whole state, numbered as the last.
+        lean.send(Json{{"type", "resync"}});
+        QVERIFY(lean.waitForMessages(5));
+        QVERIFY(lean.messages()[4]["type"] == "state");
+        QVERIFY(lean.messages()[4]["seq"] == 3);
+        QVERIFY(lean.messages()[4]["data"]["current_id"] == "t11");
+        // Whole-state clients never get the lean messages nor answer a resync.
+        whole.send(Json{{"type", "resync"}});
+        QTest::qWait(100);
+        QCOMPARE(whole.messages().size(), std::size_t(5));
+    }
+
+    // A lean display's metrics are answered with the server's time, its contact and clock sample.
+    void leanDisplayMetricsAreAnswered() {
+        DisplayClient lean;
+        QVERIFY(lean.open(port(), "/ws?view=lean"));
+        QVERIFY(lean.waitForMessages(1));
+        _clock.set(42000);
+        lean.send(Json{{"type", "metrics"},
+                       {"data", {{"client_id", "v-1"}, {"estimated_remaining_ms", 0}, {"t0", 123.5}}}});
+        QVERIFY(lean.waitForMessages(2));
+        const Json &sync = lean.messages()[1];
+        QVERIFY(sync["type"] == "sync");
+        QVERIFY(sync["data"]["t0"] == 123.5);
+        QVERIFY(sync["data"]["t1"] == 42000);
+        QVERIFY(sync["data"]["t2"] == 42000);
+    }
+
+    // Timecode at 30 frames a second: about one anchor a second, then the stop two frames after
+    // the last frame, with the last value.
+    void leanDisplayGetsTimecodeAnchors() {
+        DisplayClient lean;
+        QVERIFY(lean.open(port(), "/ws?view=lean"));
+        QVERIFY(lean.waitForMessages(1));
+        QElapsedTimer elapsed;
+        elapsed.start();
+        for (int frame = 0; frame < 60; ++frame) {
+            const std::string label = QStringLiteral("01:00:%1:%2")
+                                          .arg(frame / 30, 2, 10, QLatin1Char('0'))
+                                          .arg(frame % 30, 2, 10, QLatin1Char('0'))
+                                          .toStdString();
+            _state =
+                _state.copyWith({.timecode = models::TimeCodeSignal{.tc = label,
+                                                                    .fps = models::FrameRate::fps30,
+                                                                    .source = "UDP 6454",
+                                                                    .timestamp = 10000 + frame * 1000 / 30}});
+            _server->notifyStateChange(_state);
+            testing::waitFor([&] { return elapsed.elapsed() >= (frame + 1) * 1000 / 30; });
+        }
+        QVERIFY(testing::waitFor([&] {
+            return !lean.messages().empty() &&
+                   lean.messages().back()["data"]["timecode"].value("stopped", false);
+        }));
+        const std::size_t sent = lean.messages().size() - 1;
+        QVERIFY2(sent >= 3 && sent <= 4, qPrintable(QString::number(sent)));
+        QVERIFY(lean.messages().back()["data"]["timecode"]["tc"] == "01:00:01:29");
+        QVERIFY(lean.messages()[1]["data"]["timecode"]["tc"] == "01:00:00:00");
     }
 
     void pingsAreAnsweredAndFragmentsJoined() {

@@ -164,8 +164,8 @@ private slots:
             << QByteArray("GET") << QByteArray("/nope") << 404 << text << QByteArray("Route not found");
         QTest::newRow("post to viewer")
             << QByteArray("POST") << QByteArray("/viewer") << 404 << text << QByteArray("Route not found");
-        QTest::newRow("delete status") << QByteArray("DELETE") << QByteArray("/api/status") << 404 << text
-                                       << QByteArray("Route not found");
+        QTest::newRow("delete status") << QByteArray("DELETE") << QByteArray("/api/status") << 405 << text
+                                       << QByteArray("Method Not Allowed");
         QTest::newRow("viewer with slash")
             << QByteArray("GET") << QByteArray("/viewer/") << 404 << text << QByteArray("Route not found");
         QTest::newRow("mount without slash") << QByteArray("GET") << QByteArray("/hosted_images") << 404
@@ -487,23 +487,24 @@ private slots:
         QVERIFY(again.waitForMessages(1));
     }
 
+    // Too large or unreadable: answered with the error, then closed.
     void oversizedRequestsAreCut_data() {
         QTest::addColumn<QByteArray>("request");
-        QTest::addColumn<bool>("answered");
+        QTest::addColumn<int>("status");
         const QByteArray head = "GET /viewer HTTP/1.1\r\nHost: x\r\nX-Pad: ";
-        QTest::newRow("60 KiB head") << head + QByteArray(60 * 1024, 'a') + "\r\n\r\n" << true;
-        QTest::newRow("70 KiB head") << head + QByteArray(70 * 1024, 'a') + "\r\n\r\n" << false;
-        QTest::newRow("10 MiB head") << head + QByteArray(10 * 1024 * 1024, 'a') << false;
-        QTest::newRow("not HTTP") << QByteArray("\x16\x03\x01\x02\x05 hello\r\n\r\n") << false;
+        QTest::newRow("60 KiB head") << head + QByteArray(60 * 1024, 'a') + "\r\n\r\n" << 200;
+        QTest::newRow("70 KiB head") << head + QByteArray(70 * 1024, 'a') + "\r\n\r\n" << 431;
+        QTest::newRow("10 MiB head") << head + QByteArray(10 * 1024 * 1024, 'a') << 431;
+        QTest::newRow("not HTTP") << QByteArray("\x16\x03\x01\x02\x05 hello\r\n\r\n") << 400;
         QTest::newRow("100 KiB body")
             << QByteArray("POST /viewer HTTP/1.1\r\nHost: x\r\nContent-Length: 102400\r\n\r\n") +
                    QByteArray(100 * 1024, 'b')
-            << false;
+            << 413;
     }
 
     void oversizedRequestsAreCut() {
         QFETCH(QByteArray, request);
-        QFETCH(bool, answered);
+        QFETCH(int, status);
         QTcpSocket socket;
         socket.connectToHost(QStringLiteral("127.0.0.1"), port());
         QVERIFY(socket.waitForConnected(5000));
@@ -515,9 +516,8 @@ private slots:
             }
             return data.contains("</html>") || socket.state() == QAbstractSocket::UnconnectedState;
         }));
-        QCOMPARE(data.startsWith("HTTP/1.1 200"), answered);
-        if (!answered) {
-            QVERIFY(data.isEmpty());
+        QVERIFY2(data.startsWith("HTTP/1.1 " + QByteArray::number(status)), data.left(40).constData());
+        if (status != 200) {
             QCOMPARE(socket.state(), QAbstractSocket::UnconnectedState);
         }
         // The server still serves everyone else.
@@ -657,7 +657,7 @@ private slots:
         QCOMPARE(refused.status, 503);
         QVERIFY(log.contains("⚠️ Serveur: viewer refusé, 1 viewers déjà connectés"));
 
-        // Three connections that send nothing: one of them is closed at once.
+        // Three connections that send nothing: the oldest makes room for the newest.
         QTcpSocket idle[3];
         for (QTcpSocket &socket : idle) {
             socket.connectToHost(QStringLiteral("127.0.0.1"), port());
@@ -671,7 +671,9 @@ private slots:
                    count(QAbstractSocket::ConnectedState) == 2;
         }));
         QCOMPARE(_server->httpConnectionCount(), std::size_t(2));
-        QVERIFY(log.contains("⚠️ Serveur: connexion refusée, 2 connexions déjà ouvertes"));
+        QCOMPARE(idle[0].state(), QAbstractSocket::UnconnectedState);
+        QVERIFY(log.containsPrefix(
+            "⚠️ Serveur: 2 connexions ouvertes, la plus ancienne en attente (127.0.0.1) fermée"));
 
         // The display in place is still served.
         _server->notifyStateChange(models::RoomState::initial(1));

@@ -61,8 +61,10 @@ DecodedDatagram decodeWith(int decoder, const QByteArray &bytes, DecoderLog log)
         return decodeArtNetPacket(datagram, sender, now, log);
     case proDjLink:
         return decodeProDjLinkPacket(datagram, sender, now, log);
-    default:
-        return decodeRtpMidiPacket(datagram, sender, now, log);
+    default: {
+        MtcAssembler assembler;
+        return decodeRtpMidiPacket(assembler, datagram, rtpMidiPort, sender, now, log);
+    }
     }
 }
 
@@ -153,41 +155,32 @@ private slots:
             << int(proDjLink) << proDjLinkTime("Qspt", 100, 0, 59, 255) + "tail"
             << "100:00:59:255" << fps25 << false << QStringList{"Pro DJ Link TC: 100:00:59:255"};
 
-        const QStringList quarterFrame25{"RTP-MIDI MTC: Quarter Frame 2, Data 5"};
-        QTest::newRow("rtp-midi quarter frame")
-            << int(rtpMidi) << rtp("61", "00f12500") << "00:00:00:00" << fps25 << false << quarterFrame25;
+        // MIDI Time Code over RTP-MIDI, here as one full-frame message (02:03:04:05 at 25 fps) in a
+        // command section of 10 bytes; the quarter frames have tests of their own.
+        const char *fullFrame = "0af07f7f010122030405f7";
+        const QStringList fullFrameLine{"RTP-MIDI MTC: 02:03:04:05, Rate: 25, DF: false"};
+        QTest::newRow("rtp-midi full frame")
+            << int(rtpMidi) << rtp("61", fullFrame) << "02:03:04:05" << fps25 << false << fullFrameLine;
         QTest::newRow("rtp-midi marker bit")
-            << int(rtpMidi) << rtp("e1", "00f12500") << "00:00:00:00" << fps25 << false << quarterFrame25;
+            << int(rtpMidi) << rtp("e1", fullFrame) << "02:03:04:05" << fps25 << false << fullFrameLine;
         QTest::newRow("rtp-midi payload type 96")
-            << int(rtpMidi) << rtp("60", "00f12500") << "" << 0 << false << QStringList{};
-        QByteArray version1 = rtp("61", "00f12500");
+            << int(rtpMidi) << rtp("60", fullFrame) << "" << 0 << false << QStringList{};
+        QByteArray version1 = rtp("61", fullFrame);
         version1[0] = '\x40';
         QTest::newRow("rtp-midi version 1") << int(rtpMidi) << version1 << "" << 0 << false << QStringList{};
-        QByteArray version3 = rtp("61", "00f12500");
+        QByteArray version3 = rtp("61", fullFrame);
         version3[0] = '\xc0';
         QTest::newRow("rtp-midi version 3") << int(rtpMidi) << version3 << "" << 0 << false << QStringList{};
-        QByteArray flags = rtp("61", "00f12500");
+        QByteArray flags = rtp("61", fullFrame);
         flags[0] = '\xbf';
         QTest::newRow("rtp-midi version 2 with padding, extension, CSRC count")
-            << int(rtpMidi) << flags << "00:00:00:00" << fps25 << false << quarterFrame25;
-        QTest::newRow("rtp-midi 0xF1 only as last byte")
-            << int(rtpMidi) << rtp("61", "000000f1") << "" << 0 << false << QStringList{};
-        QTest::newRow("rtp-midi 0xF1 just before the last byte")
-            << int(rtpMidi) << rtp("61", "0000f173") << "00:00:00:00" << fps25 << false
-            << QStringList{"RTP-MIDI MTC: Quarter Frame 7, Data 3"};
-        QTest::newRow("rtp-midi first of two quarter frames")
-            << int(rtpMidi) << rtp("61", "03f125f137") << "00:00:00:00" << fps25 << false << quarterFrame25;
-        QTest::newRow("rtp-midi 0xF1 as its own data byte")
-            << int(rtpMidi) << rtp("61", "00f1f100") << "00:00:00:00" << fps25 << false
-            << QStringList{"RTP-MIDI MTC: Quarter Frame 15, Data 1"};
-        QTest::newRow("rtp-midi no quarter frame")
-            << int(rtpMidi) << rtp("61", "02904064") << "" << 0 << false << QStringList{};
-        QByteArray inHeader = rtp("61", "00002500");
-        inHeader[11] = '\xf1';
-        QTest::newRow("rtp-midi 0xF1 in the RTP header")
-            << int(rtpMidi) << inHeader << "" << 0 << false << QStringList{};
-        QTest::newRow("rtp-midi 15 bytes")
-            << int(rtpMidi) << rtp("61", "f125f1") << "" << 0 << false << QStringList{};
+            << int(rtpMidi) << flags << "02:03:04:05" << fps25 << false << fullFrameLine;
+        QTest::newRow("rtp-midi one quarter frame is no time yet")
+            << int(rtpMidi) << rtp("61", "02f125") << "" << 0 << false << QStringList{};
+        QTest::newRow("rtp-midi no time code")
+            << int(rtpMidi) << rtp("61", "03904064") << "" << 0 << false << QStringList{};
+        QTest::newRow("rtp-midi section longer than the datagram")
+            << int(rtpMidi) << rtp("61", "0bf07f7f010122030405f7") << "" << 0 << false << QStringList{};
         QTest::newRow("rtp-midi header only")
             << int(rtpMidi) << rtp("61", "") << "" << 0 << false << QStringList{};
         QTest::newRow("rtp-midi empty") << int(rtpMidi) << QByteArray() << "" << 0 << false << QStringList{};

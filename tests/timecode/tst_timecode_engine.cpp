@@ -12,6 +12,7 @@
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using chronel::LogCapture;
 using chronel::models::ManualClock;
@@ -87,6 +88,17 @@ private slots:
                  (std::vector<std::string>{"RoomStateProvider: ✅ Timecode reçu depuis stream: 01:02:03:04",
                                            "RoomStateProvider: Timecode reçu: 01:02:03:04"}));
 
+        // A lost signal leaves the show: the displays stop showing it.
+        log.clear();
+        QSignalSpy changes(&engine, &chronel::providers::RoomStateNotifier::stateChanged);
+        emit ingestor.signalLost();
+        QVERIFY(!engine.state()->timecode.has_value());
+        QCOMPARE(changes.count(), 1);
+        QVERIFY(log.contains("RoomStateProvider: Timecode perdu"));
+        emit ingestor.signalLost();
+        QCOMPARE(changes.count(), 1);
+        emit ingestor.timeCodeStream(signalWithTc("01:02:03:04"));
+
         // After dispose the engine no longer follows the stream.
         engine.dispose();
         emit ingestor.timeCodeStream(signalWithTc("09:09:09:09"));
@@ -135,12 +147,17 @@ private slots:
 
         auto &server = container.serverProvider().state();
         QVERIFY(server.start().ok());
-        sendToLoopback(6454, QByteArray("Art-Net", 8) + QByteArray::fromHex("0097000e00000504030202"));
+        // Sent on and on, as gear does: a timecode that stops for four frames leaves the show.
+        const QByteArray timecode = QByteArray("Art-Net", 8) + QByteArray::fromHex("0097000e00000504030202");
+        QTimer gear;
+        QObject::connect(&gear, &QTimer::timeout, [&timecode] { sendToLoopback(6454, timecode); });
+        gear.start(20);
         QTRY_VERIFY(engine.state()->timecode.has_value());
         QVERIFY(log.contains("RoomStateProvider: Timecode reçu: 02:03:04:05"));
 
         const auto status =
             chronel::models::parseJson(statusOf(static_cast<quint16>(server.port())).toStdString());
+        gear.stop();
         const std::string expected =
             "{\"type\":\"ARTNET\",\"tc\":\"02:03:04:05\",\"fps\":\"29.97\",\"drop\":true,"
             "\"source\":\"UDP 6454 (127.0.0.1)\",\"timestamp\":" +

@@ -2,6 +2,8 @@
 #include "services/timecode/timecode_ingestor.h"
 #include "udp_ports.h"
 
+#include <QDeadlineTimer>
+#include <QNetworkDatagram>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -15,20 +17,43 @@ namespace {
 enum Protocol { artNet, proDjLink, rtpMidi };
 
 constexpr std::array<quint16, 3> ports{6454, 50001, 5004};
+constexpr quint16 sessionDataPort = 5005;
 
-QByteArray artNetTimeCode(int frames) {
-    return QByteArray("Art-Net", 8) + QByteArray::fromHex("0097000e0000") + static_cast<char>(frames) +
-           QByteArray::fromHex("04030201");
-}
-
-QByteArray proDjLinkTime(int frames) {
-    return QByteArray("Qspt") + QByteArray(12, '\0') + QByteArray::fromHex("010203") +
-           static_cast<char>(frames);
+// MIDI Time Code's full-frame message for 02:03:04:<frames> at 25 fps.
+QByteArray rtpMidiFullFrame(int frames) {
+    return QByteArray::fromHex("8061123400000001aabbccdd"
+                               "0af07f7f0101220304") +
+           static_cast<char>(frames) + '\xf7';
 }
 
 QByteArray rtpMidiQuarterFrame(int data) {
-    return QByteArray::fromHex("80611234000000010000000100f1") + static_cast<char>(data) + '\0';
+    return QByteArray::fromHex("8061123400000001aabbccdd02f1") + static_cast<char>(data);
 }
+
+bool rtpMidiPortsFree() {
+    return udpPortIsFree(ports[rtpMidi]) && udpPortIsFree(sessionDataPort);
+}
+
+// What a computer offering a network MIDI session sends and reads, from loopback.
+struct SessionPeer {
+    QUdpSocket control;
+    QUdpSocket data;
+    SessionPeer() {
+        control.bind(QHostAddress::LocalHost, 0);
+        data.bind(QHostAddress::LocalHost, 0);
+    }
+    static QByteArray answer(QUdpSocket &socket) {
+        // The ingestor answers from this same event loop: keep it turning while waiting.
+        QDeadlineTimer deadline(10'000);
+        while (!socket.hasPendingDatagrams() && !deadline.hasExpired()) {
+            QTest::qWait(5);
+        }
+        if (!socket.hasPendingDatagrams()) {
+            return {};
+        }
+        return socket.receiveDatagram().data().toHex();
+    }
+};
 
 TimeCodeSignal signalAt(const QSignalSpy &spy, int index) {
     return spy.at(index).at(0).value<TimeCodeSignal>();
@@ -49,37 +74,37 @@ private slots:
     void receivesDatagramsInOrder_data() {
         QTest::addColumn<int>("protocol");
         QTest::addColumn<QString>("networkInterface");
-        QTest::addColumn<QString>("listeningLine");
+        QTest::addColumn<QStringList>("listeningLines");
         QTest::addColumn<QList<QByteArray>>("datagrams");
         QTest::addColumn<QStringList>("tcs");
 
         QTest::newRow("art-net on loopback")
-            << int(artNet) << "127.0.0.1"
-            << "Écoute Art-Net TimeCode sur UDP 6454 (127.0.0.1)"
+            << int(artNet) << "127.0.0.1" << QStringList{"Écoute Art-Net TimeCode sur UDP 6454 (127.0.0.1)"}
             << QList<QByteArray>{artNetTimeCode(5), artNetTimeCode(6), artNetTimeCode(7)}
             << QStringList{"02:03:04:05", "02:03:04:06", "02:03:04:07"};
         QTest::newRow("art-net on every interface")
-            << int(artNet) << "any"
-            << "Écoute Art-Net TimeCode sur UDP 6454 (0.0.0.0)" << QList<QByteArray>{artNetTimeCode(1)}
-            << QStringList{"02:03:04:01"};
+            << int(artNet) << "any" << QStringList{"Écoute Art-Net TimeCode sur UDP 6454 (0.0.0.0)"}
+            << QList<QByteArray>{artNetTimeCode(1)} << QStringList{"02:03:04:01"};
         QTest::newRow("pro dj link") << int(proDjLink) << "127.0.0.1"
-                                     << "Écoute Pro DJ Link sur UDP 50001 (127.0.0.1)"
+                                     << QStringList{"Écoute Pro DJ Link sur UDP 50001 (127.0.0.1)"}
                                      << QList<QByteArray>{proDjLinkTime(9), QByteArray("Qspt"),
                                                           proDjLinkTime(10)}
                                      << QStringList{"01:02:03:09", "01:02:03:10"};
         QTest::newRow("rtp-midi") << int(rtpMidi) << "127.0.0.1"
-                                  << "Écoute RTP-MIDI sur UDP 5004 (127.0.0.1)"
-                                  << QList<QByteArray>{rtpMidiQuarterFrame(0x25), rtpMidiQuarterFrame(0x31)}
-                                  << QStringList{"00:00:00:00", "00:00:00:00"};
+                                  << QStringList{"Écoute RTP-MIDI sur UDP 5004 (127.0.0.1)",
+                                                 "Écoute RTP-MIDI sur UDP 5005 (127.0.0.1)"}
+                                  << QList<QByteArray>{rtpMidiFullFrame(7), rtpMidiQuarterFrame(0x25),
+                                                       rtpMidiFullFrame(8)}
+                                  << QStringList{"02:03:04:07", "02:03:04:08"};
     }
     void receivesDatagramsInOrder() {
         QFETCH(int, protocol);
         QFETCH(QString, networkInterface);
-        QFETCH(QString, listeningLine);
+        QFETCH(QStringList, listeningLines);
         QFETCH(QList<QByteArray>, datagrams);
         QFETCH(QStringList, tcs);
         const quint16 port = ports[protocol];
-        if (!udpPortIsFree(port)) {
+        if (!udpPortIsFree(port) || (protocol == rtpMidi && !udpPortIsFree(sessionDataPort))) {
             QSKIP(qPrintable(
                 QStringLiteral("UDP port %1 is taken on this machine: protocol not tested").arg(port)));
         }
@@ -90,9 +115,12 @@ private slots:
         LogCapture log;
         configureOnly(ingestor, protocol, networkInterface);
         ingestor.startListening();
-        QCOMPARE(log.lines(), (std::vector<std::string>{"Démarrage de l'écoute TimeCode...",
-                                                        listeningLine.toStdString()}));
-        QCOMPARE(ingestor.boundSocketCount(), 1);
+        std::vector<std::string> expected{"Démarrage de l'écoute TimeCode..."};
+        for (const QString &line : listeningLines) {
+            expected.push_back(line.toStdString());
+        }
+        QCOMPARE(log.lines(), expected);
+        QCOMPARE(ingestor.boundSocketCount(), int(listeningLines.size()));
 
         // Sent back to back: each is read on a readiness event of its own.
         for (const QByteArray &datagram : datagrams) {
@@ -172,14 +200,15 @@ private slots:
                  (std::vector<std::string>{"Démarrage de l'écoute TimeCode...",
                                            "Erreur de démarrage Art-Net TimeCode: adresse IP invalide: abc",
                                            "Erreur de démarrage Pro DJ Link: adresse IP invalide: abc",
+                                           "Erreur de démarrage RTP-MIDI: adresse IP invalide: abc",
                                            "Erreur de démarrage RTP-MIDI: adresse IP invalide: abc"}));
         QVERIFY(ingestor.isListening());
         QCOMPARE(ingestor.boundSocketCount(), 0);
     }
 
     void failedBindGoesOnWithTheNextProtocol() {
-        if (!udpPortIsFree(ports[artNet]) || !udpPortIsFree(ports[rtpMidi])) {
-            QSKIP("UDP port 6454 or 5004 is taken on this machine: not tested");
+        if (!udpPortIsFree(ports[artNet]) || !rtpMidiPortsFree()) {
+            QSKIP("UDP port 6454, 5004 or 5005 is taken on this machine: not tested");
         }
         // Another program holding the port without address reuse.
         QUdpSocket holder;
@@ -189,11 +218,113 @@ private slots:
         LogCapture log;
         ingestor.configureProtocols(true, QStringLiteral("127.0.0.1"), false, true);
         ingestor.startListening();
-        QCOMPARE(log.lines().size(), std::size_t(3));
+        QCOMPARE(log.lines().size(), std::size_t(4));
         QVERIFY(log.lines()[1].starts_with("Erreur de démarrage Art-Net TimeCode: "));
         QCOMPARE(log.lines()[2], "Écoute RTP-MIDI sur UDP 5004 (127.0.0.1)");
+        QCOMPARE(log.lines()[3], "Écoute RTP-MIDI sur UDP 5005 (127.0.0.1)");
         QVERIFY(ingestor.isListening());
-        QCOMPARE(ingestor.boundSocketCount(), 1);
+        QCOMPARE(ingestor.boundSocketCount(), 2);
+    }
+
+    void interfaceThatIsNotLocal() {
+        ManualClock clock;
+        TimeCodeIngestor ingestor(clock);
+        LogCapture log;
+        // Documentation range: no machine has it.
+        ingestor.configureProtocols(true, QStringLiteral("192.0.2.1"), false, false);
+        ingestor.startListening();
+        QCOMPARE(log.lines(), (std::vector<std::string>{
+                                  "Démarrage de l'écoute TimeCode...",
+                                  "Erreur de démarrage Art-Net TimeCode: adresse non locale: 192.0.2.1"}));
+        QCOMPARE(ingestor.boundSocketCount(), 0);
+    }
+
+    // Four frames without a new time end the signal; the next one takes over at once; a stop ends it too.
+    void signalLostAndTakenOver() {
+        if (!udpPortIsFree(ports[artNet])) {
+            QSKIP("UDP port 6454 is taken on this machine: not tested");
+        }
+        ManualClock clock;
+        TimeCodeIngestor ingestor(clock);
+        QSignalSpy stream(&ingestor, &TimeCodeIngestor::timeCodeStream);
+        QSignalSpy lost(&ingestor, &TimeCodeIngestor::signalLost);
+        ingestor.configureProtocols(true, QStringLiteral("127.0.0.1"), false, false);
+        ingestor.startListening();
+        LogCapture log;
+        sendToLoopback(ports[artNet], artNetTimeCode(1));
+        QTRY_COMPARE(lost.count(), 1);
+        QCOMPARE(stream.count(), 1); // the signal comes before its loss
+        QVERIFY(!ingestor.hasLiveSignal());
+        QCOMPARE(log.count("Signal TimeCode perdu"), 1);
+
+        sendToLoopback(ports[artNet], artNetTimeCode(2));
+        QTRY_COMPARE(stream.count(), 2);
+        ingestor.stopListening();
+        QTRY_COMPARE(lost.count(), 2);
+        ingestor.stopListening();
+        QCoreApplication::processEvents();
+        QCOMPARE(lost.count(), 2);
+    }
+
+    // A computer opens its network MIDI session, synchronises its clock, plays MIDI Time Code and ends.
+    void networkMidiSession() {
+        if (!rtpMidiPortsFree()) {
+            QSKIP("UDP port 5004 or 5005 is taken on this machine: not tested");
+        }
+        ManualClock clock;
+        TimeCodeIngestor ingestor(clock);
+        QSignalSpy stream(&ingestor, &TimeCodeIngestor::timeCodeStream);
+        QSignalSpy sessionChanged(&ingestor, &TimeCodeIngestor::sessionChanged);
+        ingestor.configureProtocols(false, QStringLiteral("127.0.0.1"), false, true);
+        ingestor.startListening();
+        QCOMPARE(ingestor.boundSocketCount(), 2);
+        LogCapture log;
+
+        SessionPeer regie;
+        const QByteArray invitation = QByteArray::fromHex("ffff494e00000002"
+                                                          "12345678"
+                                                          "aabbccdd"
+                                                          "526567696500");
+        regie.control.writeDatagram(invitation, QHostAddress::LocalHost, ports[rtpMidi]);
+        const QByteArray accepted = SessionPeer::answer(regie.control);
+        QVERIFY2(accepted.startsWith("ffff4f4b00000002"
+                                     "12345678"),
+                 accepted.constData());
+        QVERIFY(accepted.endsWith(QByteArray("Chronel").toHex() + "00"));
+        QCOMPARE(ingestor.sessionPeerName(), QStringLiteral("Regie"));
+        QCOMPARE(sessionChanged.count(), 1);
+        regie.data.writeDatagram(invitation, QHostAddress::LocalHost, sessionDataPort);
+        QVERIFY(SessionPeer::answer(regie.data).startsWith("ffff4f4b"));
+        QVERIFY(log.contains("AppleMIDI: session ouverte avec Regie"));
+
+        const QByteArray ck0 = QByteArray::fromHex("ffff434baabbccdd00000000"
+                                                   "0000000000003039") +
+                               QByteArray(16, '\0');
+        regie.data.writeDatagram(ck0, QHostAddress::LocalHost, sessionDataPort);
+        const QByteArray ck1 = SessionPeer::answer(regie.data);
+        QCOMPARE(ck1.left(40), accepted.mid(24, 8).prepend("ffff434b") + "01000000"
+                                                                         "0000000000003039");
+        QCOMPARE(ck1.mid(40, 16), QByteArray::number(clock.nowMs() * 10, 16).rightJustified(16, '0'));
+
+        // 01:02:03:04 at 25 fps, one quarter frame a datagram.
+        const unsigned nibbles[8] = {4, 0, 3, 0, 2, 0, 1, 2};
+        for (unsigned piece = 0; piece < 8; ++piece) {
+            regie.data.writeDatagram(rtpMidiQuarterFrame(int(piece << 4 | nibbles[piece])),
+                                     QHostAddress::LocalHost, sessionDataPort);
+        }
+        QTRY_COMPARE(stream.count(), 1);
+        const auto signal = stream.at(0).at(0).value<TimeCodeSignal>();
+        QCOMPARE(signal.tc, std::string("01:02:03:06"));
+        QCOMPARE(signal.source, std::string("UDP 5005 (127.0.0.1)"));
+        // The first MIDI packet is acknowledged.
+        QCOMPARE(SessionPeer::answer(regie.data).left(8), QByteArray("ffff5253"));
+
+        regie.control.writeDatagram(QByteArray::fromHex("ffff425900000002"
+                                                        "12345678"
+                                                        "aabbccdd"),
+                                    QHostAddress::LocalHost, ports[rtpMidi]);
+        QTRY_COMPARE(sessionChanged.count(), 3); // invited, open, ended
+        QVERIFY(ingestor.sessionPeerName().isEmpty());
     }
 
     void disposeStopsAndClosesTheStream() {

@@ -65,8 +65,10 @@ private:
     chronel::providers::AppSettingsNotifier &settings() {
         return chronel::providers::Container::instance()->appSettingsProvider();
     }
-    void makePanel(const QStringList &interfaces) {
-        _panel = std::make_unique<TimeCodeControlsViewModel>(machine(interfaces), nullptr);
+    void makePanel(const QStringList &interfaces,
+                   std::vector<chronel::services::LtcAudioInput::Device> audioInputs = {}) {
+        _panel = std::make_unique<TimeCodeControlsViewModel>(machine(interfaces), nullptr,
+                                                             [audioInputs] { return audioInputs; });
     }
 
 private slots:
@@ -273,6 +275,83 @@ private slots:
         QVERIFY(!settings().state().timecodeListening);
         // The show keeps the last timecode it received.
         QCOMPARE(_fixture->state().timecode->tc, std::string("01:02:03:04"));
+    }
+
+    // A signal that stops stays on show, marked lost, until the next one takes over.
+    void lostSignalAndTheNextOne() {
+        makePanel({});
+        _panel->setArtNet(false);
+        _panel->toggleListening();
+        emit ingestor().timeCodeStream(signalAt(1'700'000'000'123));
+        QSignalSpy changed(_panel.get(), &TimeCodeControlsViewModel::lastSignalChanged);
+        emit ingestor().signalLost();
+        QVERIFY(_panel->signalLost());
+        QVERIFY(_panel->hasSignal());
+        QCOMPARE(changed.count(), 1);
+        emit ingestor().signalLost();
+        QCOMPARE(changed.count(), 1);
+
+        emit ingestor().timeCodeStream(signalAt(1'700'000'000'456));
+        QVERIFY(!_panel->signalLost());
+        emit ingestor().signalLost();
+        _panel->toggleListening();
+        QVERIFY(!_panel->hasSignal());
+        QVERIFY(!_panel->signalLost());
+    }
+
+    void sessionLineWhileListeningForRtpMidi() {
+        makePanel({});
+        _panel->setArtNet(false);
+        QVERIFY(!_panel->showsSession());
+        _panel->setRtpMidi(true);
+        QVERIFY(!_panel->showsSession()); // not listening
+        QSignalSpy changed(_panel.get(), &TimeCodeControlsViewModel::sessionChanged);
+        _panel->toggleListening();
+        QVERIFY(_panel->showsSession());
+        QVERIFY(changed.count() >= 1);
+        QCOMPARE(_panel->sessionLine(), QStringLiteral("Session MIDI réseau: en attente d'une invitation"));
+        _panel->toggleListening();
+        QVERIFY(!_panel->showsSession());
+    }
+
+    void ltcInputAndChannel() {
+        int asked = 0;
+        _panel = std::make_unique<TimeCodeControlsViewModel>(machine({}), nullptr, [&asked] {
+            ++asked;
+            return std::vector<chronel::services::LtcAudioInput::Device>{{"card", "Carte son", 2},
+                                                                         {"usb", "Micro USB", 1}};
+        });
+        QCOMPARE(asked, 0); // not before LTC is wanted
+        QCOMPARE(_panel->audioInputText(), QStringLiteral("Aucune entrée audio"));
+        _panel->setLtc(true);
+        _panel->setLtc(false);
+        _panel->setLtc(true);
+        QCOMPARE(asked, 1);
+        QCOMPARE(_panel->protocolCountText(), QStringLiteral("2 protocoles sélectionnés"));
+        QCOMPARE(_panel->audioInputs().size(), 2);
+        QCOMPARE(_panel->audioInputText(), QStringLiteral("Carte son"));
+        QCOMPARE(_panel->channelChoices(), (QStringList{"Canal 1", "Canal 2"}));
+        _panel->chooseChannel(1);
+        QCOMPARE(_panel->channelIndex(), 1);
+        _panel->chooseChannel(2); // no such channel
+        QCOMPARE(_panel->channelIndex(), 1);
+        _panel->chooseAudioInput(1);
+        QCOMPARE(_panel->audioInputText(), QStringLiteral("Micro USB"));
+        QCOMPARE(_panel->channelIndex(), 0); // the USB input has one channel
+        _panel->chooseAudioInput(0);
+        _panel->chooseChannel(1);
+
+        _panel->setArtNet(false);
+        QVERIFY(!_panel->showsLtc());
+        _panel->toggleListening();
+        QVERIFY(ingestor().ltcEnabled());
+        QVERIFY(_panel->showsLtc());
+        QCOMPARE(_panel->activeProtocolLines(), QStringList{"• LTC (entrée audio)"});
+        QCOMPARE(_panel->ltcRateText(), QStringLiteral("Cadence détectée: aucune"));
+        QCOMPARE(_panel->ltcLevel(), 0.0);
+        QCOMPARE(_panel->ltcLevelText(), QStringLiteral("Niveau: silence"));
+        _panel->toggleListening();
+        QVERIFY(!_panel->showsLtc());
     }
 
     void aPanelMadeWhileListeningShowsItWithItsOwnDefaults() {

@@ -89,6 +89,47 @@ Pane {
             onSwitched: value => vm.rtpMidi = value
             Layout.fillWidth: true
         }
+        SwitchRow {
+            objectName: "ltcSwitch"
+            title: "LTC (entrée audio)"
+            subtitle: "Timecode linéaire sur une entrée audio"
+            on: vm.ltc
+            onSwitched: value => vm.ltc = value
+            Layout.fillWidth: true
+        }
+        ColumnLayout {
+            objectName: "ltcInputBlock"
+            visible: vm.ltc
+            spacing: 4
+            Layout.fillWidth: true
+            Label {
+                text: "Entrée audio pour le LTC"
+                color: Theme.lightGrey
+                font.pixelSize: 12
+            }
+            RowLayout {
+                spacing: 12
+                Layout.fillWidth: true
+                ComboBox {
+                    objectName: "audioInputBox"
+                    model: vm.audioInputs
+                    textRole: "label"
+                    currentIndex: vm.audioInputIndex
+                    displayText: vm.audioInputText
+                    Layout.fillWidth: true
+                    Accessible.name: "Entrée audio pour le LTC"
+                    onActivated: index => vm.chooseAudioInput(index)
+                }
+                ComboBox {
+                    objectName: "audioChannelBox"
+                    visible: vm.channelChoices.length > 0
+                    model: vm.channelChoices
+                    currentIndex: vm.channelIndex
+                    Accessible.name: "Canal de l'entrée audio"
+                    onActivated: index => vm.chooseChannel(index)
+                }
+            }
+        }
 
         ColumnLayout {
             spacing: 4
@@ -116,9 +157,28 @@ Pane {
             visible: vm.hasSignal
             spacing: 4
             Layout.fillWidth: true
-            Label {
-                text: "Dernier signal reçu:"
-                font.bold: true
+            RowLayout {
+                spacing: 12
+                Label {
+                    text: "Dernier signal reçu:"
+                    font.bold: true
+                }
+                Label {
+                    objectName: "signalLostLabel"
+                    visible: vm.signalLost
+                    text: "Signal perdu"
+                    color: "white"
+                    font.bold: true
+                    leftPadding: 8
+                    rightPadding: 8
+                    topPadding: 2
+                    bottomPadding: 2
+                    background: Rectangle {
+                        radius: 10
+                        color: Theme.red
+                    }
+                    Accessible.name: text
+                }
             }
             // A fixed number of lines: a Repeater whose model changes inside a layout crashes Qt 6.4's
             // layouts when it drops its items.
@@ -201,6 +261,33 @@ Pane {
             Label {
                 objectName: "activeInterfaceLine"
                 text: vm.interfaceLine
+            }
+            Label {
+                objectName: "ltcRateLine"
+                visible: vm.showsLtc
+                text: vm.ltcRateText
+            }
+            RowLayout {
+                objectName: "ltcLevelRow"
+                visible: vm.showsLtc
+                spacing: 12
+                Layout.fillWidth: true
+                Label {
+                    text: vm.ltcLevelText
+                }
+                ProgressBar {
+                    objectName: "ltcLevelMeter"
+                    value: vm.ltcLevel
+                    Layout.fillWidth: true
+                    Accessible.name: "Niveau de l'entrée audio"
+                }
+            }
+            Label {
+                objectName: "sessionLine"
+                visible: vm.showsSession
+                text: vm.sessionLine
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
             }
         }
 

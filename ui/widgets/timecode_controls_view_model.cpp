@@ -10,6 +10,8 @@
 #include "ui/widgets/view_model_support.h"
 
 #include <QDateTime>
+
+#include <algorithm>
 #include <QVariantMap>
 
 namespace chronel::ui {
@@ -29,12 +31,22 @@ QString text(std::string_view value) {
 TimeCodeControlsViewModel::TimeCodeControlsViewModel(QObject *parent)
     : TimeCodeControlsViewModel(services::systemInterfaces, parent) {}
 
-TimeCodeControlsViewModel::TimeCodeControlsViewModel(services::InterfaceEnumerator enumerate, QObject *parent)
-    : QObject(parent), _container(programContainer()) {
+TimeCodeControlsViewModel::TimeCodeControlsViewModel(services::InterfaceEnumerator enumerate, QObject *parent,
+                                                     AudioInputs audioInputs)
+    : QObject(parent), _container(programContainer()), _audioInputSource(std::move(audioInputs)) {
     services::TimeCodeIngestor &ingestor = _container.timeCodeIngestorProvider();
     // Cancelled with the panel.
     connect(&ingestor, &services::TimeCodeIngestor::timeCodeStream, this,
             &TimeCodeControlsViewModel::_onSignal);
+    connect(&ingestor, &services::TimeCodeIngestor::signalLost, this,
+            &TimeCodeControlsViewModel::_onSignalLost);
+    connect(&ingestor, &services::TimeCodeIngestor::sessionChanged, this,
+            &TimeCodeControlsViewModel::sessionChanged);
+    // The choices that show the session line.
+    connect(this, &TimeCodeControlsViewModel::listeningChanged, this,
+            &TimeCodeControlsViewModel::sessionChanged);
+    connect(this, &TimeCodeControlsViewModel::protocolsChanged, this,
+            &TimeCodeControlsViewModel::sessionChanged);
     const std::optional<std::string> &stored =
         _container.appSettingsProvider().state().timecodeNetworkInterface;
     if (stored) {
@@ -59,8 +71,22 @@ void TimeCodeControlsViewModel::_loadInterfaces(const services::InterfaceEnumera
 
 void TimeCodeControlsViewModel::_onSignal(const models::TimeCodeSignal &signal) {
     _lastSignal = signal;
+    _signalLost = false;
     emit lastSignalChanged();
     _container.roomStateProvider().updateTimecode(signal);
+}
+
+void TimeCodeControlsViewModel::_onSignalLost() {
+    if (_lastSignal && !_signalLost) {
+        _signalLost = true;
+        emit lastSignalChanged();
+    }
+}
+
+QString TimeCodeControlsViewModel::sessionLine() const {
+    const QString peer = _container.timeCodeIngestorProvider().sessionPeerName();
+    return QStringLiteral("Session MIDI réseau: ") +
+           (peer.isEmpty() ? QStringLiteral("en attente d'une invitation") : peer);
 }
 
 QString TimeCodeControlsViewModel::buttonText() const {
@@ -87,6 +113,88 @@ void TimeCodeControlsViewModel::setRtpMidi(bool on) {
     _setProtocol(_rtpMidi, on);
 }
 
+void TimeCodeControlsViewModel::setLtc(bool on) {
+    // The audio inputs are read only once LTC is wanted: a machine without sound never asks.
+    if (on && !_audioInputs) {
+        _audioInputs =
+            _audioInputSource ? _audioInputSource() : std::vector<services::LtcAudioInput::Device>{};
+        _audioInputIndex = _audioInputs->empty() ? -1 : 0;
+        _channel = 0;
+        emit audioInputsChanged();
+    }
+    _setProtocol(_ltc, on);
+}
+
+QVariantList TimeCodeControlsViewModel::audioInputs() const {
+    QVariantList list;
+    for (const services::LtcAudioInput::Device &device :
+         _audioInputs.value_or(std::vector<services::LtcAudioInput::Device>{})) {
+        list.append(QVariantMap{{QStringLiteral("label"), device.name}, {QStringLiteral("id"), device.id}});
+    }
+    return list;
+}
+
+QString TimeCodeControlsViewModel::audioInputText() const {
+    return _audioInputs && _audioInputIndex >= 0 ? (*_audioInputs)[std::size_t(_audioInputIndex)].name
+                                                 : QStringLiteral("Aucune entrée audio");
+}
+
+QStringList TimeCodeControlsViewModel::channelChoices() const {
+    QStringList choices;
+    if (_audioInputs && _audioInputIndex >= 0) {
+        for (int i = 0; i < (*_audioInputs)[std::size_t(_audioInputIndex)].channels; ++i) {
+            choices << QStringLiteral("Canal %1").arg(i + 1);
+        }
+    }
+    return choices;
+}
+
+void TimeCodeControlsViewModel::chooseAudioInput(int index) {
+    if (!_audioInputs || index < 0 || index >= int(_audioInputs->size()) || index == _audioInputIndex) {
+        return;
+    }
+    _audioInputIndex = index;
+    _channel = std::min(_channel, (*_audioInputs)[std::size_t(index)].channels - 1);
+    emit audioInputsChanged();
+}
+
+void TimeCodeControlsViewModel::chooseChannel(int index) {
+    if (index < 0 || index >= int(channelChoices().size()) || index == _channel) {
+        return;
+    }
+    _channel = index;
+    emit audioInputsChanged();
+}
+
+QString TimeCodeControlsViewModel::ltcRateText() const {
+    const std::optional<models::FrameRate> rate =
+        _container.timeCodeIngestorProvider().ltcInput().detectedRate();
+    if (!rate) {
+        return QStringLiteral("Cadence détectée: aucune");
+    }
+    switch (*rate) {
+    case models::FrameRate::fps24:
+        return QStringLiteral("Cadence détectée: 24 i/s");
+    case models::FrameRate::fps25:
+        return QStringLiteral("Cadence détectée: 25 i/s");
+    case models::FrameRate::fps2997:
+        return QStringLiteral("Cadence détectée: 29,97 i/s drop frame");
+    case models::FrameRate::fps30:
+        return QStringLiteral("Cadence détectée: 30 i/s");
+    }
+    return {};
+}
+
+double TimeCodeControlsViewModel::ltcLevel() const {
+    const double db = _container.timeCodeIngestorProvider().ltcInput().levelDb();
+    return std::clamp((db + 60.0) / 60.0, 0.0, 1.0);
+}
+
+QString TimeCodeControlsViewModel::ltcLevelText() const {
+    const double db = _container.timeCodeIngestorProvider().ltcInput().levelDb();
+    return db <= -100 ? QStringLiteral("Niveau: silence") : QStringLiteral("Niveau: %1 dBFS").arg(qRound(db));
+}
+
 // The choice waits for the next start: the running listeners are left as they are.
 void TimeCodeControlsViewModel::_setProtocol(bool &choice, bool on) {
     if (choice == on) {
@@ -110,7 +218,7 @@ QString TimeCodeControlsViewModel::protocolCountText(int count) {
 }
 
 QString TimeCodeControlsViewModel::protocolCountText() const {
-    return protocolCountText(int(_artNet) + int(_proDjLink) + int(_rtpMidi));
+    return protocolCountText(int(_artNet) + int(_proDjLink) + int(_rtpMidi) + int(_ltc));
 }
 
 QStringList TimeCodeControlsViewModel::activeProtocolLines() const {
@@ -123,6 +231,9 @@ QStringList TimeCodeControlsViewModel::activeProtocolLines() const {
     }
     if (_rtpMidi) {
         lines.append(QStringLiteral("• RTP-MIDI (UDP 5004)"));
+    }
+    if (_ltc) {
+        lines.append(QStringLiteral("• LTC (entrée audio)"));
     }
     return lines;
 }
@@ -189,6 +300,9 @@ void TimeCodeControlsViewModel::toggleListening() {
     } else {
         ingestor.configureProtocols(_artNet, _selectedInterface.value_or(QStringLiteral("any")), _proDjLink,
                                     _rtpMidi);
+        const bool haveInput = _audioInputs && _audioInputIndex >= 0;
+        ingestor.configureLtc(
+            _ltc, haveInput ? (*_audioInputs)[std::size_t(_audioInputIndex)].id : QByteArray(), _channel);
         ingestor.startListening();
     }
     // The ingestor counts as listening even when no socket could be bound; its start-error lines
@@ -196,6 +310,7 @@ void TimeCodeControlsViewModel::toggleListening() {
     _listening = !_listening;
     if (!_listening && _lastSignal) {
         _lastSignal.reset();
+        _signalLost = false;
         emit lastSignalChanged();
     }
     emit listeningChanged();

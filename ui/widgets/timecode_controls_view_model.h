@@ -3,6 +3,7 @@
 #include "models/timecode_signal.h"
 #include "services/network/network_interface_info.h"
 #include "services/network/network_interfaces.h"
+#include "services/timecode/ltc_audio_input.h"
 
 #include <QColor>
 #include <QObject>
@@ -11,6 +12,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -33,6 +35,18 @@ class TimeCodeControlsViewModel : public QObject {
     Q_PROPERTY(bool artNet READ artNet WRITE setArtNet NOTIFY protocolsChanged)
     Q_PROPERTY(bool proDjLink READ proDjLink WRITE setProDjLink NOTIFY protocolsChanged)
     Q_PROPERTY(bool rtpMidi READ rtpMidi WRITE setRtpMidi NOTIFY protocolsChanged)
+    Q_PROPERTY(bool ltc READ ltc WRITE setLtc NOTIFY protocolsChanged)
+    // The audio inputs, [{label, id}], read when LTC is first switched on; the chosen one and its channel.
+    Q_PROPERTY(QVariantList audioInputs READ audioInputs NOTIFY audioInputsChanged)
+    Q_PROPERTY(int audioInputIndex READ audioInputIndex NOTIFY audioInputsChanged)
+    Q_PROPERTY(QString audioInputText READ audioInputText NOTIFY audioInputsChanged)
+    Q_PROPERTY(QStringList channelChoices READ channelChoices NOTIFY audioInputsChanged)
+    Q_PROPERTY(int channelIndex READ channelIndex NOTIFY audioInputsChanged)
+    // While listening for LTC: the rate read from the audio and the input's level.
+    Q_PROPERTY(bool showsLtc READ showsLtc NOTIFY ltcChanged)
+    Q_PROPERTY(QString ltcRateText READ ltcRateText NOTIFY ltcChanged)
+    Q_PROPERTY(double ltcLevel READ ltcLevel NOTIFY ltcChanged)
+    Q_PROPERTY(QString ltcLevelText READ ltcLevelText NOTIFY ltcChanged)
     Q_PROPERTY(QString protocolCountText READ protocolCountText NOTIFY protocolsChanged)
     Q_PROPERTY(QStringList activeProtocolLines READ activeProtocolLines NOTIFY protocolsChanged)
     // [{label, address}] in the order of the drop-down.
@@ -47,10 +61,17 @@ class TimeCodeControlsViewModel : public QObject {
     Q_PROPERTY(QString interfaceLine READ interfaceLine NOTIFY selectedInterfaceChanged)
     Q_PROPERTY(bool hasSignal READ hasSignal NOTIFY lastSignalChanged)
     Q_PROPERTY(QStringList signalLines READ signalLines NOTIFY lastSignalChanged)
+    // The last signal stopped: its lines stay, under "Signal perdu", until a new one comes.
+    Q_PROPERTY(bool signalLost READ signalLost NOTIFY lastSignalChanged)
+    // While listening for RTP-MIDI: who the network MIDI session is open with.
+    Q_PROPERTY(bool showsSession READ showsSession NOTIFY sessionChanged)
+    Q_PROPERTY(QString sessionLine READ sessionLine NOTIFY sessionChanged)
 public:
     explicit TimeCodeControlsViewModel(QObject *parent = nullptr);
-    // For tests: the interfaces of a made-up machine.
-    TimeCodeControlsViewModel(services::InterfaceEnumerator enumerate, QObject *parent);
+    using AudioInputs = std::function<std::vector<services::LtcAudioInput::Device>()>;
+    // For tests: the interfaces and audio inputs of a made-up machine.
+    TimeCodeControlsViewModel(services::InterfaceEnumerator enumerate, QObject *parent,
+                              AudioInputs audioInputs = services::LtcAudioInput::devices);
     ~TimeCodeControlsViewModel() override;
 
     [[nodiscard]] bool listening() const { return _listening; }
@@ -64,6 +85,21 @@ public:
     void setArtNet(bool on);
     void setProDjLink(bool on);
     void setRtpMidi(bool on);
+    [[nodiscard]] bool ltc() const { return _ltc; }
+    void setLtc(bool on);
+    [[nodiscard]] QVariantList audioInputs() const;
+    [[nodiscard]] int audioInputIndex() const { return _audioInputIndex; }
+    // The chosen input's name, or "Aucune entrée audio".
+    [[nodiscard]] QString audioInputText() const;
+    [[nodiscard]] QStringList channelChoices() const;
+    [[nodiscard]] int channelIndex() const { return _channel; }
+    Q_INVOKABLE void chooseAudioInput(int index);
+    Q_INVOKABLE void chooseChannel(int index);
+    [[nodiscard]] bool showsLtc() const { return _listening && _ltc; }
+    [[nodiscard]] QString ltcRateText() const;
+    // 0 at −60 dBFS and below, 1 at full scale.
+    [[nodiscard]] double ltcLevel() const;
+    [[nodiscard]] QString ltcLevelText() const;
     [[nodiscard]] QString protocolCountText() const;
     [[nodiscard]] QStringList activeProtocolLines() const;
 
@@ -77,6 +113,9 @@ public:
 
     [[nodiscard]] bool hasSignal() const { return _lastSignal.has_value(); }
     [[nodiscard]] QStringList signalLines() const;
+    [[nodiscard]] bool signalLost() const { return _signalLost; }
+    [[nodiscard]] bool showsSession() const { return _listening && _rtpMidi; }
+    [[nodiscard]] QString sessionLine() const;
 
     // "1 protocole sélectionné", "2 protocoles sélectionnés", "0 protocole sélectionné".
     [[nodiscard]] static QString protocolCountText(int count);
@@ -94,9 +133,13 @@ signals:
     void interfacesChanged();
     void selectedInterfaceChanged();
     void lastSignalChanged();
+    void sessionChanged();
+    void audioInputsChanged();
+    void ltcChanged();
 
 private:
     void _onSignal(const models::TimeCodeSignal &signal);
+    void _onSignalLost();
     void _loadInterfaces(const services::InterfaceEnumerator &enumerate);
     void _setProtocol(bool &choice, bool on);
     void _logProtocols() const;
@@ -106,9 +149,15 @@ private:
     bool _artNet = true;
     bool _proDjLink = false;
     bool _rtpMidi = false;
+    bool _ltc = false;
+    AudioInputs _audioInputSource;
+    std::optional<std::vector<services::LtcAudioInput::Device>> _audioInputs; // read on first use
+    int _audioInputIndex = -1;
+    int _channel = 0;
     std::vector<services::NetworkInterfaceInfo> _interfaces;
     std::optional<QString> _selectedInterface;
     std::optional<models::TimeCodeSignal> _lastSignal;
+    bool _signalLost = false;
 };
 
 } // namespace chronel::ui

@@ -104,16 +104,22 @@ TestCase {
         compare(child("signalLine3").text, "Drop Frame: true")
         compare(child("signalLine4").text, "Source: UDP 6454 (127.0.0.1)")
         verify(child("signalLine5").text.startsWith("Timestamp: "))
-        compare(Show.showTimecode(), "02:03:04:05")
+        // Live, the show holds it; four frames later it is lost and leaves the show.
+        verify(child("signalLostLabel").visible || Show.showTimecode() === "02:03:04:05")
+        tryVerify(() => child("signalLostLabel").visible)
+        compare(Show.showTimecode(), "")
+        compare(child("signalLine1").text, "TC: 02:03:04:05")
 
+        // A new signal takes over at once.
         Show.sendArtNetTimecode(2, 3, 4, 6, 1)
         tryCompare(child("signalLine1"), "text", "TC: 02:03:04:06")
         compare(child("signalLine2").text, "FPS: fps25")
 
         mouseClick(listenButton())
         verify(!child("lastSignalBlock").visible)
+        verify(!child("signalLostLabel").visible)
         verify(child("startHint").visible)
-        compare(Show.showTimecode(), "02:03:04:06")
+        tryVerify(() => Show.showTimecode() === "")
     }
 
     function test_aChosenInterfaceIsStored() {

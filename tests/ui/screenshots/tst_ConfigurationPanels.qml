@@ -23,6 +23,8 @@ TestCase {
         tryVerify(() => !findChild(app.contentItem, "navigator").busy)
         const timecode = findChild(app.contentItem, "timeCodeControls")
         timecode.viewModel.rtpMidi = true
+        // Without a sound server the panel shows that no audio input was found.
+        timecode.viewModel.ltc = true
         const portFree = Show.udpPortIsFree(6454)
         timecode.viewModel.toggleListening()
         if (portFree) {

@@ -1,0 +1,192 @@
+#include "models/display/display_view.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace chronel::models {
+
+namespace {
+
+constexpr std::array<std::string_view, 5> countdownMembers = {"utc_now", "transport", "running",
+                                                              "remaining_ms", "started_at"};
+
+Json timerWithoutNotes(const Chronel &timer) {
+    Json json = timer.toJson();
+    json.erase("notes");
+    return json;
+}
+
+std::int64_t integerOr(const Json &object, const char *key, std::int64_t fallback) {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_number_integer() ? it->get<std::int64_t>() : fallback;
+}
+
+bool booleanOf(const Json &object, const char *key) {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_boolean() && it->get<bool>();
+}
+
+// Whether a display counting from one or the other would show the same time at every instant.
+bool sameCountdown(const Json &held, const Json &next) {
+    const bool running = booleanOf(next, "running");
+    if (running != booleanOf(held, "running")) {
+        return false;
+    }
+    const std::int64_t heldRemaining = integerOr(held, "remaining_ms", 0);
+    const std::int64_t nextRemaining = integerOr(next, "remaining_ms", 0);
+    if (!running) {
+        return heldRemaining == nextRemaining;
+    }
+    // A running timer taken again later starts later with less left: the end stays put (a
+    // millisecond either way is rounding).
+    const std::int64_t heldEnd = integerOr(held, "started_at", 0) + heldRemaining;
+    const std::int64_t nextEnd = integerOr(next, "started_at", 0) + nextRemaining;
+    return std::llabs(heldEnd - nextEnd) <= 1;
+}
+
+double framesPerSecond(const Json &timecode) {
+    const auto it = timecode.find("fps");
+    if (it == timecode.end() || !it->is_string()) {
+        return 0;
+    }
+    const std::string &text = it->get_ref<const std::string &>();
+    return text == "29.97" ? 30000.0 / 1001.0 : std::atof(text.c_str());
+}
+
+// The frame count a "HH:MM:SS:FF" label stands for at its nominal rate.
+std::optional<double> labelFrames(const Json &timecode, double fps) {
+    const auto it = timecode.find("tc");
+    if (it == timecode.end() || !it->is_string()) {
+        return std::nullopt;
+    }
+    const std::string &text = it->get_ref<const std::string &>();
+    std::array<long, 4> parts{};
+    std::size_t part = 0;
+    std::size_t digits = 0;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            if (++digits > 6) {
+                return std::nullopt;
+            }
+            parts[part] = parts[part] * 10 + (c - '0');
+        } else if ((c == ':' || c == ';' || c == '.') && digits > 0 && part < 3) {
+            ++part;
+            digits = 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (part != 3 || digits == 0) {
+        return std::nullopt;
+    }
+    const double nominal = std::round(fps);
+    return ((static_cast<double>(parts[0]) * 60 + static_cast<double>(parts[1])) * 60 +
+            static_cast<double>(parts[2])) *
+               nominal +
+           static_cast<double>(parts[3]);
+}
+
+} // namespace
+
+Json displayView(const RoomState &state) {
+    Json view = Json::object();
+    view["version"] = state.version;
+    view["utc_now"] = state.utcNow;
+    view["current_id"] = state.currentId ? Json(*state.currentId) : Json(nullptr);
+    view["transport"] = state.transport.toJson();
+    view["message"] = state.message.toJson();
+    view["auto_advance"] = state.autoAdvance;
+    view["blackout"] = state.blackout;
+    view["customization"] = state.customization.toJson();
+    view["timecode"] = state.timecode ? state.timecode->toJson() : Json(nullptr);
+    view["running"] = state.transport.running;
+    view["remaining_ms"] = state.transport.remainingMs;
+    view["started_at"] = state.transport.startedAt ? Json(*state.transport.startedAt) : Json(nullptr);
+    Json current = nullptr;
+    Json next = nullptr;
+    if (state.currentId) {
+        const auto &timers = *state.timers;
+        for (std::size_t i = 0; i < timers.size(); ++i) {
+            if (timers[i].id == *state.currentId) {
+                current = timerWithoutNotes(timers[i]);
+                if (i + 1 < timers.size()) {
+                    next = timerWithoutNotes(timers[i + 1]);
+                }
+                break;
+            }
+        }
+    }
+    view["current"] = std::move(current);
+    view["next"] = std::move(next);
+    return view;
+}
+
+bool timecodeAnchorDue(const Json &held, const Json &next) {
+    if (held.is_null() != next.is_null()) {
+        return true;
+    }
+    if (next.is_null()) {
+        return false;
+    }
+    if (!held.is_object() || !next.is_object()) {
+        return held != next;
+    }
+    for (const char *key : {"type", "source", "fps", "drop", "stopped"}) {
+        const auto a = held.find(key);
+        const auto b = next.find(key);
+        if ((a == held.end()) != (b == next.end()) || (a != held.end() && *a != *b)) {
+            return true;
+        }
+    }
+    const std::int64_t elapsed = integerOr(next, "timestamp", 0) - integerOr(held, "timestamp", 0);
+    if (elapsed < 0 || elapsed >= 1000) {
+        return true;
+    }
+    const double fps = framesPerSecond(next);
+    const std::optional<double> from = labelFrames(held, fps);
+    const std::optional<double> to = labelFrames(next, fps);
+    if (fps <= 0 || !from || !to) {
+        return held != next;
+    }
+    if (booleanOf(next, "stopped")) {
+        return *from != *to;
+    }
+    const double expected = *from + static_cast<double>(elapsed) * fps / 1000.0;
+    return std::fabs(*to - expected) > 1.0;
+}
+
+Json takeDisplayChanges(Json &held, const Json &next) {
+    Json changes = Json::object();
+    if (!held.is_object()) {
+        held = next;
+        return next;
+    }
+    if (!sameCountdown(held, next)) {
+        for (const std::string_view key : countdownMembers) {
+            const std::string name(key);
+            changes[name] = next.value(name, Json(nullptr));
+        }
+    }
+    for (const auto &[key, value] : next.items()) {
+        if (changes.contains(key) ||
+            std::find(countdownMembers.begin(), countdownMembers.end(), key) != countdownMembers.end()) {
+            continue;
+        }
+        const auto it = held.find(key);
+        const bool differs = it == held.end() || *it != value;
+        if (key == "timecode" ? timecodeAnchorDue(it == held.end() ? Json(nullptr) : *it, value) : differs) {
+            changes[key] = value;
+        }
+    }
+    for (const auto &[key, value] : changes.items()) {
+        held[key] = value;
+    }
+    return changes;
+}
+
+} // namespace chronel::models

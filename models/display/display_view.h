@@ -1,0 +1,27 @@
+#pragma once
+
+#include "models/json_read.h"
+#include "models/room_state.h"
+
+namespace chronel::models {
+
+// What a display shows of a state: the members of the viewer form but the running order, with
+// the current timer and the one after it whole ("current" and "next": a timer's JSON form without
+// its notes, or null). Its size does not depend on the length of the running order.
+[[nodiscard]] Json displayView(const RoomState &state);
+
+// The members a display holding `held` must be sent so that it shows `next`: those whose value
+// differs, except two kinds that a display extrapolates by itself:
+// - the countdown ("utc_now", "transport", "running", "remaining_ms", "started_at") goes out only
+//   when the display would count differently (another running state or time left, or another end
+//   instant for a running timer), not when a running timer is merely taken again later;
+// - the timecode goes out only when an anchor is due (timecodeAnchorDue).
+// An empty object when nothing needs sending; `held` takes what is sent.
+[[nodiscard]] Json takeDisplayChanges(Json &held, const Json &next);
+
+// Whether a display that extrapolates the held timecode (its value, rate and instant) must get the
+// next one: the source starts or stops, its type, source, rate or drop flag changes, the next value
+// is more than one frame away from the extrapolation, or a second has passed since the held one.
+[[nodiscard]] bool timecodeAnchorDue(const Json &held, const Json &next);
+
+} // namespace chronel::models

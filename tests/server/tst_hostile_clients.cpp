@@ -1,0 +1,256 @@
+// Clients on the venue network that try to wear the server down: one that pings and never reads,
+// one that fills the connection table from one address or from many, one that trickles its head.
+// In each case what the server holds stays bounded and a display from elsewhere still gets in.
+// Runs under both of Qt's Unix event dispatchers.
+#include "models/clock.h"
+#include "models/log_sink.h"
+#include "server_test_support.h"
+#include "services/server/chronel_server.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace chronel;
+using chronel::services::ChronelServer;
+using chronel::services::ServerLimits;
+using chronel::testing::RawDisplay;
+
+namespace {
+
+constexpr int firstPort = 24500;
+
+// A non-blocking TCP connection from the loopback address given, as a bare descriptor.
+int connectFrom(const char *source, quint16 port, int receiveBuffer = 0) {
+    const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    if (receiveBuffer > 0) {
+        setsockopt(descriptor, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    }
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, source, &local.sin_addr);
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_port = htons(port);
+    remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(descriptor, reinterpret_cast<const sockaddr *>(&local), sizeof local) != 0) {
+        ::close(descriptor);
+        return -1;
+    }
+    (void)::connect(descriptor, reinterpret_cast<const sockaddr *>(&remote), sizeof remote);
+    return descriptor;
+}
+
+// Whether the server has closed the connection (what it sent is read and dropped).
+bool isClosedByServer(int descriptor) {
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::recv(descriptor, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got == 0) {
+            return true;
+        }
+        if (got < 0) {
+            return errno != EAGAIN && errno != EWOULDBLOCK;
+        }
+    }
+}
+
+class Descriptors {
+public:
+    ~Descriptors() {
+        for (const int descriptor : list) {
+            ::close(descriptor);
+        }
+    }
+    std::vector<int> list;
+};
+
+long long residentMiB() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE) / (1024 * 1024);
+}
+
+// A display from another machine, as far as the server can tell. The time it took is printed for
+// the record, not judged: the fault is a display refused, not a slow one.
+bool displayGetsIn(quint16 port) {
+    RawDisplay display;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const bool connected = display.open(port, QHostAddress(QStringLiteral("127.0.0.3")));
+    qInfo("another display: %s after %lld ms; test process resident: %lld MiB",
+          connected ? "connected" : "refused", elapsed.elapsed(), residentMiB());
+    return connected;
+}
+
+} // namespace
+
+class HostileClientsTest : public QObject {
+    Q_OBJECT
+
+private:
+    models::ManualClock _clock;
+    std::unique_ptr<ChronelServer> _server;
+
+    quint16 port() const { return static_cast<quint16>(_server->port()); }
+
+    void startServer(ServerLimits limits = {}) {
+        _server = std::make_unique<ChronelServer>(firstPort, _clock, limits);
+        QVERIFY(_server->start().ok());
+    }
+
+private slots:
+    void initTestCase() {
+        QCoreApplication::setOrganizationName(QStringLiteral("Chronel"));
+        QCoreApplication::setApplicationName(QStringLiteral("Chronel"));
+        qInfo("event dispatcher: %s", QAbstractEventDispatcher::instance()->metaObject()->className());
+    }
+
+    void cleanup() { _server.reset(); }
+
+    // 125-byte pings as fast as the display can send them, and nothing read: one pong is held at
+    // a time, so the display's unsent bytes stay under the cap.
+    void pingingDisplayThatNeverReads() {
+        const qint64 cap = 256 * 1024;
+        startServer({.maxPendingBytesPerDisplay = cap});
+        Descriptors clients;
+        const int display = connectFrom("127.0.0.2", port(), 4096);
+        clients.list.push_back(display);
+        QVERIFY(testing::waitFor([&] { return _server->httpConnectionCount() == 1; }));
+        const QByteArray handshake = RawDisplay::handshake;
+        QCOMPARE(::send(display, handshake.constData(), handshake.size(), MSG_NOSIGNAL), handshake.size());
+        QVERIFY(testing::waitFor([&] { return _server->connectionCount() == 1; }));
+
+        const QByteArray pings = RawDisplay::frame(0x89, QByteArray(125, 'p')).repeated(200);
+        qint64 mostUnsent = 0;
+        qint64 sent = 0;
+        for (int round = 0; round < 2000 && !isClosedByServer(display); ++round) {
+            sent += std::max<ssize_t>(0, ::send(display, pings.constData(), pings.size(), MSG_NOSIGNAL));
+            testing::waitFor([] { return false; }, 1);
+            mostUnsent = std::max(mostUnsent, _server->unsentDisplayBytes());
+        }
+        QVERIFY2(sent > 8 * cap, qPrintable(QString::number(sent)));
+        QVERIFY2(mostUnsent <= cap, qPrintable(QString::number(mostUnsent)));
+        QVERIFY(displayGetsIn(port()));
+    }
+
+    // 1,050 connections from one address that never send: the address gets its share of the
+    // table, no more, and a display from another address gets in at once.
+    void oneAddressCannotFillTheTable() {
+        startServer();
+        Descriptors idle;
+        for (int i = 0; i < 1050; ++i) {
+            idle.list.push_back(connectFrom("127.0.0.2", port()));
+            QVERIFY(idle.list.back() >= 0);
+        }
+        QVERIFY(testing::waitFor([&] { return _server->httpConnectionCount() == 250; }));
+        QVERIFY(displayGetsIn(port()));
+        QCOMPARE(testing::request(port(), "GET", "/api/status").status, 200);
+    }
+
+    // The table full of connections from many addresses: a newcomer takes the place of the oldest
+    // that never completed a request; a keep-alive client that did keeps its connection.
+    void fullTableDropsTheOldestWaiting() {
+        startServer({.maxHttpConnections = 20, .maxHttpConnectionsPerAddress = 5});
+        Descriptors clients;
+        const int keepAlive = connectFrom("127.0.0.20", port());
+        clients.list.push_back(keepAlive);
+        QVERIFY(testing::waitFor([&] { return _server->httpConnectionCount() == 1; }));
+        const QByteArray request = "GET /api/status HTTP/1.1\r\nHost: x\r\n\r\n";
+        QCOMPARE(::send(keepAlive, request.constData(), request.size(), MSG_NOSIGNAL), request.size());
+        QByteArray answer;
+        QVERIFY(testing::waitFor([&] {
+            char buffer[4096];
+            const ssize_t got = ::recv(keepAlive, buffer, sizeof buffer, MSG_DONTWAIT);
+            answer.append(buffer, std::max<ssize_t>(0, got));
+            return answer.endsWith("}");
+        }));
+
+        std::vector<int> idle;
+        for (int address = 10; address < 15; ++address) {
+            const QByteArray source = "127.0.0." + QByteArray::number(address);
+            for (int i = 0; i < 5; ++i) {
+                idle.push_back(connectFrom(source.constData(), port()));
+                clients.list.push_back(idle.back());
+                QVERIFY(testing::waitFor([&] {
+                    return _server->httpConnectionCount() >= std::min<std::size_t>(20, idle.size() + 1);
+                }));
+            }
+        }
+        QCOMPARE(_server->httpConnectionCount(), std::size_t(20));
+        QVERIFY(displayGetsIn(port()));
+        QVERIFY(testing::waitFor([&] { return isClosedByServer(idle[0]) && isClosedByServer(idle[1]); }));
+        QVERIFY(!isClosedByServer(keepAlive));
+        QVERIFY(!isClosedByServer(idle.back()));
+    }
+
+    // A head trickled a byte at a time, and a keep-alive connection left idle: both go once the
+    // request deadline passes, however often a byte comes.
+    void slowHeadsMeetTheDeadline() {
+        startServer({.requestTimeoutMs = 600});
+        Descriptors clients;
+        const int trickle = connectFrom("127.0.0.2", port());
+        const int silent = connectFrom("127.0.0.4", port());
+        clients.list = {trickle, silent};
+        const QByteArray head = "GET /api/status HTTP/1.1\r\nHost: x\r\nX-Slow: " + QByteArray(200, 's');
+        int sentBytes = 0;
+        QVERIFY(testing::waitFor(
+            [&] {
+                if (sentBytes < head.size()) {
+                    sentBytes +=
+                        std::max<ssize_t>(0, ::send(trickle, head.constData() + sentBytes, 1, MSG_NOSIGNAL));
+                }
+                testing::waitFor([] { return false; }, 50);
+                return isClosedByServer(trickle) && isClosedByServer(silent);
+            },
+            5000));
+        QVERIFY(sentBytes < head.size());
+        QCOMPARE(_server->httpConnectionCount(), std::size_t(0));
+        QVERIFY(displayGetsIn(port()));
+    }
+
+    // Pipelined requests sent without pause, every answer read at once: the server holds no
+    // more than one request's worth of input for the connection.
+    void pipelinedFloodIsBounded() {
+        startServer();
+        LogCapture log; // a line per request
+        Descriptors clients;
+        const int client = connectFrom("127.0.0.2", port());
+        clients.list.push_back(client);
+        const QByteArray burst = QByteArray("GET /api/status HTTP/1.1\r\nHost: x\r\n\r\n").repeated(4000);
+        qint64 mostBuffered = 0;
+        qsizetype offset = 0;
+        qint64 received = 0;
+        for (int round = 0; round < 1000 && received < 4 * 1024 * 1024; ++round) {
+            const ssize_t sent =
+                ::send(client, burst.constData() + offset, burst.size() - offset, MSG_NOSIGNAL);
+            offset = (offset + std::max<ssize_t>(0, sent)) % burst.size();
+            char buffer[64 * 1024];
+            for (ssize_t got = 0; (got = ::recv(client, buffer, sizeof buffer, MSG_DONTWAIT)) > 0;) {
+                received += got;
+            }
+            QCoreApplication::processEvents();
+            mostBuffered = std::max(mostBuffered, _server->bufferedHttpBytes());
+        }
+        QVERIFY(received > 0);
+        QVERIFY2(mostBuffered <= ServerLimits{}.maxRequestBytes, qPrintable(QString::number(mostBuffered)));
+        QVERIFY(displayGetsIn(port()));
+    }
+};
+
+QTEST_GUILESS_MAIN(HostileClientsTest)
+#include "tst_hostile_clients.moc"
