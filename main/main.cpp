@@ -6,6 +6,7 @@
 #include "services/console/console_printer.h"
 #include "services/log.h"
 #include "services/platform/keep_awake_service.h"
+#include "ui/shell/qt_translations.h"
 #include "ui/shell/window_file_chooser.h"
 #include "ui/shell/window_shell.h"
 
@@ -36,6 +37,8 @@ int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Chronel"));
     QCoreApplication::setApplicationName(QStringLiteral("Chronel"));
+    // The file dialogs and Qt's other texts in French, like the rest of the window.
+    chronel::ui::installQtTranslations(app);
     // The log goes to the console at a bounded rate, so that a flood never stalls the event loop. It
     // outlives the container, whose teardown still logs.
     chronel::services::ConsolePrinter consolePrinter;

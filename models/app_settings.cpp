@@ -10,6 +10,7 @@ Json AppSettings::toJson() const {
     object["timecode_network_interface"] =
         timecodeNetworkInterface ? Json(*timecodeNetworkInterface) : Json(nullptr);
     object["timecode_listening"] = timecodeListening;
+    object["server_port"] = serverPort ? Json(*serverPort) : Json(nullptr);
     return object;
 }
 

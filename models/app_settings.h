@@ -13,12 +13,15 @@ struct AppSettings {
     std::optional<std::string> selectedNetworkInterface{};
     std::optional<std::string> timecodeNetworkInterface{}; // none: all interfaces
     bool timecodeListening{};
+    // The port the viewer server last bound; the next start tries it first. None: never started.
+    std::optional<int> serverPort{};
 
     struct Changes {
         std::optional<bool> autoStartServer{};
         std::optional<std::string> selectedNetworkInterface{};
         std::optional<bool> timecodeListening{};
         std::optional<std::string> timecodeNetworkInterface{};
+        std::optional<int> serverPort{};
     };
     [[nodiscard]] AppSettings copyWith(const Changes &changes) const {
         return {
@@ -27,7 +30,8 @@ struct AppSettings {
                                                                          : selectedNetworkInterface,
             .timecodeNetworkInterface = changes.timecodeNetworkInterface ? changes.timecodeNetworkInterface
                                                                          : timecodeNetworkInterface,
-            .timecodeListening = changes.timecodeListening.value_or(timecodeListening)};
+            .timecodeListening = changes.timecodeListening.value_or(timecodeListening),
+            .serverPort = changes.serverPort ? changes.serverPort : serverPort};
     }
 
     [[nodiscard]] Json toJson() const;

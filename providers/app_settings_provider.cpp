@@ -12,6 +12,7 @@ const QString autoStartServerKey = QStringLiteral("auto_start_server");
 const QString selectedNetworkInterfaceKey = QStringLiteral("selected_network_interface");
 const QString timecodeNetworkInterfaceKey = QStringLiteral("timecode_network_interface");
 const QString timecodeListeningKey = QStringLiteral("timecode_listening");
+const QString serverPortKey = QStringLiteral("server_port");
 
 const char *boolText(bool value) {
     return value ? "true" : "false";
@@ -37,12 +38,22 @@ void AppSettingsNotifier::_loadSettings() {
         const bool autoStart = _store.readBool(autoStartServerKey).value_or(false);
         std::optional<std::string> selected = _store.readText(selectedNetworkInterfaceKey);
         std::optional<std::string> timecode = _store.readText(timecodeNetworkInterfaceKey);
+        std::optional<int> serverPort;
+        try {
+            serverPort = _store.readInt(serverPortKey);
+            if (serverPort && (*serverPort < 1 || *serverPort > 65535)) {
+                serverPort.reset();
+            }
+        } catch (const std::exception &error) {
+            logLine(QStringLiteral("Port du serveur enregistré illisible: ") + errorText(error));
+        }
         logLine("AppSettings: Chargement des paramètres");
         logLine(std::string("  - auto_start_server: ") + boolText(autoStart));
         _setState({.autoStartServer = autoStart,
                    .selectedNetworkInterface = std::move(selected),
                    .timecodeNetworkInterface = std::move(timecode),
-                   .timecodeListening = false});
+                   .timecodeListening = false,
+                   .serverPort = serverPort});
         logLine(std::string("AppSettings: État final = autoStartServer: ") +
                 boolText(_state.autoStartServer));
     } catch (const std::exception &error) {
@@ -94,6 +105,18 @@ void AppSettingsNotifier::setTimecodeListening(bool value) {
     } catch (const std::exception &error) {
         logLine(QStringLiteral("Erreur lors de la sauvegarde de l'état d'écoute timecode: ") +
                 errorText(error));
+    }
+}
+
+void AppSettingsNotifier::setServerPort(int port) {
+    if (_state.serverPort == port) {
+        return;
+    }
+    try {
+        _store.writeInt(serverPortKey, port);
+        _setState(_state.copyWith({.serverPort = port}));
+    } catch (const std::exception &error) {
+        logLine(QStringLiteral("Erreur lors de la sauvegarde du port du serveur: ") + errorText(error));
     }
 }
 

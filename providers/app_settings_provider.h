@@ -24,6 +24,8 @@ public:
     void setSelectedNetworkInterface(const std::optional<std::string> &value);
     void setTimecodeNetworkInterface(const std::optional<std::string> &value);
     void setTimecodeListening(bool value);
+    // The port the viewer server bound; the next start tries it first.
+    void setServerPort(int port);
 
 signals:
     // By value: a slot that calls a setter still holds the settings it was sent.

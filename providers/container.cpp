@@ -4,6 +4,7 @@
 #include "providers/osc_control_provider.h"
 #include "providers/remote_command_dispatcher.h"
 #include "providers/remote_control_settings.h"
+#include "providers/remote_refusal_log.h"
 #include "providers/room_state_provider.h"
 #include "providers/server_provider.h"
 #include "providers/server_status.h"
@@ -26,7 +27,7 @@ public:
         unavailable(title);
         done(std::nullopt);
     }
-    void chooseOpenFile(const QString &title, const QStringList &, FilesChosen done) override {
+    void chooseOpenFile(const QString &title, const QStringList &, FilesChosen done, StartFolder) override {
         unavailable(title);
         done(std::nullopt);
     }
@@ -120,6 +121,13 @@ services::AuthRateLimiter &Container::authRateLimiterProvider() {
         _authRateLimiter = std::make_unique<services::AuthRateLimiter>(_clock);
     }
     return *_authRateLimiter;
+}
+
+RemoteRefusalLog &Container::remoteRefusalLogProvider() {
+    if (!_remoteRefusalLog) {
+        _remoteRefusalLog = std::make_unique<RemoteRefusalLog>(_clock);
+    }
+    return *_remoteRefusalLog;
 }
 
 services::FileChooser &Container::fileChooserProvider() {

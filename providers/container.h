@@ -20,6 +20,7 @@ class AppSettingsNotifier;
 class OscControl;
 class RemoteCommandDispatcher;
 class RemoteControlSettings;
+class RemoteRefusalLog;
 class RoomStateNotifier;
 class ServerNotifier;
 class ServerStatus;
@@ -47,6 +48,8 @@ public:
     services::RemoteTokenStore &remoteTokenProvider();
     RemoteCommandDispatcher &remoteCommandDispatcherProvider();
     services::AuthRateLimiter &authRateLimiterProvider();
+    // The last remote commands refused, over HTTP, WebSocket and OSC.
+    RemoteRefusalLog &remoteRefusalLogProvider();
     // The file dialogs of the window. Until one is installed, every dialog answers "cancelled" at
     // once (with a log line): a program without a window has no dialogs.
     services::FileChooser &fileChooserProvider();
@@ -69,6 +72,7 @@ private:
     std::unique_ptr<RemoteControlSettings> _remoteControlSettings;
     std::unique_ptr<services::RemoteTokenStore> _remoteToken;
     std::unique_ptr<services::AuthRateLimiter> _authRateLimiter;
+    std::unique_ptr<RemoteRefusalLog> _remoteRefusalLog;
     std::unique_ptr<RoomStateNotifier> _roomState;
     std::unique_ptr<RemoteCommandDispatcher> _remoteCommandDispatcher;
     std::unique_ptr<ServerNotifier> _server;

@@ -2,6 +2,7 @@
 
 #include "providers/app_settings_provider.h"
 #include "providers/container.h"
+#include "providers/remote_refusal_log.h"
 #include "providers/remote_command_dispatcher.h"
 #include "providers/remote_control_settings.h"
 #include "services/log.h"
@@ -18,6 +19,11 @@ OscControl::OscControl(Container &container, QObject *parent)
     connect(&settings, &RemoteControlSettings::oscPortChanged, this, &OscControl::_follow);
     connect(&container.appSettingsProvider(), &AppSettingsNotifier::stateChanged, this, &OscControl::_follow);
     connect(_receiver.get(), &services::OscReceiver::commandReceived, this, &OscControl::_apply);
+    RemoteRefusalLog &refusals = container.remoteRefusalLogProvider();
+    connect(_receiver.get(), &services::OscReceiver::commandRefused, this,
+            [&refusals](const QString &sender, const QString &reason) {
+                refusals.record(QStringLiteral("OSC"), sender, reason);
+            });
     _follow();
 }
 

@@ -23,6 +23,7 @@ RoomStateNotifier::RoomStateNotifier(Container &container, QObject *parent)
     // the first state anyone sees already holds the running order and the show settings.
     _loadTimers();
     _loadSettings();
+    _loaded = true;
     _startAutoAdvanceTimer();
     QTimer::singleShot(timecodeConnectDelayMs, this, [this] {
         if (_alive) {
@@ -43,13 +44,21 @@ std::int64_t RoomStateNotifier::_now() const {
 
 void RoomStateNotifier::_updateState(RoomState state) {
     state.utcNow = _now();
+    const bool selectionChanged = state.currentId != _state->currentId;
     _state = std::make_shared<const RoomState>(std::move(state));
     emit stateChanged(_state);
+    // The current timer is found again after a relaunch.
+    if (selectionChanged && _loaded) {
+        _saveSettings();
+    }
 }
 
 void RoomStateNotifier::_updateSettingsOnly(RoomState state) {
+    const bool selectionChanged = state.currentId != _state->currentId;
     _updateState(std::move(state));
-    _saveSettings();
+    if (!selectionChanged) {
+        _saveSettings();
+    }
 }
 
 void RoomStateNotifier::_loadTimers() {
@@ -74,10 +83,15 @@ void RoomStateNotifier::_loadSettings() {
             _state = std::make_shared<const RoomState>(std::move(customized));
             emit stateChanged(_state);
         }
+        // The timer that was current when the program last ran, selected and stopped at its whole
+        // duration; one no longer in the list is let go.
+        if (const std::optional<std::string> current = models::optionalString(settings, "current_id")) {
+            selectTimer(*current);
+        }
     } catch (const std::exception &error) {
         logLine(QStringLiteral("Erreur lors du chargement des paramètres: ") +
                 QString::fromUtf8(error.what()));
-        _storage.keepSettingsFileBeforeNextSave();
+        _storage.keepSettingsFileBeforeNextSave(QString::fromUtf8(error.what()));
     }
 }
 
@@ -90,6 +104,7 @@ void RoomStateNotifier::_saveSettings() {
     settings["auto_advance"] = _state->autoAdvance;
     settings["blackout"] = _state->blackout;
     settings["customization"] = _state->customization.toJson();
+    settings["current_id"] = _state->currentId ? models::Json(*_state->currentId) : models::Json(nullptr);
     // Not waited for: a failure is logged by the storage and reaches no caller.
     (void)_storage.saveSettings(settings);
 }
@@ -110,6 +125,7 @@ services::SaveResult RoomStateNotifier::updateTimer(const Chronel &timer) {
     if (index < 0) {
         return {};
     }
+    rememberForUndo(QStringLiteral("Timer « %1 » modifié").arg(QString::fromStdString(timer.title)));
     std::vector<Chronel> timers = *_state->timers;
     timers[static_cast<std::size_t>(index)] = timer;
     _updateState(_state->copyWith({.timers = models::makeTimerList(std::move(timers))}));
@@ -117,6 +133,12 @@ services::SaveResult RoomStateNotifier::updateTimer(const Chronel &timer) {
 }
 
 services::SaveResult RoomStateNotifier::deleteTimer(const std::string &id) {
+    const int index = _state->indexOf(id);
+    if (index >= 0) {
+        rememberForUndo(
+            QStringLiteral("Timer « %1 » supprimé")
+                .arg(QString::fromStdString((*_state->timers)[static_cast<std::size_t>(index)].title)));
+    }
     std::vector<Chronel> timers;
     timers.reserve(_state->timers->size());
     std::copy_if(_state->timers->begin(), _state->timers->end(), std::back_inserter(timers),
@@ -148,6 +170,7 @@ services::SaveResult RoomStateNotifier::reorderTimers(int oldIndex, int newIndex
 }
 
 services::SaveResult RoomStateNotifier::replaceAllTimers(std::vector<Chronel> timers) {
+    rememberForUndo(QStringLiteral("Liste remplacée (%1 timer(s))").arg(timers.size()));
     models::makeIdsUnique(timers);
     RoomState next = _state->copyWith({});
     next.currentId = timers.empty() ? std::nullopt : std::optional<std::string>(timers.front().id);
@@ -158,11 +181,52 @@ services::SaveResult RoomStateNotifier::replaceAllTimers(std::vector<Chronel> ti
 }
 
 services::SaveResult RoomStateNotifier::clearAllTimers() {
+    rememberForUndo(QStringLiteral("Liste vidée (%1 timer(s))").arg(_state->timers->size()));
     RoomState next = _state->copyWith({});
     next.timers = models::emptyTimerList();
     next.currentId.reset();
     next.transport = TransportState::stopped(0);
     _updateState(std::move(next));
+    return _saveTimers();
+}
+
+void RoomStateNotifier::rememberForUndo(const QString &label) {
+    _undo.push_back({.label = label, .timers = _state->timers, .currentId = _state->currentId});
+    while (_undo.size() > undoDepth) {
+        _undo.pop_front();
+    }
+    emit undoRemembered(label);
+}
+
+QString RoomStateNotifier::undoLabel() const {
+    return _undo.empty() ? QString() : _undo.back().label;
+}
+
+services::SaveResult RoomStateNotifier::undo() {
+    if (_undo.empty()) {
+        return {};
+    }
+    _UndoStep step = std::move(_undo.back());
+    _undo.pop_back();
+    RoomState next = _state->copyWith({});
+    next.timers = step.timers;
+    const bool keepsCurrent = _state->currentId && next.indexOf(*_state->currentId) >= 0;
+    if (!keepsCurrent) {
+        // The current timer of the list as it was, stopped at its whole duration.
+        next.currentId.reset();
+        next.transport = TransportState::stopped(0);
+        if (step.currentId) {
+            const int index = next.indexOf(*step.currentId);
+            if (index >= 0) {
+                next.currentId = step.currentId;
+                next.transport =
+                    TransportState::stopped((*next.timers)[static_cast<std::size_t>(index)].durationMs);
+            }
+        }
+    }
+    _updateState(std::move(next));
+    logLine(QStringLiteral("↩️ Annulé: ") + step.label);
+    emit undone(step.label);
     return _saveTimers();
 }
 

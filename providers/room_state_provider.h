@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,9 @@ class Container;
 
 // The one holder of the show state. Every operator command is one operation here: it builds a new
 // RoomState stamped with the current time, puts it in place and emits stateChanged. Timer-list
-// operations then save the list and report the outcome; blackout, automatic advance and
-// customization save the show settings without waiting; the rest is never saved.
+// operations then save the list and report the outcome; blackout, automatic advance,
+// customization and the choice of the current timer save the show settings without waiting; the
+// rest is never saved.
 // Lives on the main thread; its timers and delayed actions are events of that loop.
 class RoomStateNotifier : public QObject {
     Q_OBJECT
@@ -40,6 +42,16 @@ public:
     services::SaveResult reorderTimers(int oldIndex, int newIndex);
     services::SaveResult replaceAllTimers(std::vector<models::Chronel> timers);
     services::SaveResult clearAllTimers();
+
+    // Undo of the list: deletions, clearing, replacement and edits are remembered (the last
+    // undoDepth of them); an import of several timers remembers the list once before it begins.
+    // undo puts the list back as it was before the last one, with its current timer when it is
+    // still there, and saves it; it is itself not remembered. Without a step it does nothing.
+    static constexpr std::size_t undoDepth = 20;
+    void rememberForUndo(const QString &label);
+    [[nodiscard]] bool canUndo() const { return !_undo.empty(); }
+    [[nodiscard]] QString undoLabel() const;
+    services::SaveResult undo();
 
     // Selection and transport.
     void selectTimer(const std::string &id);
@@ -83,6 +95,9 @@ public:
 signals:
     // By value: a slot that calls an operation still holds the state it was sent.
     void stateChanged(chronel::models::RoomStatePtr state);
+    // A step was remembered (label: what it did, "Timer « Keynote » supprimé"), or undone.
+    void undoRemembered(const QString &label);
+    void undone(const QString &label);
 
 private:
     [[nodiscard]] std::int64_t _now() const;
@@ -104,7 +119,15 @@ private:
     QPointer<QTimer> _autoAdvanceTimer;
     QPointer<QTimer> _heartbeatTimer;
     std::vector<QMetaObject::Connection> _timecodeSubscriptions;
+    struct _UndoStep {
+        QString label;
+        models::TimerList timers;
+        std::optional<std::string> currentId;
+    };
+    std::deque<_UndoStep> _undo;
     bool _alive = true;
+    // Both files read: from then on a change of the current timer is saved with the show settings.
+    bool _loaded = false;
 };
 
 } // namespace chronel::providers

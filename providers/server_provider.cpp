@@ -1,9 +1,12 @@
 #include "providers/server_provider.h"
 
+#include "providers/app_settings_provider.h"
 #include "providers/container.h"
 #include "providers/remote_command_dispatcher.h"
 #include "providers/remote_control_settings.h"
+#include "providers/remote_refusal_log.h"
 #include "providers/room_state_provider.h"
+#include "providers/server_status.h"
 #include "services/remote/auth_rate_limiter.h"
 #include "services/remote/remote_token_store.h"
 #include "services/server/chronel_server.h"
@@ -12,8 +15,14 @@ namespace chronel::providers {
 
 ServerNotifier::ServerNotifier(Container &container, QObject *parent)
     : QObject(parent), _container(container), _engine(container.roomStateProvider()),
-      _server(std::make_unique<services::ChronelServer>(defaultPort, container.clock())) {
+      _server(std::make_unique<services::ChronelServer>(rememberedPort(container), container.clock())) {
     _setupServer(*_server);
+    // Every start, whoever made it, leaves the port it bound for the next launch.
+    connect(&container.serverStatusProvider(), &ServerStatus::runningChanged, this, [this](bool running) {
+        if (running && _server->isRunning()) {
+            _container.appSettingsProvider().setServerPort(_server->port());
+        }
+    });
     // One subscription for the life of the holder, always towards the current server.
     connect(&_engine, &RoomStateNotifier::stateChanged, this, [this](const models::RoomStatePtr &) {
         if (_server->isRunning()) {
@@ -33,6 +42,10 @@ ServerNotifier::ServerNotifier(Container &container, QObject *parent)
 
 ServerNotifier::~ServerNotifier() = default;
 
+int ServerNotifier::rememberedPort(Container &container) {
+    return container.appSettingsProvider().state().serverPort.value_or(defaultPort);
+}
+
 services::ChronelServer &ServerNotifier::createServer(int port, const services::ServerLimits &limits) {
     auto server = std::make_unique<services::ChronelServer>(port, _container.clock(), limits);
     _setupServer(*server);
@@ -45,12 +58,19 @@ void ServerNotifier::_setupServer(services::ChronelServer &server) {
     server.setGetCurrentState([this] { return _engine.getSynchronizedState(); });
     RemoteControlSettings &settings = _container.remoteControlSettingsProvider();
     RemoteCommandDispatcher &dispatcher = _container.remoteCommandDispatcherProvider();
+    RemoteRefusalLog &refusals = _container.remoteRefusalLogProvider();
     server.setRemoteAccess(
         {.enabled = [&settings] { return settings.httpEnabled(); },
          .tokens = &_container.remoteTokenProvider(),
          .authFailures = &_container.authRateLimiterProvider(),
          .apply =
-             [&dispatcher](const models::RemoteCommand &command) { return dispatcher.dispatch(command); }});
+             [&dispatcher](const models::RemoteCommand &command) { return dispatcher.dispatch(command); },
+         .refused =
+             [&refusals](const QString &transport, const QString &sender, int status,
+                         const std::string &reason) {
+                 refusals.record(transport, sender,
+                                 QStringLiteral("%1 %2").arg(status).arg(QString::fromStdString(reason)));
+             }});
 }
 
 } // namespace chronel::providers

@@ -15,18 +15,23 @@ namespace chronel::providers {
 class Container;
 class RoomStateNotifier;
 
-// Holds the current viewer server. The one made at creation is for port 8080 and not started; a
-// server for another port replaces it through createServer. Every server it holds reads the show
-// through the engine's synchronized state, and every engine change is pushed to the current
-// server's displays as a freshly synchronized state. Every server it holds takes the remote
-// commands of authenticated controllers while the HTTP switch is on, and applies them through the
-// container's dispatcher. Lives on the main thread.
+// Holds the current viewer server. The one made at creation is for the port the server last bound
+// (kept in the machine preferences), 8080 the first time, and not started; a server for another
+// port replaces it through createServer. Whenever a server starts, the port it bound is remembered
+// for the next launch, so that the displays find it again where they left it. Every server it holds reads the
+// show through the engine's synchronized state, and every engine change is pushed to the current server's
+// displays as a freshly synchronized state. Every server it holds takes the remote commands of authenticated
+// controllers while the HTTP switch is on, and applies them through the container's dispatcher. Lives on the
+// main thread.
 class ServerNotifier : public QObject {
     Q_OBJECT
 public:
     static constexpr int defaultPort = 8080;
 
     explicit ServerNotifier(Container &container, QObject *parent = nullptr);
+
+    // The port the next start tries first: the last one bound, 8080 when none was.
+    [[nodiscard]] static int rememberedPort(Container &container);
     ~ServerNotifier() override;
 
     [[nodiscard]] services::ChronelServer &state() const { return *_server; }

@@ -9,7 +9,7 @@ build_packages=(
     qml6-module-qtquick qml6-module-qtqml qml6-module-qtqml-models
     qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-layouts
     qml6-module-qtquick-window qml6-module-qtqml-workerscript qml6-module-qtquick-dialogs
-    qml6-module-qt-labs-folderlistmodel
+    qml6-module-qt-labs-folderlistmodel qt6-translations-l10n
     nlohmann-json3-dev libqrcodegencpp-dev liblo-dev
     libltc-dev qt6-multimedia-dev
 )

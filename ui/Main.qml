@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Layouts
 import Chronel.Ui
 
 // The application's root view: the dark window, the page stack with the controller page at home,
@@ -25,6 +26,9 @@ ApplicationWindow {
     property bool closeConfirmed: false
     property alias closeDialog: closeDialog
     property alias messageBar: messageBar
+    property alias shortcutsSheet: shortcutsSheet
+    property alias undoViewModel: undoVm
+    readonly property bool shortcutsAllowed: KeyboardShortcuts.allowedWithFocusOn(activeFocusItem)
 
     // A transient bar at the bottom of the window; kind is "success", "warning" or "error".
     function showMessage(text, kind, durationMs) {
@@ -38,6 +42,35 @@ ApplicationWindow {
         closeDialog.open()
     }
 
+    UndoViewModel {
+        id: undoVm
+        onNotice: (text, actionText, durationMs) => messageBar.show(text, "info", durationMs, actionText,
+                                                                   () => undoVm.undo())
+        onMessage: (text, kind, durationMs) => app.showMessage(text, kind, durationMs)
+    }
+
+    Shortcut {
+        objectName: "undoShortcut"
+        sequences: [StandardKey.Undo]
+        context: Qt.WindowShortcut
+        enabled: app.shortcutsAllowed
+        onActivated: undoVm.undo()
+    }
+    Shortcut {
+        objectName: "quitShortcut"
+        sequence: "Ctrl+Q"
+        context: Qt.WindowShortcut
+        enabled: app.shortcutsAllowed
+        onActivated: app.close()
+    }
+    Shortcut {
+        objectName: "helpShortcut"
+        sequence: "F1"
+        context: Qt.WindowShortcut
+        enabled: app.shortcutsAllowed
+        onActivated: shortcutsSheet.open()
+    }
+
     StackView {
         id: navigator
         objectName: "navigator"
@@ -48,6 +81,51 @@ ApplicationWindow {
     MessageBar {
         id: messageBar
         objectName: "messageBar"
+    }
+
+    // F1: every key of the window.
+    Dialog {
+        id: shortcutsSheet
+        objectName: "shortcutsSheet"
+        title: "Raccourcis clavier"
+        modal: true
+        anchors.centerIn: Overlay.overlay
+        footer: DialogButtonBox {
+            alignment: Qt.AlignRight
+            Button {
+                objectName: "closeShortcutsButton"
+                text: "Fermer"
+                flat: true
+                Accessible.name: text
+                Accessible.onPressAction: clicked()
+                onClicked: shortcutsSheet.close()
+            }
+        }
+        ColumnLayout {
+            spacing: 8
+            Repeater {
+                model: KeyboardShortcuts.sheet
+                RowLayout {
+                    required property var modelData
+                    spacing: 16
+                    Label {
+                        text: modelData.keys
+                        font.bold: true
+                        Layout.preferredWidth: 80
+                    }
+                    Label {
+                        text: modelData.action
+                        Accessible.name: modelData.keys + " : " + text
+                    }
+                }
+            }
+            Label {
+                text: "Les raccourcis ne s'appliquent pas pendant la saisie dans un champ de texte."
+                color: Theme.lightGrey
+                font.pixelSize: 12
+                Layout.topMargin: 8
+            }
+        }
     }
 
     ConfirmDialog {

@@ -20,12 +20,22 @@ bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
 
-struct WholeNumber {
+struct MinuteNumber {
     bool negative = false;
-    std::uint64_t magnitude = 0; // saturates past what 64-bit milliseconds can hold
+    std::uint64_t magnitude = 0; // whole minutes; saturates past what 64-bit milliseconds can hold
+    std::uint64_t fraction = 0;  // the first fractionDigits digits after the separator
+    std::uint64_t fractionScale = 1; // 10 ^ the number of digits kept in fraction
 };
 
-std::optional<WholeNumber> readWholeNumber(std::string_view field) {
+// Digits kept after the separator: 10^12 minutes × 60000 still fits in 64 bits, and the digits
+// past them are worth less than a millionth of a millisecond.
+constexpr int fractionDigits = 12;
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+std::optional<MinuteNumber> readMinuteNumber(std::string_view field) {
     std::size_t at = 0;
     std::size_t end = field.size();
     while (at < end && isSpace(field[at])) {
@@ -34,22 +44,33 @@ std::optional<WholeNumber> readWholeNumber(std::string_view field) {
     while (end > at && isSpace(field[end - 1])) {
         --end;
     }
-    WholeNumber number;
+    MinuteNumber number;
     if (at < end && (field[at] == '+' || field[at] == '-')) {
         number.negative = field[at] == '-';
         ++at;
     }
-    if (at == end) {
-        return std::nullopt;
-    }
     constexpr std::uint64_t saturated = std::numeric_limits<std::uint64_t>::max() / 10;
-    for (; at < end; ++at) {
-        if (field[at] < '0' || field[at] > '9') {
-            return std::nullopt;
-        }
+    bool digits = false;
+    for (; at < end && isDigit(field[at]); ++at) {
+        digits = true;
         if (number.magnitude < saturated) {
             number.magnitude = number.magnitude * 10 + static_cast<std::uint64_t>(field[at] - '0');
         }
+    }
+    if (at < end && (field[at] == '.' || field[at] == ',')) {
+        ++at;
+        int kept = 0;
+        for (; at < end && isDigit(field[at]); ++at) {
+            digits = true;
+            if (kept < fractionDigits) {
+                number.fraction = number.fraction * 10 + static_cast<std::uint64_t>(field[at] - '0');
+                number.fractionScale *= 10;
+                ++kept;
+            }
+        }
+    }
+    if (!digits || at != end) {
+        return std::nullopt;
     }
     return number;
 }
@@ -72,8 +93,39 @@ std::int64_t roundedMinutes(std::int64_t milliseconds) {
     return divideRounded(milliseconds, msPerMinute);
 }
 
+std::string csvMinutesText(std::int64_t milliseconds) {
+    if (milliseconds % msPerMinute == 0) {
+        return std::to_string(milliseconds / msPerMinute);
+    }
+    // Millionths of a minute, rounded half away from zero, on the magnitude (no overflow: the
+    // remainder is below a minute).
+    const bool negative = milliseconds < 0;
+    const std::uint64_t magnitude =
+        negative ? std::uint64_t(0) - static_cast<std::uint64_t>(milliseconds) : static_cast<std::uint64_t>(milliseconds);
+    std::uint64_t whole = magnitude / msPerMinute;
+    const std::uint64_t remainder = magnitude % msPerMinute;
+    // remainder / 60000 × 10^6 = remainder × 50 / 3
+    std::uint64_t millionths = (remainder * 50 * 2 + 3) / 6;
+    if (millionths >= 1'000'000) {
+        whole += 1;
+        millionths -= 1'000'000;
+    }
+    std::string text = negative ? "-" : "";
+    text += std::to_string(whole);
+    if (millionths != 0) {
+        std::string digits = std::to_string(millionths);
+        digits.insert(0, 6 - digits.size(), '0');
+        while (!digits.empty() && digits.back() == '0') {
+            digits.pop_back();
+        }
+        text += '.';
+        text += digits;
+    }
+    return text;
+}
+
 std::int64_t csvMinutesToMs(std::string_view field) {
-    const std::optional<WholeNumber> number = readWholeNumber(field);
+    const std::optional<MinuteNumber> number = readMinuteNumber(field);
     if (!number) {
         return 0;
     }
@@ -81,7 +133,14 @@ std::int64_t csvMinutesToMs(std::string_view field) {
     if (number->magnitude > limit) {
         throw std::out_of_range("minutes hors limites");
     }
-    const auto ms = static_cast<std::int64_t>(number->magnitude) * msPerMinute;
+    // The fraction's milliseconds, rounded half up on the magnitude: below 10^12 × 60000, no overflow.
+    const std::uint64_t fractionMs =
+        (number->fraction * msPerMinute * 2 + number->fractionScale) / (number->fractionScale * 2);
+    const std::uint64_t wholeMs = number->magnitude * msPerMinute;
+    if (fractionMs > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) - wholeMs) {
+        throw std::out_of_range("minutes hors limites");
+    }
+    const auto ms = static_cast<std::int64_t>(wholeMs + fractionMs);
     return number->negative ? -ms : ms;
 }
 
@@ -94,7 +153,7 @@ std::string timersToCsv(const std::vector<Chronel> &timers) {
         text += quoteCsvField(timer.speaker);
         for (const std::int64_t ms : {timer.durationMs, timer.warnYellowMs, timer.warnRedMs}) {
             text += ',';
-            text += quoteCsvField(std::to_string(roundedMinutes(ms)));
+            text += quoteCsvField(csvMinutesText(ms));
         }
         text += ',';
         text += quoteCsvField(timer.notes);

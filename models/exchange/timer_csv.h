@@ -10,16 +10,23 @@
 namespace chronel::models {
 
 // The spreadsheet form of the running order: a header line, then one line per timer with six
-// quoted fields; durations in whole minutes; UTF-8 without byte-order mark, line feeds only.
+// quoted fields; durations in minutes (whole minutes as integers, others as decimal minutes with a
+// point); UTF-8 without byte-order mark, line feeds only.
 inline constexpr std::string_view timerCsvHeader =
     "Nom,Intervenant,Durée (minutes),Avertissement Jaune (minutes),Avertissement Rouge (minutes),Notes";
 
 // Milliseconds to minutes, rounded to the nearest integer, halves away from zero.
 [[nodiscard]] std::int64_t roundedMinutes(std::int64_t milliseconds);
 
-// A minute field read as a whole number (optional white space, optional sign, decimal digits,
-// optional white space); anything else counts as 0. Throws std::out_of_range when the minutes do
-// not fit in 64-bit milliseconds.
+// Milliseconds as the minute fields write them: a whole number of minutes as an integer ("5"),
+// anything else as decimal minutes with a point, rounded to six decimals, trailing zeros dropped
+// (20 s: "0.333333", 90 s: "1.5").
+[[nodiscard]] std::string csvMinutesText(std::int64_t milliseconds);
+
+// A minute field read as a number of minutes (optional white space, optional sign, decimal digits
+// with an optional fraction after a point or a comma, optional white space), rounded to the nearest
+// millisecond; anything else counts as 0. Throws std::out_of_range when the minutes do not fit in
+// 64-bit milliseconds.
 [[nodiscard]] std::int64_t csvMinutesToMs(std::string_view field);
 
 [[nodiscard]] std::string timersToCsv(const std::vector<Chronel> &timers);

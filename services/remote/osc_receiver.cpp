@@ -143,9 +143,10 @@ void OscReceiver::_read(QUdpSocket *socket) {
         _drops.rollWindow();
         if (pending > maxDatagramSize) {
             socket->readDatagram(nullptr, 0, &from);
-            _drops.log(QStringLiteral("OSC: paquet de %1 octets ignoré de %2 (trop grand)")
-                           .arg(pending)
-                           .arg(senderText(from)));
+            _refuse(senderText(from), QStringLiteral("paquet trop grand (%1 octets)").arg(pending),
+                    QStringLiteral("OSC: paquet de %1 octets ignoré de %2 (trop grand)")
+                        .arg(pending)
+                        .arg(senderText(from)));
             continue;
         }
         const qint64 size = socket->readDatagram(_buffer.data(), _buffer.size(), &from);
@@ -156,22 +157,28 @@ void OscReceiver::_read(QUdpSocket *socket) {
     }
 }
 
+void OscReceiver::_refuse(const QString &sender, const QString &reason, const QString &logLine) {
+    _drops.log(logLine);
+    emit commandRefused(sender, reason);
+}
+
 void OscReceiver::_handle(std::span<const std::byte> datagram, const QString &sender) {
     if (_limiter.isBlocked(sender)) {
-        _drops.log(QStringLiteral("OSC: paquet ignoré de %1 (trop d'échecs d'authentification)").arg(sender));
+        _refuse(sender, QStringLiteral("trop d'échecs d'authentification"),
+                QStringLiteral("OSC: paquet ignoré de %1 (trop d'échecs d'authentification)").arg(sender));
         return;
     }
     const OscPacket packet = decodeOscPacket(datagram);
     if (packet.error) {
-        _drops.log(QStringLiteral("OSC: paquet rejeté de %1: %2")
-                       .arg(sender, QString::fromStdString(*packet.error)));
+        const QString error = QString::fromStdString(*packet.error);
+        _refuse(sender, error, QStringLiteral("OSC: paquet rejeté de %1: %2").arg(sender, error));
         return;
     }
     for (const OscMessage &message : packet.messages) {
         const OscCommandRequest request = oscCommandRequest(message);
         if (request.error && !request.token) {
-            _drops.log(QStringLiteral("OSC: message rejeté de %1: %2")
-                           .arg(sender, QString::fromStdString(*request.error)));
+            const QString error = QString::fromStdString(*request.error);
+            _refuse(sender, error, QStringLiteral("OSC: message rejeté de %1: %2").arg(sender, error));
             continue;
         }
         if (_limiter.isBlocked(sender)) {
@@ -180,19 +187,22 @@ void OscReceiver::_handle(std::span<const std::byte> datagram, const QString &se
         if (!request.token || !_tokens.matches(QString::fromStdString(*request.token))) {
             // The limiter logs the failure with the sender, never with what it presented.
             _limiter.recordFailure(sender);
+            emit commandRefused(sender, QStringLiteral("jeton invalide"));
             continue;
         }
         if (request.error) {
-            _drops.log(QStringLiteral("OSC: commande rejetée de %1: %2")
-                           .arg(sender, QString::fromStdString(*request.error)));
+            const QString error = QString::fromStdString(*request.error);
+            _refuse(sender, error, QStringLiteral("OSC: commande rejetée de %1: %2").arg(sender, error));
             continue;
         }
         auto parsed = models::parseRemoteCommand(request.name, request.arguments);
         if (const auto *error = std::get_if<models::RemoteCommandError>(&parsed)) {
-            _drops.log(QStringLiteral("OSC: commande %1 rejetée de %2: %3 (%4)")
-                           .arg(QString::fromStdString(request.name), sender,
-                                QString::fromStdString(error->message),
-                                QString::fromStdString(error->field)));
+            const QString name = QString::fromStdString(request.name);
+            const QString message = QString::fromStdString(error->message);
+            const QString field = QString::fromStdString(error->field);
+            _refuse(
+                sender, QStringLiteral("%1: %2 (%3)").arg(name, message, field),
+                QStringLiteral("OSC: commande %1 rejetée de %2: %3 (%4)").arg(name, sender, message, field));
             continue;
         }
         emit commandReceived(std::get<models::RemoteCommand>(parsed), sender);

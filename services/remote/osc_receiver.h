@@ -57,12 +57,16 @@ public:
 
 signals:
     void commandReceived(const chronel::models::RemoteCommand &command, const QString &sender);
+    // A datagram or a message from sender was refused, and why (in French, for the operator).
+    void commandRefused(const QString &sender, const QString &reason);
     void statusChanged();
 
 private:
     bool _bind(const QString &address, quint16 port);
     void _read(QUdpSocket *socket);
     void _handle(std::span<const std::byte> datagram, const QString &sender);
+    // Logs the line (within the log's bounds) and tells who listens of the refusal.
+    void _refuse(const QString &sender, const QString &reason, const QString &logLine);
 
     const RemoteTokenStore &_tokens;
     AuthRateLimiter &_limiter;

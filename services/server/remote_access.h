@@ -2,7 +2,10 @@
 
 #include "models/remote/remote_command.h"
 
+#include <QString>
+
 #include <functional>
+#include <string>
 
 namespace chronel::services {
 
@@ -18,6 +21,11 @@ struct RemoteAccess {
     const RemoteTokenStore *tokens = nullptr;
     AuthRateLimiter *authFailures = nullptr;
     std::function<models::RemoteCommandOutcome(const models::RemoteCommand &)> apply{};
+    // Told of every refused command or authentication ("HTTP" or "WebSocket", the sender, the
+    // status and the reason), for the operator's list of refusals; optional.
+    std::function<void(const QString &transport, const QString &sender, int status,
+                       const std::string &reason)>
+        refused{};
 
     [[nodiscard]] bool isComplete() const { return enabled && tokens && authFailures && apply; }
 };

@@ -41,8 +41,31 @@ QByteArray RemoteControlEndpoint::errorBody(const std::string &error) {
     return QByteArray::fromStdString(models::dumpCompact(models::Json{{"error", error}}));
 }
 
+RemoteControlEndpoint::Result RemoteControlEndpoint::_report(const QString &transport, const QString &sender,
+                                                             Result result) const {
+    if (result && _access.refused) {
+        _access.refused(transport, sender, result->status, result->error);
+    }
+    return result;
+}
+
 RemoteControlEndpoint::Result RemoteControlEndpoint::authenticate(const QString &sender,
                                                                   const std::optional<QString> &token) {
+    return _report(QStringLiteral("WebSocket"), sender, _authenticate(sender, token));
+}
+
+RemoteControlEndpoint::Result RemoteControlEndpoint::run(const QString &sender, std::string_view name,
+                                                         const models::Json &arguments) {
+    return _report(QStringLiteral("WebSocket"), sender, _run(sender, name, arguments));
+}
+
+RemoteControlEndpoint::Result
+RemoteControlEndpoint::runHttp(const QString &sender, const HttpRequest &request, std::string_view name) {
+    return _report(QStringLiteral("HTTP"), sender, _runHttp(sender, request, name));
+}
+
+RemoteControlEndpoint::Result RemoteControlEndpoint::_authenticate(const QString &sender,
+                                                                   const std::optional<QString> &token) {
     if (!isEnabled()) {
         return Refusal{403, "remote control disabled"};
     }
@@ -56,8 +79,8 @@ RemoteControlEndpoint::Result RemoteControlEndpoint::authenticate(const QString 
     return std::nullopt;
 }
 
-RemoteControlEndpoint::Result RemoteControlEndpoint::run(const QString &sender, std::string_view name,
-                                                         const models::Json &arguments) {
+RemoteControlEndpoint::Result RemoteControlEndpoint::_run(const QString &sender, std::string_view name,
+                                                          const models::Json &arguments) {
     if (!isEnabled()) {
         return Refusal{403, "remote control disabled"};
     }
@@ -79,8 +102,8 @@ RemoteControlEndpoint::Result RemoteControlEndpoint::run(const QString &sender, 
 }
 
 RemoteControlEndpoint::Result
-RemoteControlEndpoint::runHttp(const QString &sender, const HttpRequest &request, std::string_view name) {
-    if (Result refused = authenticate(sender, presentedToken(request))) {
+RemoteControlEndpoint::_runHttp(const QString &sender, const HttpRequest &request, std::string_view name) {
+    if (Result refused = _authenticate(sender, presentedToken(request))) {
         return refused;
     }
     models::Json arguments;
@@ -98,7 +121,7 @@ RemoteControlEndpoint::runHttp(const QString &sender, const HttpRequest &request
             return Refusal{400, "body: expected a JSON object"};
         }
     }
-    return run(sender, name, arguments);
+    return _run(sender, name, arguments);
 }
 
 } // namespace chronel::services

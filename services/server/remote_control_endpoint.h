@@ -52,6 +52,12 @@ public:
     [[nodiscard]] static QByteArray errorBody(const std::string &error);
 
 private:
+    [[nodiscard]] Result _authenticate(const QString &sender, const std::optional<QString> &token);
+    [[nodiscard]] Result _run(const QString &sender, std::string_view name, const models::Json &arguments);
+    [[nodiscard]] Result _runHttp(const QString &sender, const HttpRequest &request, std::string_view name);
+    // Tells the access's refused callback, when there is one, of a refusal; gives result back.
+    Result _report(const QString &transport, const QString &sender, Result result) const;
+
     RemoteAccess _access;
     SenderRateLimiter _commandRate;
 };

@@ -84,9 +84,27 @@ StorageService::FileText StorageService::_read(const QString &path) {
     return text;
 }
 
-SaveResult StorageService::_write(const QString &path, const QByteArray &bytes, bool &keepOldFile) {
+StorageService::UnreadFile StorageService::_unread(const QString &path, const QString &reason) const {
+    return {.path = path,
+            .reason = reason,
+            .keptPath = path + QStringLiteral(".bad-") + QString::number(_clock.nowMs())};
+}
+
+void StorageService::keepSettingsFileBeforeNextSave(const QString &reason) {
+    _settingsFileUnread = true;
+    if (!_settingsUnread) {
+        _settingsUnread = _unread(settingsPath(), reason);
+    }
+}
+
+SaveResult StorageService::_write(const QString &path, const QByteArray &bytes, bool &keepOldFile,
+                                  const std::optional<UnreadFile> &unread) {
     if (keepOldFile && QFile::exists(path)) {
-        const QString kept = path + QStringLiteral(".bad-") + QString::number(_clock.nowMs());
+        // The name the window announced at the load, unless a file of that name is there already.
+        QString kept = unread && unread->path == path ? unread->keptPath : QString();
+        if (kept.isEmpty() || QFile::exists(kept)) {
+            kept = path + QStringLiteral(".bad-") + QString::number(_clock.nowMs());
+        }
         if (!QFile::rename(path, kept)) {
             throw FileError(QStringLiteral("impossible de conserver le fichier illisible ") + path +
                             QStringLiteral(" sous ") + kept);
@@ -125,9 +143,11 @@ std::vector<models::Chronel> StorageService::loadTimers() {
         }
         models::makeIdsUnique(timers);
         _timersFileUnread = false;
+        _timersUnread.reset();
         return timers;
     } catch (const std::exception &error) {
         _timersFileUnread = true;
+        _timersUnread = _unread(timersPath(), errorText(error));
         logLine(QStringLiteral("Erreur lors du chargement des timers: ") + errorText(error));
         return {};
     }
@@ -140,7 +160,7 @@ SaveResult StorageService::saveTimers(const std::vector<models::Chronel> &timers
         for (const models::Chronel &timer : timers) {
             array.push_back(timer.toJson());
         }
-        return _write(path, toBytes(models::dumpCompact(array)), _timersFileUnread);
+        return _write(path, toBytes(models::dumpCompact(array)), _timersFileUnread, _timersUnread);
     } catch (const std::exception &error) {
         logLine(QStringLiteral("Erreur lors de la sauvegarde des timers: ") + errorText(error));
         return SaveResult::failure(errorText(error));
@@ -157,9 +177,11 @@ models::Json StorageService::loadSettings() {
             std::string_view(text.bytes.constData(), static_cast<std::size_t>(text.bytes.size())));
         models::requireObject(object, "paramètres");
         _settingsFileUnread = false;
+        _settingsUnread.reset();
         return object;
     } catch (const std::exception &error) {
         _settingsFileUnread = true;
+        _settingsUnread = _unread(settingsPath(), errorText(error));
         logLine(QStringLiteral("Erreur lors du chargement des paramètres: ") + errorText(error));
         return models::Json::object();
     }
@@ -168,7 +190,7 @@ models::Json StorageService::loadSettings() {
 SaveResult StorageService::saveSettings(const models::Json &settings) {
     try {
         const QString path = _settingsFile();
-        return _write(path, toBytes(models::dumpCompact(settings)), _settingsFileUnread);
+        return _write(path, toBytes(models::dumpCompact(settings)), _settingsFileUnread, _settingsUnread);
     } catch (const std::exception &error) {
         logLine(QStringLiteral("Erreur lors de la sauvegarde des paramètres: ") + errorText(error));
         return SaveResult::failure(errorText(error));

@@ -93,6 +93,95 @@ private slots:
 
     void cleanup() { _container.reset(); }
 
+    // The current timer comes back after a relaunch, selected and stopped at its whole duration.
+    void currentTimerIsRestoredAfterARelaunch() {
+        threeTimers();
+        engine().selectTimer("B");
+        engine().start();
+        _clock.advance(5'000);
+        restart();
+        QCOMPARE(state().currentId.value_or(""), std::string("B"));
+        QVERIFY(!state().transport.running);
+        QCOMPARE(state().transport.remainingMs, qint64(20'000));
+
+        // Gone from the list: nothing is selected. Nothing selected stays so.
+        QVERIFY(engine().deleteTimer("B").ok());
+        restart();
+        QVERIFY(!state().currentId);
+        engine().selectTimer("C");
+        QVERIFY(engine().clearAllTimers().ok());
+        restart();
+        QVERIFY(!state().currentId);
+
+        // A list changed outside the program loses the selection, not the list.
+        threeTimers();
+        engine().selectTimer("C");
+        QVERIFY(engine().replaceAllTimers({timer("D", 1'000)}).ok());
+        engine().selectTimer("D");
+        writeFile(QStringLiteral("timers.json"),
+                  QByteArray(R"([{"id":"A","title":"A","duration_ms":1000}])"));
+        restart();
+        QCOMPARE(int(state().timers->size()), 1);
+        QVERIFY(!state().currentId);
+    }
+
+    // Each deletion, clearing, replacement and edit is one step back; undo saves the list it
+    // restores, and gives the current timer back when the step took it away.
+    void undoPutsTheListBackStepByStep() {
+        threeTimers();
+        QSignalSpy remembered(&engine(), &RoomStateNotifier::undoRemembered);
+        engine().selectTimer("B");
+        QVERIFY(engine().deleteTimer("B").ok());
+        QVERIFY(
+            engine().updateTimer(Chronel::create({.id = "C", .title = "Clôture", .durationMs = 5'000})).ok());
+        QVERIFY(engine().clearAllTimers().ok());
+        QCOMPARE(remembered.count(), 3);
+        QCOMPARE(remembered.at(0).at(0).toString(), QStringLiteral("Timer « Timer B » supprimé"));
+        QCOMPARE(remembered.at(1).at(0).toString(), QStringLiteral("Timer « Clôture » modifié"));
+        QCOMPARE(remembered.at(2).at(0).toString(), QStringLiteral("Liste vidée (2 timer(s))"));
+
+        QCOMPARE(engine().undoLabel(), QStringLiteral("Liste vidée (2 timer(s))"));
+        QVERIFY(engine().undo().ok());
+        QCOMPARE(ids(state()), std::string("AC"));
+        QCOMPARE((*state().timers)[1].title, std::string("Clôture"));
+        QVERIFY(engine().undo().ok());
+        QCOMPARE((*state().timers)[1].title, std::string("Timer C"));
+        QVERIFY(engine().undo().ok());
+        QCOMPARE(ids(state()), std::string("ABC"));
+        QCOMPARE(state().currentId.value_or(""), std::string("B"));
+        QVERIFY(!state().transport.running);
+        QCOMPARE(state().transport.remainingMs, qint64(20'000));
+        QVERIFY(engine().undo().ok()); // the replacement by threeTimers
+        QCOMPARE(ids(state()), std::string(""));
+        QVERIFY(!engine().canUndo());
+        QVERIFY(engine().undo().ok()); // nothing left: nothing happens
+        QCOMPARE(remembered.count(), 3);
+
+        restart(); // the restored list was saved
+        QCOMPARE(ids(state()), std::string(""));
+    }
+
+    void undoKeepsTheLastStepsAndARunningCurrentTimer() {
+        threeTimers();
+        for (std::size_t i = 0; i < RoomStateNotifier::undoDepth + 5; ++i) {
+            QVERIFY(engine().updateTimer(timer("C", 30'000 + std::int64_t(i))).ok());
+        }
+        engine().selectTimer("A");
+        engine().start();
+        _clock.advance(1'000);
+        QVERIFY(engine().deleteTimer("B").ok());
+        std::size_t steps = 0;
+        while (engine().canUndo()) {
+            QVERIFY(engine().undo().ok());
+            ++steps;
+        }
+        QCOMPARE(steps, RoomStateNotifier::undoDepth);
+        QCOMPARE(ids(state()), std::string("ABC"));
+        // The current timer was never taken away: it runs on untouched.
+        QVERIFY(state().transport.running);
+        QCOMPARE(state().currentId.value_or(""), std::string("A"));
+    }
+
     void pauseKeepsTheLiveRemaining() {
         QVERIFY(engine().addTimer(timer("A", 60'000)).ok());
         engine().selectTimer("A");
@@ -550,7 +639,9 @@ private slots:
         QVERIFY(state().autoAdvance);
         QCOMPARE(state().customization.logoUrl.value_or(""), std::string("logo.png"));
         QCOMPARE(state().customization.logoScale, 1.5);
-        QVERIFY(!state().currentId);
+        // The current timer comes back, stopped at its whole duration.
+        QCOMPARE(state().currentId.value_or(""), std::string("A"));
+        QCOMPARE(state().transport.remainingMs, qint64(10'000));
         QVERIFY(!state().transport.running);
         QVERIFY(!state().message.visible);
     }

@@ -42,7 +42,8 @@ public:
         }
     }
 
-    void chooseOpenFile(const QString &title, const QStringList &extensions, FilesChosen done) override {
+    void chooseOpenFile(const QString &title, const QStringList &extensions, FilesChosen done,
+                        StartFolder = StartFolder::documents) override {
         calls << QStringList{"open", title, extensions.join(',')}.join('|');
         if (answerLater) {
             pendingOpen = std::move(done);

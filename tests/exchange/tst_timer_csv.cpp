@@ -152,8 +152,18 @@ private slots:
         QTest::newRow("quoted blanks kept")
             << header + R"(" T "," S ","10","2","1"," N ")"
             << QStringList{id + "1| T | S |600000|120000|60000| N "} << QStringList{};
-        QTest::newRow("minutes 1.5") << header + R"("T","","1.5","","","")" << QStringList{id + "1|T||0|0|0|"}
-                                     << QStringList{};
+        QTest::newRow("minutes 1.5") << header + R"("T","","1.5","","","")"
+                                     << QStringList{id + "1|T||90000|0|0|"} << QStringList{};
+        QTest::newRow("decimal comma") << header + R"("T","","0,5","0,333333","-0,25","")"
+                                       << QStringList{id + "1|T||30000|20000|-15000|"} << QStringList{};
+        QTest::newRow("fraction alone and point alone")
+            << header + R"("T","",".5","2.","1.0000000000000000001","")"
+            << QStringList{id + "1|T||30000|120000|60000|"} << QStringList{};
+        QTest::newRow("decimals round to the millisecond")
+            << header + R"("T","","0.0000083","0.0000084","0.00000833","")"
+            << QStringList{id + "1|T||0|1|0|"} << QStringList{};
+        QTest::newRow("not decimal numbers") << header + R"("T","","1.5.1",".","1,5 min","")"
+                                             << QStringList{id + "1|T||0|0|0|"} << QStringList{};
         QTest::newRow("minutes -5") << header + R"("T","","-5","+2","0","")"
                                     << QStringList{id + "1|T||-300000|120000|0|"} << QStringList{};
         QTest::newRow("minutes with blanks") << header + "\"T\",\"\",\" 7 \",\"\t3\t\",\"\",\"\""
@@ -225,20 +235,55 @@ private slots:
 
     void exportEmptyListIsTheHeaderAlone() { QCOMPARE(QByteArray::fromStdString(timersToCsv({})), header); }
 
-    void roundingExample() {
-        const std::vector<Chronel> timers{
-            Chronel::create(
-                {.id = "x", .title = "T", .durationMs = 90'000, .warnYellowMs = 18'000, .warnRedMs = 4'500}),
-            Chronel::create({.id = "y", .title = "U", .durationMs = 150'000})};
-        const std::string text = timersToCsv(timers);
-        QCOMPARE(QByteArray::fromStdString(text), header + "\"T\",\"\",\"2\",\"0\",\"0\",\"\"\n"
-                                                           "\"U\",\"\",\"3\",\"1\",\"0\",\"\"\n");
-        QCOMPARE(describe(timersFromCsv(text, importMs)),
-                 QStringList({"1718000000000_1|T||120000|0|0|", "1718000000000_2|U||180000|60000|0|"}));
+    void minutesText_data() {
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << qint64(0) << "0";
+        QTest::newRow("whole minutes") << qint64(7'500'000) << "125";
+        QTest::newRow("20 s") << qint64(20'000) << "0.333333";
+        QTest::newRow("30 s") << qint64(30'000) << "0.5";
+        QTest::newRow("90 s") << qint64(90'000) << "1.5";
+        QTest::newRow("59:59") << qint64(3'599'000) << "59.983333";
+        QTest::newRow("1 ms") << qint64(1) << "0.000017";
+        QTest::newRow("last millisecond of a minute") << qint64(5'999'999) << "99.999983";
+        QTest::newRow("trailing zero dropped") << qint64(5'999'997) << "99.99995";
+        QTest::newRow("negative") << qint64(-4'500) << "-0.075";
+        QTest::newRow("largest") << qint64(INT64_MAX) << "153722867280912.930117";
+        QTest::newRow("smallest") << qint64(INT64_MIN) << "-153722867280912.930133";
+    }
+    void minutesText() {
+        QFETCH(qint64, ms);
+        QFETCH(QString, text);
+        QCOMPARE(QString::fromStdString(csvMinutesText(ms)), text);
     }
 
-    // Every text field carries the characters that need care; durations are whole minutes so that
-    // they come back exactly.
+    // Durations under a minute or between minutes come back to the millisecond, warnings included.
+    void decimalMinutesRoundTrip() {
+        std::vector<Chronel> timers;
+        for (const std::int64_t ms : {20'000, 30'000, 90'000, 3'599'000, 7'500'000}) {
+            timers.push_back(Chronel::create({.id = "x", .title = "T", .durationMs = ms}));
+        }
+        timers.push_back(Chronel::create(
+            {.id = "w", .title = "W", .durationMs = 15'000, .warnYellowMs = 5'000, .warnRedMs = 1'234}));
+        const std::string text = timersToCsv(timers);
+        QCOMPARE(QByteArray::fromStdString(text),
+                 header + "\"T\",\"\",\"0.333333\",\"0.066667\",\"0.016667\",\"\"\n"
+                          "\"T\",\"\",\"0.5\",\"0.1\",\"0.025\",\"\"\n"
+                          "\"T\",\"\",\"1.5\",\"0.3\",\"0.075\",\"\"\n"
+                          "\"T\",\"\",\"59.983333\",\"11.996667\",\"2.999167\",\"\"\n"
+                          "\"T\",\"\",\"125\",\"25\",\"6.25\",\"\"\n"
+                          "\"W\",\"\",\"0.25\",\"0.083333\",\"0.020567\",\"\"\n");
+        const std::vector<Chronel> back = timersFromCsv(text, importMs);
+        QCOMPARE(back.size(), timers.size());
+        for (std::size_t i = 0; i < timers.size(); ++i) {
+            QCOMPARE(back[i].durationMs, timers[i].durationMs);
+            QCOMPARE(back[i].warnYellowMs, timers[i].warnYellowMs);
+            QCOMPARE(back[i].warnRedMs, timers[i].warnRedMs);
+        }
+    }
+
+    // Every text field carries the characters that need care; durations are whole minutes, which
+    // come back exactly as well.
     void roundTrip() {
         const std::vector<std::string> texts{"plain",
                                              "",

@@ -204,10 +204,11 @@ private slots:
         QVERIFY(csv.ok());
         clock.advance(1);
         const auto fromCsv = service.importFromCSV(TimerExportImportService::readFile(csv.path).text);
-        QCOMPARE(describe(fromCsv),
-                 QStringList({"1718000000001_1|Ouverture||1200000|240000|60000|",
-                              QString::fromUtf8("1718000000001_2|Le \"grand\" débat, 2e "
-                                                "partie|Zoé Martin|120000|0|0|Micro HF\nPrévoir eau")}));
+        QCOMPARE(
+            describe(fromCsv),
+            QStringList({"1718000000001_1|Ouverture||1200000|240000|60000|",
+                         QString::fromUtf8("1718000000001_2|Le \"grand\" débat, 2e "
+                                           "partie|Zoé Martin|90000|18000|4500|Micro HF\nPrévoir eau")}));
 
         const auto json = service.saveFile(service.exportToJSON(timers), service.exportFileName("json"));
         QVERIFY(json.ok());

@@ -1,5 +1,6 @@
 #include "models/clock.h"
 #include "models/log_sink.h"
+#include "providers/app_settings_provider.h"
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
 #include "providers/server_provider.h"
@@ -9,8 +10,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTest>
 
 #include <memory>
@@ -43,6 +46,7 @@ private slots:
 
     void init() {
         QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+        QSettings().clear();
         _container = std::make_unique<Container>(_clock);
     }
 
@@ -54,6 +58,39 @@ private slots:
         QVERIFY(!server.isRunning());
         QVERIFY(server.hasStateSource());
         QVERIFY(!_container->serverStatusProvider().running());
+    }
+
+    // The displays keep the address they were given: a relaunch tries the port last bound first,
+    // then the next free ones.
+    void startedPortIsTriedFirstAtTheNextLaunch() {
+        QTcpServer other;
+        QVERIFY(other.listen(QHostAddress::AnyIPv4, firstPort + 40));
+        ChronelServer &server = _container->serverProvider().createServer(firstPort + 40);
+        QVERIFY(server.start().ok());
+        QCOMPARE(server.port(), firstPort + 41);
+        _container->serverStatusProvider().setRunning(true);
+        QCOMPARE(_container->appSettingsProvider().state().serverPort, std::optional<int>(firstPort + 41));
+        server.stop();
+        _container->serverStatusProvider().setRunning(false);
+        other.close();
+
+        _container = std::make_unique<Container>(_clock); // a relaunch
+        QCOMPARE(providers::ServerNotifier::rememberedPort(*_container), firstPort + 41);
+        ChronelServer &again = _container->serverProvider().state();
+        QCOMPARE(again.port(), firstPort + 41);
+        QVERIFY(again.start().ok());
+        QCOMPARE(again.port(), firstPort + 41);
+        again.stop();
+
+        // Taken at the next launch: the next free one, as before, and that one is remembered.
+        QVERIFY(other.listen(QHostAddress::AnyIPv4, firstPort + 41));
+        _container = std::make_unique<Container>(_clock);
+        ChronelServer &moved = _container->serverProvider().state();
+        QVERIFY(moved.start().ok());
+        QCOMPARE(moved.port(), firstPort + 42);
+        _container->serverStatusProvider().setRunning(true);
+        QCOMPARE(_container->appSettingsProvider().state().serverPort, std::optional<int>(firstPort + 42));
+        moved.stop();
     }
 
     void engineChangesReachTheDisplays() {

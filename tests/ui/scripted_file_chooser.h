@@ -38,6 +38,8 @@ public:
     // "save|<title>|<suggested name>|<extensions>" or "open|<title>|<extensions>" of the last
     // dialog opened, extensions joined by commas.
     [[nodiscard]] QString lastDialog() const { return _last; }
+    // Where the last open dialog started.
+    [[nodiscard]] StartFolder lastStartFolder() const { return _lastFolder; }
 
     void chooseSavePath(const QString &title, const QString &suggestedName, const QStringList &extensions,
                         PathChosen done) override {
@@ -47,9 +49,11 @@ public:
         _ask(std::move(done));
     }
 
-    void chooseOpenFile(const QString &title, const QStringList &extensions, FilesChosen done) override {
+    void chooseOpenFile(const QString &title, const QStringList &extensions, FilesChosen done,
+                        StartFolder folder = StartFolder::documents) override {
         _last = QStringList{QStringLiteral("open"), title, extensions.join(QLatin1Char(','))}.join(
             QLatin1Char('|'));
+        _lastFolder = folder;
         _ask([done = std::move(done)](std::optional<QString> path) {
             done(path ? std::optional<QStringList>(QStringList{*path}) : std::nullopt);
         });
@@ -75,6 +79,7 @@ private:
     std::deque<std::optional<QString>> _script;
     Answer _open;
     QString _last;
+    StartFolder _lastFolder = StartFolder::documents;
 };
 
 } // namespace chronel::tests

@@ -11,6 +11,7 @@
 #include "services/timecode/timecode_ingestor.h"
 #include "ui/widgets/url_opener.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -219,6 +220,12 @@ QString ShowFixture::lastFileDialog() const {
     return _fileChooser->lastDialog();
 }
 
+QString ShowFixture::lastFileDialogFolder() const {
+    return _fileChooser->lastStartFolder() == services::FileChooser::StartFolder::pictures
+               ? QStringLiteral("pictures")
+               : QStringLiteral("documents");
+}
+
 QString ShowFixture::scratchPath(const QString &name) const {
     return _scratch.filePath(name);
 }
@@ -275,6 +282,37 @@ bool ShowFixture::serverRunning() const {
 
 int ShowFixture::serverPort() const {
     return _container.serverProvider().state().port();
+}
+
+} // namespace chronel::tests
+
+namespace chronel::tests {
+
+namespace {
+
+void collectRows(QAccessibleInterface *node, QStringList &names, int depth) {
+    if (node == nullptr || depth > 20) {
+        return;
+    }
+    for (int i = 0; i < node->childCount(); ++i) {
+        QAccessibleInterface *child = node->child(i);
+        if (child == nullptr) {
+            continue;
+        }
+        if (child->role() == QAccessible::ListItem) {
+            names << child->text(QAccessible::Name);
+        } else {
+            collectRows(child, names, depth + 1);
+        }
+    }
+}
+
+} // namespace
+
+QStringList ShowFixture::accessibleRowNames(QObject *item) {
+    QStringList names;
+    collectRows(QAccessible::queryAccessibleInterface(item), names, 0);
+    return names;
 }
 
 } // namespace chronel::tests

@@ -87,11 +87,17 @@ public:
     Q_INVOKABLE void cancelNextFileDialog();
     [[nodiscard]] bool fileDialogOpen() const;
     [[nodiscard]] QString lastFileDialog() const;
+    // Where the last open dialog started: "documents" or "pictures".
+    Q_INVOKABLE QString lastFileDialogFolder() const;
 
     // A file of the given name in a folder of the run's own; writeTextFile gives false when the
     // file could not be written.
     Q_INVOKABLE QString scratchPath(const QString &name) const;
     Q_INVOKABLE static bool writeTextFile(const QString &path, const QString &text);
+
+    // The names of the list items under item in the accessibility tree, in the tree's order: what
+    // a screen reader reads of a list.
+    Q_INVOKABLE static QStringList accessibleRowNames(QObject *item);
 
     // Where a screenshot of this name goes: the folder the run names in CHRONEL_SCREENSHOT_DIR.
     Q_INVOKABLE static QString screenshotPath(const QString &name);

@@ -4,9 +4,11 @@
 #include "providers/server_status.h"
 #include "ui/pages/controller_page_view_model.h"
 #include "ui/widgets/live_timer_view_model.h"
+#include "ui/widgets/undo_view_model.h"
 
 #include <QColor>
 #include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -18,6 +20,7 @@ using namespace chronel::models;
 using chronel::providers::Container;
 using chronel::ui::ControllerPageViewModel;
 using chronel::ui::LiveTimerViewModel;
+using chronel::ui::UndoViewModel;
 
 namespace {
 
@@ -52,6 +55,90 @@ private slots:
         _container.reset();
     }
 
+    // An unreadable running order or show settings file is named in the window, with the name it is
+    // kept under; the banner goes when dismissed.
+    void unreadableShowFilesAreAnnounced() {
+        cleanup();
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QVERIFY(QDir().mkpath(folder));
+        for (const QString &name : {QStringLiteral("timers.json"), QStringLiteral("app_settings.json")}) {
+            QFile file(folder + QLatin1Char('/') + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("{ not json");
+        }
+        _container = std::make_unique<Container>(_clock);
+        Container::setInstance(_container.get());
+        ControllerPageViewModel page;
+        QCOMPARE(page.timerCount(), 0);
+        const QString warning = page.loadWarning();
+        const QString timersKept = folder + QStringLiteral("/timers.json.bad-1700000000000");
+        const QString settingsKept = folder + QStringLiteral("/app_settings.json.bad-1700000000000");
+        QVERIFY2(warning.startsWith(QStringLiteral("Le fichier des timers ") + folder +
+                                    QStringLiteral("/timers.json n'a pas pu être lu (")),
+                 qPrintable(warning));
+        QVERIFY2(warning.contains(QStringLiteral("il est mis de côté sous ") + timersKept),
+                 qPrintable(warning));
+        QVERIFY2(warning.contains(QStringLiteral("\nLes paramètres du spectacle ") + folder +
+                                  QStringLiteral("/app_settings.json n'ont pas pu être lus (")),
+                 qPrintable(warning));
+        QVERIFY2(warning.endsWith(QStringLiteral("il est mis de côté sous ") + settingsKept),
+                 qPrintable(warning));
+
+        // The first saves keep the files under the names announced.
+        QVERIFY(engine().addTimer(timer("A", 60'000)).ok());
+        engine().setBlackout(true);
+        QVERIFY(QFile::exists(timersKept));
+        QVERIFY(QFile::exists(settingsKept));
+
+        QSignalSpy changed(&page, &ControllerPageViewModel::loadWarningChanged);
+        page.dismissLoadWarning();
+        QCOMPARE(page.loadWarning(), QString());
+        QCOMPARE(changed.count(), 1);
+    }
+
+    // After each step that can be undone, a notice offers "Annuler"; undo says what it undid.
+    void undoNoticeAndUndo() {
+        UndoViewModel undo;
+        QSignalSpy notices(&undo, &UndoViewModel::notice);
+        QSignalSpy messages(&undo, &UndoViewModel::message);
+        QVERIFY(!undo.canUndo());
+        undo.undo();
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(messages.at(0),
+                 (QVariantList{QStringLiteral("Rien à annuler"), QStringLiteral("warning"), 2500}));
+
+        ControllerPageViewModel page;
+        QVERIFY(engine().replaceAllTimers({timer("A", 60'000), timer("B", 60'000)}).ok());
+        page.deleteTimer(QStringLiteral("B"));
+        QVERIFY(undo.canUndo());
+        QTRY_COMPARE(notices.count(), 2);
+        QCOMPARE(notices.at(1), (QVariantList{QStringLiteral("Timer « Timer B » supprimé"),
+                                              QStringLiteral("Annuler"), UndoViewModel::noticeMs}));
+        undo.undo();
+        QCOMPARE(page.timerCount(), 2);
+        QCOMPARE(messages.at(1), (QVariantList{QStringLiteral("Annulé : Timer « Timer B » supprimé"),
+                                               QStringLiteral("success"), 2500}));
+    }
+
+    void readableShowFilesRaiseNoBanner() {
+        ControllerPageViewModel page;
+        QCOMPARE(page.loadWarning(), QString());
+    }
+
+    void currentNotesFollowTheSelection() {
+        ControllerPageViewModel page;
+        QVERIFY(
+            engine()
+                .replaceAllTimers(
+                    {Chronel::create(
+                         {.id = "A", .title = "A", .durationMs = 1'000, .notes = "Micro HF\nEau sur scène"}),
+                     timer("B", 1'000)})
+                .ok());
+        QCOMPARE(page.currentNotes(), QStringLiteral("Micro HF\nEau sur scène"));
+        engine().selectTimer("B");
+        QCOMPARE(page.currentNotes(), QString());
+    }
+
     void headerCardAndDialogTexts() {
         ControllerPageViewModel page;
         QCOMPARE(page.headerText(), QStringLiteral("Timers (0)"));
@@ -67,8 +154,7 @@ private slots:
         QCOMPARE(page.currentSpeaker(), QStringLiteral("Ada"));
         QCOMPARE(
             page.clearConfirmText(),
-            QStringLiteral(
-                "Êtes-vous sûr de vouloir supprimer tous les 3 timers ?\n\nCette action est irréversible."));
+            QStringLiteral("Êtes-vous sûr de vouloir supprimer tous les 3 timers ?\n\nCtrl+Z les rétablit."));
         QCOMPARE(ControllerPageViewModel::deleteConfirmText(QStringLiteral("Keynote")),
                  QStringLiteral("Voulez-vous vraiment supprimer \"Keynote\" ?"));
 

@@ -20,7 +20,7 @@ Q_DECLARE_METATYPE(chronel::models::RoomStatePtr)
 
 namespace {
 
-enum class Button { show, hide, flash };
+enum class Button { show, hide, flash, mKey };
 
 void press(MessageControlsViewModel &panel, Button button) {
     switch (button) {
@@ -32,6 +32,9 @@ void press(MessageControlsViewModel &panel, Button button) {
         break;
     case Button::flash:
         panel.flash();
+        break;
+    case Button::mKey:
+        panel.toggleShown();
         break;
     }
 }
@@ -87,6 +90,12 @@ private slots:
             << true << "" << Button::hide << hide << true << false << "Avant";
         QTest::newRow("Flash on a hidden message shows it")
             << false << "Conclure" << Button::flash << flash << true << true << "Conclure";
+        QTest::newRow("M on a hidden message shows the text")
+            << false << "Conclure" << Button::mKey << show << true << true << "Conclure";
+        QTest::newRow("M on a shown message hides it")
+            << true << "Conclure" << Button::mKey << hide << true << false << "Avant";
+        QTest::newRow("M with an empty text and nothing shown")
+            << false << "" << Button::mKey << show << false << false << "";
     }
 
     void buttons() {

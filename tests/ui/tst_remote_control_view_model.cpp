@@ -1,7 +1,9 @@
 #include "providers/app_settings_provider.h"
 #include "providers/container.h"
 #include "providers/remote_control_settings.h"
+#include "providers/server_provider.h"
 #include "providers/server_status.h"
+#include "services/server/chronel_server.h"
 #include "services/remote/remote_token_store.h"
 #include "ui/theme/palette.h"
 #include "ui/widgets/remote_control_view_model.h"
@@ -11,6 +13,8 @@
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QRegularExpression>
+#include <QTcpSocket>
 #include <QUdpSocket>
 
 #include <memory>
@@ -19,6 +23,23 @@ using chronel::providers::RemoteControlSettings;
 using chronel::tests::ViewModelFixture;
 using chronel::ui::RemoteControlViewModel;
 namespace palette = chronel::ui::palette;
+
+namespace {
+
+// An OSC string: the bytes, a zero, padded to four.
+QByteArray oscString(const QByteArray &text) {
+    QByteArray bytes = text + '\0';
+    while (bytes.size() % 4 != 0) {
+        bytes += '\0';
+    }
+    return bytes;
+}
+
+QByteArray oscCommand(const QByteArray &address, const QByteArray &token) {
+    return oscString(address) + oscString(",s") + oscString(token);
+}
+
+} // namespace
 
 class RemoteControlViewModelTest : public QObject {
     Q_OBJECT
@@ -142,6 +163,48 @@ private slots:
         _panel->setOscEnabled(true);
         QCOMPARE(_panel->oscStatus(), QStringLiteral("En écoute sur le port UDP %1").arg(port));
         QCOMPARE(_panel->oscStatusColor(), palette::green);
+    }
+
+    // Refusals over every transport reach the panel, newest first, the last ten only.
+    void refusedCommandsAreListed() {
+        QCOMPARE(_panel->refusals(), QStringList());
+        constexpr quint16 oscPort = 29'773;
+        constexpr int httpPort = 29'774;
+        QVERIFY(_panel->applyOscPort(QString::number(oscPort)));
+        _panel->setOscEnabled(true);
+        QUdpSocket osc;
+        osc.writeDatagram(oscCommand("/chronel/next", "not-the-token"), QHostAddress::LocalHost, oscPort);
+        QTRY_COMPARE(_panel->refusals().size(), 1);
+        const QRegularExpression oscLine(
+            QStringLiteral("^\\d\\d:\\d\\d:\\d\\d · OSC · 127\\.0\\.0\\.1\\S* · jeton invalide$"));
+        QVERIFY2(oscLine.match(_panel->refusals().front()).hasMatch(),
+                 qPrintable(_panel->refusals().front()));
+
+        chronel::services::ChronelServer &server = container().serverProvider().createServer(httpPort);
+        QVERIFY(server.start().ok());
+        _panel->setHttpEnabled(true);
+        QTcpSocket http;
+        http.connectToHost(QHostAddress::LocalHost, quint16(server.port()));
+        QVERIFY(http.waitForConnected(5000));
+        http.write("POST /api/v1/next HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer wrong\r\n"
+                   "Content-Length: 0\r\n\r\n");
+        QTRY_COMPARE(_panel->refusals().size(), 2);
+        QVERIFY2(_panel->refusals().front().endsWith(QStringLiteral(" · 401 invalid token")),
+                 qPrintable(_panel->refusals().front()));
+        QVERIFY(_panel->refusals().front().contains(QStringLiteral(" · HTTP · 127.0.0.1")));
+        http.close();
+
+        const QByteArray bad = oscString("/chronel/select") + oscString(",s") + oscString(token().toUtf8());
+        for (int i = 0; i < 12; ++i) {
+            osc.writeDatagram(bad, QHostAddress::LocalHost, oscPort);
+        }
+        QTRY_VERIFY(_panel->refusals().last().contains(QStringLiteral(" · OSC · ")) &&
+                    !_panel->refusals().last().endsWith(QStringLiteral("jeton invalide")));
+        QCOMPARE(_panel->refusals().size(), 10);
+        QVERIFY2(_panel->refusals().front().contains(QStringLiteral("select")),
+                 qPrintable(_panel->refusals().front()));
+        server.stop();
+        _panel->setHttpEnabled(false);
     }
 
     void examplesNameTheServerAndTheChosenInterface() {

@@ -179,6 +179,26 @@ private slots:
         QVERIFY(_panel->running());
         QCOMPARE(server().port(), testPort + 1);
         QCOMPARE(_panel->shareUrl(), QStringLiteral("http://127.0.0.1:%1").arg(testPort + 1));
+        // The port field and the address shown follow the port really bound, not the one asked.
+        QCOMPARE(_panel->portText(), QString::number(testPort + 1));
+        QCOMPARE(_panel->viewerAddress(), QStringLiteral("http://127.0.0.1:%1/viewer").arg(testPort + 1));
+        _panel->stopServer();
+        QCOMPARE(_panel->viewerAddress(), QString());
+        QCOMPARE(_panel->portText(), QString::number(testPort + 1));
+
+        // A relaunch opens the field on the port last bound, and the server tries it first.
+        _panel.reset();
+        _fixture.reset();
+        _fixture = std::make_unique<ViewModelFixture>();
+        _panel = std::make_unique<ServerControlsViewModel>();
+        QCOMPARE(_panel->portText(), QString::number(testPort + 1));
+        QCOMPARE(server().port(), testPort + 1);
+    }
+
+    void firstLaunchOpensOn8080() {
+        QCOMPARE(_panel->portText(), QStringLiteral("8080"));
+        QCOMPARE(server().port(), 8080);
+        QCOMPARE(_panel->viewerAddress(), QString());
     }
 
     void failedStartShowsTheErrorAndKeepsTheFlag() {

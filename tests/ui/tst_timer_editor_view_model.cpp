@@ -235,21 +235,129 @@ private slots:
         QCOMPARE(reopened.seconds(), QStringLiteral("30"));
     }
 
-    void editKeepsTheIdAndResetsTheThresholds() {
+    // Warnings set by hand open in their fields and are kept; emptied, they go back to the defaults.
+    void editKeepsTheIdAndTheWarningsSet() {
         QVERIFY(_fixture->engine()
                     .addTimer(Chronel::create({.id = "T",
                                                .title = "Intro",
                                                .durationMs = 600'000,
-                                               .warnYellowMs = 5'000,
+                                               .warnYellowMs = 65'000,
                                                .warnRedMs = 1'000}))
                     .ok());
         QVERIFY(_editor->openEdit(QStringLiteral("T")));
+        QCOMPARE(_editor->yellowMinutes(), QStringLiteral("1"));
+        QCOMPARE(_editor->yellowSeconds(), QStringLiteral("5"));
+        QCOMPARE(_editor->redMinutes(), QStringLiteral("0"));
+        QCOMPARE(_editor->redSeconds(), QStringLiteral("1"));
         QVERIFY(_editor->save());
-        const Chronel record = _editor->result().value();
+        Chronel record = _editor->result().value();
         QCOMPARE(record.id, std::string("T"));
         QCOMPARE(record.durationMs, qint64(600'000));
+        QCOMPARE(record.warnYellowMs, qint64(65'000));
+        QCOMPARE(record.warnRedMs, qint64(1'000));
+
+        for (const auto setter :
+             {&TimerEditorViewModel::setYellowMinutes, &TimerEditorViewModel::setYellowSeconds,
+              &TimerEditorViewModel::setRedMinutes, &TimerEditorViewModel::setRedSeconds}) {
+            (_editor.get()->*setter)(QString());
+        }
+        QVERIFY(_editor->save());
+        record = _editor->result().value();
         QCOMPARE(record.warnYellowMs, qint64(120'000));
         QCOMPARE(record.warnRedMs, qint64(30'000));
+    }
+
+    // A warning at its default opens empty, so that a new duration moves it.
+    void defaultWarningsOpenEmptyAndFollowTheDuration() {
+        QVERIFY(_fixture->engine().addTimer(chronel::tests::timer("T", 600'000)).ok());
+        QVERIFY(_editor->openEdit(QStringLiteral("T")));
+        QCOMPARE(_editor->yellowMinutes(), QString());
+        QCOMPARE(_editor->redSeconds(), QString());
+        QCOMPARE(_editor->yellowDefaultText(), QStringLiteral("Par défaut : 2:00 (20 %)"));
+        QCOMPARE(_editor->redDefaultText(), QStringLiteral("Par défaut : 0:30 (5 %)"));
+        _editor->setMinutes(QStringLiteral("20"));
+        QCOMPARE(_editor->yellowDefaultText(), QStringLiteral("Par défaut : 4:00 (20 %)"));
+        QVERIFY(_editor->save());
+        QCOMPARE(_editor->result()->warnYellowMs, qint64(240'000));
+        QCOMPARE(_editor->result()->warnRedMs, qint64(60'000));
+    }
+
+    // The stage manager's case: a 0:15 timer whose red warning would otherwise read 0:00.
+    void warningsSetInMinutesAndSeconds_data() {
+        QTest::addColumn<QString>("yellowMinutes");
+        QTest::addColumn<QString>("yellowSeconds");
+        QTest::addColumn<QString>("redMinutes");
+        QTest::addColumn<QString>("redSeconds");
+        QTest::addColumn<QString>("error"); // empty: saved
+        QTest::addColumn<qint64>("yellowMs");
+        QTest::addColumn<qint64>("redMs");
+        const QString yellowPast =
+            QStringLiteral("L'avertissement orange doit être inférieur ou égal à la durée");
+        const QString redPast =
+            QStringLiteral("L'avertissement rouge doit être inférieur ou égal à l'orange");
+        QTest::newRow("both empty: defaults") << ""
+                                              << ""
+                                              << ""
+                                              << ""
+                                              << "" << qint64(3'000) << qint64(750);
+        QTest::newRow("red at 2 s") << ""
+                                    << ""
+                                    << ""
+                                    << "2"
+                                    << "" << qint64(3'000) << qint64(2'000);
+        QTest::newRow("red at 5 s, above the default orange") << ""
+                                                              << ""
+                                                              << ""
+                                                              << "5" << redPast << qint64(0) << qint64(0);
+        QTest::newRow("orange 10 s, red 5 s") << "0"
+                                              << "10"
+                                              << ""
+                                              << "5"
+                                              << "" << qint64(10'000) << qint64(5'000);
+        QTest::newRow("seconds alone") << ""
+                                       << "10"
+                                       << "0"
+                                       << ""
+                                       << "" << qint64(10'000) << qint64(0);
+        QTest::newRow("minutes alone") << "1"
+                                       << ""
+                                       << ""
+                                       << "" << yellowPast << qint64(0) << qint64(0);
+        QTest::newRow("orange at the full duration") << "0"
+                                                     << "15"
+                                                     << ""
+                                                     << ""
+                                                     << "" << qint64(15'000) << qint64(750);
+        QTest::newRow("red above orange") << "0"
+                                          << "4"
+                                          << "0"
+                                          << "5" << redPast << qint64(0) << qint64(0);
+    }
+    void warningsSetInMinutesAndSeconds() {
+        QFETCH(QString, yellowMinutes);
+        QFETCH(QString, yellowSeconds);
+        QFETCH(QString, redMinutes);
+        QFETCH(QString, redSeconds);
+        QFETCH(QString, error);
+        _editor->setTitle(QStringLiteral("Annonce"));
+        _editor->setMinutes(QStringLiteral("0"));
+        _editor->setSeconds(QStringLiteral("15"));
+        _editor->setYellowMinutes(yellowMinutes);
+        _editor->setYellowSeconds(yellowSeconds);
+        _editor->setRedMinutes(redMinutes);
+        _editor->setRedSeconds(redSeconds);
+        QSignalSpy messages(_editor.get(), &TimerEditorViewModel::message);
+        const bool saved = _editor->save();
+        QCOMPARE(saved, error.isEmpty());
+        if (!saved) {
+            QCOMPARE(messages.count(), 1);
+            QCOMPARE(messages.at(0).at(0).toString(), error);
+            return;
+        }
+        QFETCH(qint64, yellowMs);
+        QFETCH(qint64, redMs);
+        QCOMPARE(qint64(_editor->result()->warnYellowMs), yellowMs);
+        QCOMPARE(qint64(_editor->result()->warnRedMs), redMs);
     }
 
     void newTimersGetANewIdAtEachSave() {

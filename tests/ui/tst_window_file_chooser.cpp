@@ -1,4 +1,7 @@
+#include "ui/shell/qt_translations.h"
 #include "ui/shell/window_file_chooser.h"
+
+#include <QCoreApplication>
 
 #include <QDir>
 #include <QQmlApplicationEngine>
@@ -79,6 +82,47 @@ private slots:
         QTRY_VERIFY(openDialog() == nullptr);
     }
 
+    // French buttons, and a start in the documents or pictures folder (made when missing), never in
+    // the program's working folder.
+    void dialogsSpeakFrenchAndStartInTheUsersFolders_data() {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<bool>("pictures");
+        QTest::addColumn<QString>("acceptLabel");
+        QTest::newRow("save: documents") << true << false << "Enregistrer";
+        QTest::newRow("open: documents") << false << false << "Ouvrir";
+        QTest::newRow("open an image: pictures") << false << true << "Ouvrir";
+    }
+    void dialogsSpeakFrenchAndStartInTheUsersFolders() {
+        QFETCH(bool, save);
+        QFETCH(bool, pictures);
+        QDir(documents()).removeRecursively();
+        QDir(picturesFolder()).removeRecursively();
+        WindowFileChooser chooser(*_engine, *_window);
+        if (save) {
+            chooser.chooseSavePath("Exporter", "timers_1.csv", {"csv"}, [](std::optional<QString>) {});
+        } else {
+            chooser.chooseOpenFile(
+                "Importer", {"png"}, [](std::optional<QStringList>) {},
+                pictures ? WindowFileChooser::StartFolder::pictures
+                         : WindowFileChooser::StartFolder::documents);
+        }
+        QObject *dialog = openDialog();
+        QVERIFY(dialog);
+        QTEST(dialog->property("acceptLabel").toString(), "acceptLabel");
+        QCOMPARE(dialog->property("rejectLabel").toString(), QString("Annuler"));
+        const QString folder = pictures ? picturesFolder() : documents();
+        QCOMPARE(dialog->property("currentFolder").toUrl().toLocalFile(), folder);
+        QVERIFY(QDir(folder).exists());
+        QMetaObject::invokeMethod(dialog, "reject");
+    }
+
+    void qtTextsInFrench() {
+        const QStringList loaded = chronel::ui::installQtTranslations(*QCoreApplication::instance());
+        QCOMPARE(loaded, (QStringList{"qtbase_fr", "qtdeclarative_fr"}));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Save"), QString("Enregistrer"));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("Annuler"));
+    }
+
     void windowGoneAnswersCancelled() {
         WindowFileChooser chooser(*_engine, *_window);
         _engine.reset();
@@ -92,6 +136,9 @@ private slots:
 
 private:
     static QString documents() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
+    static QString picturesFolder() {
+        return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    }
 
     QObject *openDialog() const { return _window->contentItem()->findChild<QObject *>("fileDialog"); }
 

@@ -76,7 +76,18 @@ Page {
                 objectName: "serverStatusText"
                 text: vm.serverStatusText
                 Layout.leftMargin: 8
+                Layout.rightMargin: serverAddressText.visible ? 8 : 16
+            }
+            // The address and port the displays open, as the server really bound them.
+            Label {
+                id: serverAddressText
+                objectName: "serverAddressText"
+                visible: text !== ""
+                text: serverControls.viewModel.viewerAddress
+                font.bold: true
+                color: Theme.green
                 Layout.rightMargin: 16
+                Accessible.name: "Adresse des écrans : " + text
             }
             IconButton {
                 objectName: "shareButton"
@@ -100,7 +111,8 @@ Page {
     }
 
     function showShareDialog() {
-        const url = vm.viewerUrl()
+        const url = serverControls.viewModel.viewerAddress !== "" ? serverControls.viewModel.viewerAddress
+                                                                : vm.viewerUrl()
         if (url === "")
             return
         shareDialog.url = url
@@ -111,19 +123,68 @@ Page {
         editorDialog.openNew()
     }
 
-    RowLayout {
+    ColumnLayout {
         anchors.fill: parent
+        spacing: 0
+
+    // A show file could not be read at launch: which one, and where it is kept.
+    Rectangle {
+        objectName: "loadWarningBanner"
+        visible: vm.loadWarning !== ""
+        Layout.fillWidth: true
+        Layout.preferredHeight: visible ? bannerRow.implicitHeight + 16 : 0
+        color: Theme.withAlpha(Theme.red, 0.18)
+        border.color: Theme.red
+        border.width: 1
+        RowLayout {
+            id: bannerRow
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.leftMargin: 16
+            anchors.rightMargin: 8
+            spacing: 12
+            Icon {
+                name: "warning"
+                color: Theme.red
+                Layout.preferredWidth: 24
+                Layout.preferredHeight: 24
+            }
+            Label {
+                objectName: "loadWarningText"
+                text: vm.loadWarning
+                wrapMode: Text.WrapAnywhere
+                Layout.fillWidth: true
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
+            }
+            IconButton {
+                objectName: "dismissLoadWarningButton"
+                iconName: "close"
+                tip: "Fermer l'avertissement"
+                onClicked: vm.dismissLoadWarning()
+            }
+        }
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        Layout.fillHeight: true
         spacing: 0
 
         // Left pane: the running order.
         ColumnLayout {
             objectName: "leftPane"
             Layout.fillHeight: true
-            Layout.preferredWidth: Math.round((page.width - 1) * 2 / 5)
+            // A third of the window up to 1500 pixels, so the live controls keep their room.
+            Layout.preferredWidth: Math.round((page.width - 1) * (page.width < 1500 ? 1 / 3 : 2 / 5))
             Layout.fillWidth: false
             spacing: 0
 
             RowLayout {
+                id: listHeader
+                // In a narrow pane the two buttons keep their icons, their names go to the tooltips.
+                readonly property bool narrow: width < 380
                 Layout.fillWidth: true
                 Layout.margins: 16
                 spacing: 8
@@ -131,23 +192,29 @@ Page {
                     objectName: "timerCountHeader"
                     text: vm.headerText
                     font.pixelSize: 22
+                    elide: Text.ElideRight
                     Layout.fillWidth: true
                 }
                 IconTextButton {
                     objectName: "clearAllButton"
                     visible: vm.timerCount > 0
-                    text: "Vider la liste"
+                    text: listHeader.narrow ? "" : "Vider la liste"
                     iconName: "clear_all"
                     highlighted: true
                     Material.accent: Theme.redButton
                     Material.foreground: "white"
-                    Accessible.name: text
+                    ToolTip.text: "Vider la liste"
+                    ToolTip.visible: listHeader.narrow && hovered
+                    Accessible.name: "Vider la liste"
                     onClicked: clearDialog.open()
                 }
                 IconTextButton {
                     objectName: "newTimerButton"
-                    text: "Nouveau timer"
+                    text: listHeader.narrow ? "" : "Nouveau timer"
                     iconName: "add"
+                    ToolTip.text: "Nouveau timer"
+                    ToolTip.visible: listHeader.narrow && hovered
+                    Accessible.name: "Nouveau timer"
                     onClicked: page.addTimer()
                 }
             }
@@ -196,6 +263,17 @@ Page {
                     ScrollBar.vertical: ScrollBar {}
                     Accessible.role: Accessible.List
                     Accessible.name: "Liste des timers"
+
+                    // A moved row: the accessibility tree follows the order shown.
+                    Connections {
+                        target: vm.runningOrder
+                        function onRowsMoved() {
+                            Qt.callLater(() => AccessibleOrder.followRows(timerList.contentItem))
+                        }
+                        function onRowsInserted() {
+                            Qt.callLater(() => AccessibleOrder.followRows(timerList.contentItem))
+                        }
+                    }
 
                     delegate: Item {
                         id: slot
@@ -258,7 +336,8 @@ Page {
                 Layout.fillWidth: true
                 Layout.margins: 8
                 Layout.preferredHeight: serverControls.implicitHeight
-                Layout.maximumHeight: page.height / 2
+                // A third of a short window, so the running order keeps room for its rows.
+                Layout.maximumHeight: page.height < 700 ? page.height / 3 : page.height / 2
                 contentWidth: width
                 contentHeight: serverControls.implicitHeight
                 clip: true
@@ -278,7 +357,9 @@ Page {
             color: Theme.divider
         }
 
-        // Right pane: the live control of the current timer.
+        // Right pane: the live control of the current timer, in two columns (the countdown and the
+        // transport; the message, the switches and the progress) so that every control of a show
+        // stays in view without scrolling, from the window's minimum size up.
         Flickable {
             id: rightPane
             objectName: "rightPane"
@@ -286,65 +367,103 @@ Page {
             Layout.fillHeight: true
             clip: true
             contentWidth: width
-            contentHeight: rightColumn.implicitHeight + 32
+            contentHeight: rightGrid.implicitHeight + 24
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
 
-            ColumnLayout {
-                id: rightColumn
-                width: rightPane.width - 32
-                x: 16
-                y: 16
-                spacing: 16
+            GridLayout {
+                id: rightGrid
+                width: rightPane.width - 24
+                x: 12
+                y: 12
+                columns: rightPane.width >= 560 ? 2 : 1
+                columnSpacing: 16
+                rowSpacing: 12
 
-                Pane {
-                    objectName: "currentTimerCard"
-                    visible: vm.hasCurrentTimer
+                ColumnLayout {
+                    objectName: "liveColumn"
                     Layout.fillWidth: true
-                    Material.elevation: 1
-                    Material.background: Theme.surface
-                    padding: 20
-                    ColumnLayout {
-                        width: parent.width
-                        Label {
-                            objectName: "currentTitle"
-                            text: vm.currentTitle
-                            font.pixelSize: 28
-                            wrapMode: Text.Wrap
-                            Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    Layout.alignment: Qt.AlignTop
+                    spacing: 12
+
+                    Pane {
+                        objectName: "currentTimerCard"
+                        visible: vm.hasCurrentTimer
+                        Layout.fillWidth: true
+                        Material.elevation: 1
+                        Material.background: Theme.surface
+                        padding: 14
+                        ColumnLayout {
+                            width: parent.width
+                            spacing: 2
+                            Label {
+                                objectName: "currentTitle"
+                                text: vm.currentTitle
+                                font.pixelSize: 24
+                                wrapMode: Text.Wrap
+                                maximumLineCount: 2
+                                elide: Text.ElideRight
+                                Layout.fillWidth: true
+                            }
+                            Label {
+                                objectName: "currentSpeaker"
+                                text: vm.currentSpeaker
+                                visible: text !== ""
+                                font.pixelSize: 16
+                                color: Theme.lightGrey
+                                elide: Text.ElideRight
+                                Layout.fillWidth: true
+                            }
+                            // The notes of the timer, for the operator's eyes only.
+                            Label {
+                                objectName: "currentNotes"
+                                text: vm.currentNotes
+                                visible: text !== ""
+                                font.pixelSize: 14
+                                font.italic: true
+                                color: Theme.lightGrey
+                                wrapMode: Text.Wrap
+                                maximumLineCount: 3
+                                elide: Text.ElideRight
+                                Layout.fillWidth: true
+                                Layout.topMargin: 4
+                                Accessible.name: "Notes : " + text
+                            }
                         }
-                        Label {
-                            objectName: "currentSpeaker"
-                            text: vm.currentSpeaker
-                            visible: text !== ""
-                            font.pixelSize: 18
-                            color: Theme.lightGrey
-                            Layout.fillWidth: true
-                        }
+                    }
+
+                    TransportControls {
+                        objectName: "transportControls"
+                        Layout.fillWidth: true
                     }
                 }
 
-                TransportControls {
-                    objectName: "transportControls"
+                ColumnLayout {
+                    objectName: "sideColumn"
                     Layout.fillWidth: true
-                }
+                    Layout.preferredWidth: 1
+                    Layout.alignment: Qt.AlignTop
+                    spacing: 12
 
-                ShowProgressBarLive {
-                    objectName: "showProgress"
-                    Layout.fillWidth: true
-                }
+                    MessageControls {
+                        objectName: "messageControls"
+                        Layout.fillWidth: true
+                    }
 
-                MessageControls {
-                    objectName: "messageControls"
-                    Layout.fillWidth: true
-                }
+                    AdvancedControls {
+                        objectName: "advancedControls"
+                        Layout.fillWidth: true
+                    }
 
-                AdvancedControls {
-                    objectName: "advancedControls"
-                    Layout.fillWidth: true
+                    ShowProgressBarLive {
+                        objectName: "showProgress"
+                        Layout.fillWidth: true
+                    }
                 }
             }
         }
+    }
     }
 
     TimerEditorDialog {

@@ -6,6 +6,7 @@
 #include "providers/server_status.h"
 #include "services/log.h"
 #include "services/server/chronel_server.h"
+#include "services/storage/storage_service.h"
 #include "ui/widgets/auto_start_service.h"
 #include "ui/widgets/timer_editor_view_model.h"
 #include "ui/widgets/view_model_support.h"
@@ -23,6 +24,33 @@ ControllerPageViewModel::ControllerPageViewModel(QObject *parent)
             &ControllerPageViewModel::_onState);
     connect(&_container.serverStatusProvider(), &providers::ServerStatus::runningChanged, this,
             &ControllerPageViewModel::serverRunningChanged);
+    // The engine has read both show files by now.
+    const services::StorageService &storage = _container.storageServiceProvider();
+    QStringList warnings;
+    if (const auto &unread = storage.unreadTimersFile()) {
+        warnings << QStringLiteral("Le fichier des timers %1 n'a pas pu être lu (%2). La liste repart vide ; "
+                                   "le fichier n'est pas effacé, il est mis de côté sous %3")
+                        .arg(unread->path, unread->reason, unread->keptPath);
+    }
+    if (const auto &unread = storage.unreadSettingsFile()) {
+        warnings << QStringLiteral(
+                        "Les paramètres du spectacle %1 n'ont pas pu être lus (%2). Les réglages par "
+                        "défaut s'appliquent ; le fichier n'est pas effacé, il est mis de côté sous %3")
+                        .arg(unread->path, unread->reason, unread->keptPath);
+    }
+    _loadWarning = warnings.join(QLatin1Char('\n'));
+}
+
+void ControllerPageViewModel::dismissLoadWarning() {
+    if (!_loadWarning.isEmpty()) {
+        _loadWarning.clear();
+        emit loadWarningChanged();
+    }
+}
+
+QString ControllerPageViewModel::currentNotes() const {
+    const models::Chronel *current = _state->currentTimer();
+    return current != nullptr ? QString::fromStdString(current->notes) : QString();
 }
 
 void ControllerPageViewModel::_onState(const models::RoomStatePtr &state) {
@@ -62,8 +90,7 @@ QString ControllerPageViewModel::serverStatusText() const {
 }
 
 QString ControllerPageViewModel::clearConfirmText() const {
-    return QStringLiteral(
-               "Êtes-vous sûr de vouloir supprimer tous les %1 timers ?\n\nCette action est irréversible.")
+    return QStringLiteral("Êtes-vous sûr de vouloir supprimer tous les %1 timers ?\n\nCtrl+Z les rétablit.")
         .arg(timerCount());
 }
 

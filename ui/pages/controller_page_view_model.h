@@ -29,6 +29,10 @@ class ControllerPageViewModel : public QObject {
     Q_PROPERTY(bool serverRunning READ serverRunning NOTIFY serverRunningChanged)
     Q_PROPERTY(QString serverStatusText READ serverStatusText NOTIFY serverRunningChanged)
     Q_PROPERTY(QString clearConfirmText READ clearConfirmText NOTIFY stateChanged)
+    Q_PROPERTY(QString currentNotes READ currentNotes NOTIFY stateChanged)
+    // The show files that could not be read at launch, and where each is kept; empty when both
+    // were read (or the operator dismissed the banner).
+    Q_PROPERTY(QString loadWarning READ loadWarning NOTIFY loadWarningChanged)
 public:
     static constexpr int playStartDelayMs = 100;
     static constexpr int clearedMessageMs = 2000;
@@ -45,6 +49,9 @@ public:
     [[nodiscard]] bool serverRunning() const;
     [[nodiscard]] QString serverStatusText() const;
     [[nodiscard]] QString clearConfirmText() const;
+    [[nodiscard]] QString currentNotes() const;
+    [[nodiscard]] QString loadWarning() const { return _loadWarning; }
+    Q_INVOKABLE void dismissLoadWarning();
 
     // "Voulez-vous vraiment supprimer "<title>" ?"
     Q_INVOKABLE static QString deleteConfirmText(const QString &title);
@@ -67,6 +74,7 @@ public:
 signals:
     void stateChanged();
     void serverRunningChanged();
+    void loadWarningChanged();
     // A transient bar at the bottom of the window; kind is "success", "warning" or "error".
     void message(const QString &text, const QString &kind, int durationMs);
 
@@ -78,6 +86,7 @@ private:
     models::RoomStatePtr _state;
     RunningOrderModel _runningOrder;
     bool _autoStartRequested = false;
+    QString _loadWarning;
 };
 
 } // namespace chronel::ui

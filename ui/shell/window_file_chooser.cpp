@@ -51,12 +51,17 @@ private:
     Answer _answer;
 };
 
-QUrl documentsFolder() {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return !folder.isEmpty() && QDir(folder).exists() ? QUrl::fromLocalFile(folder) : QUrl();
-}
-
 } // namespace
+
+QString WindowFileChooser::startFolder(StartFolder folder) {
+    const QString path =
+        QStandardPaths::writableLocation(folder == StartFolder::pictures ? QStandardPaths::PicturesLocation
+                                                                         : QStandardPaths::DocumentsLocation);
+    if (!path.isEmpty() && QDir().mkpath(path)) {
+        return path;
+    }
+    return QDir::homePath();
+}
 
 WindowFileChooser::WindowFileChooser(QQmlEngine &engine, QQuickWindow &window)
     : _engine(&engine), _window(&window) {}
@@ -75,42 +80,41 @@ QStringList WindowFileChooser::nameFilters(const QStringList &extensions) {
 
 void WindowFileChooser::chooseSavePath(const QString &title, const QString &suggestedName,
                                        const QStringList &extensions, PathChosen done) {
-    _open(true, title, suggestedName, extensions, std::move(done));
+    _open(true, title, suggestedName, extensions, StartFolder::documents, std::move(done));
 }
 
-void WindowFileChooser::chooseOpenFile(const QString &title, const QStringList &extensions,
-                                       FilesChosen done) {
-    _open(false, title, {}, extensions, [done = std::move(done)](std::optional<QString> path) {
+void WindowFileChooser::chooseOpenFile(const QString &title, const QStringList &extensions, FilesChosen done,
+                                       StartFolder folder) {
+    _open(false, title, {}, extensions, folder, [done = std::move(done)](std::optional<QString> path) {
         done(path ? std::optional<QStringList>(QStringList{*path}) : std::nullopt);
     });
 }
 
 void WindowFileChooser::_open(bool save, const QString &title, const QString &suggestedName,
-                              const QStringList &extensions, Answer answer) {
+                              const QStringList &extensions, StartFolder start, Answer answer) {
     if (!_engine || !_window || !_window->contentItem()) {
         answer(std::nullopt);
         return;
     }
     QQmlComponent component(_engine.data());
     component.setData("import QtQuick.Dialogs\nFileDialog {}\n", QUrl());
-    const QUrl folder = documentsFolder();
+    const QString folder = startFolder(start);
     QVariantMap properties{
         {QStringLiteral("objectName"), QStringLiteral("fileDialog")},
         {QStringLiteral("title"), title},
         {QStringLiteral("fileMode"), save ? saveFileMode : openFileMode},
         {QStringLiteral("nameFilters"), nameFilters(extensions)},
         {QStringLiteral("parentWindow"), QVariant::fromValue<QWindow *>(_window.data())},
+        {QStringLiteral("currentFolder"), QUrl::fromLocalFile(folder)},
+        {QStringLiteral("acceptLabel"), save ? QStringLiteral("Enregistrer") : QStringLiteral("Ouvrir")},
+        {QStringLiteral("rejectLabel"), QStringLiteral("Annuler")},
     };
-    if (!folder.isEmpty()) {
-        properties.insert(QStringLiteral("currentFolder"), folder);
-    }
     if (save && !extensions.isEmpty()) {
         properties.insert(QStringLiteral("defaultSuffix"), extensions.first());
     }
     if (save && !suggestedName.isEmpty()) {
-        const QString base = folder.isEmpty() ? QDir::homePath() : folder.toLocalFile();
         properties.insert(QStringLiteral("selectedFile"),
-                          QUrl::fromLocalFile(QDir(base).filePath(suggestedName)));
+                          QUrl::fromLocalFile(QDir(folder).filePath(suggestedName)));
     }
     QObject *dialog = component.createWithInitialProperties(properties, _engine->rootContext());
     if (dialog == nullptr) {

@@ -17,6 +17,9 @@ QColor Theme::messageColor(const QString &kind) {
     if (kind == QLatin1String("warning")) {
         return palette::orange;
     }
+    if (kind == QLatin1String("info")) {
+        return palette::notice;
+    }
     return palette::red;
 }
 

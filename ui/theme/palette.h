@@ -21,6 +21,7 @@ inline const QColor lightGrey{0xBD, 0xBD, 0xBD};
 inline const QColor track{0xE0, 0xE0, 0xE0}; // a progress bar's empty part
 inline const QColor text{0xFF, 0xFF, 0xFF};
 inline const QColor divider{0xFF, 0xFF, 0xFF, 0x1F};
+inline const QColor notice{0x37, 0x47, 0x4F}; // the message bar of a notice that offers an action
 } // namespace palette
 
 class Theme : public QObject {
@@ -58,7 +59,8 @@ public:
 
     // A colour at the given opacity (0 to 1), for tints such as the current row's blue at 20 %.
     Q_INVOKABLE static QColor withAlpha(const QColor &color, double opacity);
-    // The message bar's background: "success" green, "warning" orange, anything else red.
+    // The message bar's background: "success" green, "warning" orange, "info" blue-grey, anything
+    // else red.
     Q_INVOKABLE static QColor messageColor(const QString &kind);
 };
 

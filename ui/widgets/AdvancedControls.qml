@@ -9,7 +9,7 @@ Pane {
     id: panel
     Material.background: Theme.surface
     Material.elevation: 1
-    padding: 20
+    padding: 8
 
     property alias viewModel: vm
 
@@ -17,13 +17,24 @@ Pane {
         id: vm
     }
 
+    Shortcut {
+        objectName: "blackoutShortcut"
+        sequence: "B"
+        context: Qt.WindowShortcut
+        enabled: KeyboardShortcuts.allowedWithFocusOn(panel.Window.window ? panel.Window.window.activeFocusItem : null)
+        onActivated: vm.setBlackout(!vm.blackout)
+    }
+
     ColumnLayout {
         width: parent.width
         spacing: 0
 
+        // The heading gives way to the switches in a narrow column.
         RowLayout {
+            visible: panel.availableWidth >= 400
             spacing: 8
-            Layout.bottomMargin: 16
+            Layout.leftMargin: 8
+            Layout.bottomMargin: 4
             Icon {
                 name: "settings"
                 color: Theme.primary

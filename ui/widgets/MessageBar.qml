@@ -1,17 +1,24 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
 import Chronel.Ui
 
 // The window's transient message: green for success, orange for a warning or a cancellation, red
-// for an error. It stands above any open dialog, and a new message replaces the one shown.
+// for an error, blue-grey for a notice. It stands above any open dialog, and a new message
+// replaces the one shown. A notice may carry one action ("Annuler"): its button calls actionHandler.
 Popup {
     id: bar
     property string kind: "success"
     property alias text: label.text
+    property string actionText: ""
+    property var actionHandler: null
 
-    function show(message, messageKind, durationMs) {
+    function show(message, messageKind, durationMs, action, handler) {
         label.text = message
         kind = messageKind
+        actionText = action ? action : ""
+        actionHandler = handler ? handler : null
         hideTimer.interval = durationMs > 0 ? durationMs : 4000
         hideTimer.restart()
         open()
@@ -35,14 +42,34 @@ Popup {
         color: Theme.messageColor(bar.kind)
     }
 
-    contentItem: Label {
-        id: label
-        objectName: "messageBarText"
-        wrapMode: Text.Wrap
-        color: "white"
-        font.pixelSize: 15
-        Accessible.role: Accessible.AlertMessage
-        Accessible.name: text
+    contentItem: RowLayout {
+        spacing: 16
+        Label {
+            id: label
+            objectName: "messageBarText"
+            wrapMode: Text.Wrap
+            color: "white"
+            font.pixelSize: 15
+            Layout.fillWidth: true
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
+        }
+        Button {
+            objectName: "messageBarAction"
+            visible: bar.actionText !== ""
+            text: bar.actionText
+            flat: true
+            Material.foreground: Theme.primary
+            font.bold: true
+            Accessible.name: text
+            Accessible.onPressAction: clicked()
+            onClicked: {
+                const handler = bar.actionHandler
+                bar.close()
+                if (handler)
+                    handler()
+            }
+        }
     }
 
     Timer {

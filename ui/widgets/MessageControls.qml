@@ -8,7 +8,7 @@ import Chronel.Ui
 // While a message is on the displays the card turns red and carries the "AFFICHÉ" badge.
 Pane {
     id: panel
-    padding: 20
+    padding: 14
 
     property alias viewModel: vm
 
@@ -22,6 +22,14 @@ Pane {
         }
     }
 
+    Shortcut {
+        objectName: "messageShortcut"
+        sequence: "M"
+        context: Qt.WindowShortcut
+        enabled: KeyboardShortcuts.allowedWithFocusOn(panel.Window.window ? panel.Window.window.activeFocusItem : null)
+        onActivated: vm.toggleShown()
+    }
+
     background: Rectangle {
         objectName: "messageCard"
         radius: 8
@@ -32,7 +40,7 @@ Pane {
 
     ColumnLayout {
         width: parent.width
-        spacing: 16
+        spacing: 8
 
         RowLayout {
             Layout.fillWidth: true
@@ -51,6 +59,7 @@ Pane {
                 font.bold: vm.messageShown
                 font.pixelSize: 18
                 Layout.fillWidth: true
+                elide: Text.ElideRight
             }
             Label {
                 objectName: "shownBadge"
@@ -95,10 +104,16 @@ Pane {
             }
         }
 
-        RowLayout {
+        // Chips and buttons wrap onto a second line in a narrow column.
+        Flow {
+            Layout.fillWidth: true
             spacing: 8
             Label {
+                // The chips carry their colour and their name: the label gives way in a narrow column.
+                visible: panel.availableWidth >= 340
                 text: "Couleur: "
+                height: 32
+                verticalAlignment: Text.AlignVCenter
             }
             Repeater {
                 model: vm.colorChoices
@@ -113,12 +128,16 @@ Pane {
             }
         }
 
-        RowLayout {
+        Flow {
+            Layout.fillWidth: true
             spacing: 8
             IconTextButton {
                 objectName: "showMessageButton"
+                leftPadding: 12
+                rightPadding: 12
                 text: "Afficher"
-                iconName: "visibility"
+                // Text alone in a narrow column, so that the three stay on one line.
+                iconName: panel.availableWidth >= 340 ? "visibility" : ""
                 busy: vm.busy
                 enabled: !vm.busy
                 highlighted: vm.messageShown
@@ -127,16 +146,22 @@ Pane {
             }
             IconTextButton {
                 objectName: "hideMessageButton"
+                leftPadding: 12
+                rightPadding: 12
                 text: "Masquer"
-                iconName: "visibility_off"
+                // Text alone in a narrow column, so that the three stay on one line.
+                iconName: panel.availableWidth >= 340 ? "visibility_off" : ""
                 busy: vm.busy
                 enabled: !vm.busy
                 onClicked: vm.hide()
             }
             IconTextButton {
                 objectName: "flashMessageButton"
+                leftPadding: 12
+                rightPadding: 12
                 text: "Flash"
-                iconName: "bolt"
+                // Text alone in a narrow column, so that the three stay on one line.
+                iconName: panel.availableWidth >= 340 ? "bolt" : ""
                 busy: vm.busy
                 enabled: !vm.busy
                 onClicked: vm.flash()

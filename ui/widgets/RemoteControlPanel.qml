@@ -202,6 +202,29 @@ Pane {
                 onCopy: vm.copyOscExample(index)
             }
         }
+
+        SectionTitle { text: "Commandes refusées (10 dernières)" }
+        Label {
+            objectName: "noRefusal"
+            visible: vm.refusals.length === 0
+            text: "Aucune commande refusée"
+            color: Theme.grey
+        }
+        Repeater {
+            model: vm.refusals
+            Label {
+                required property string modelData
+                required property int index
+                objectName: "refusal_" + index
+                text: modelData
+                color: Theme.orange
+                font.family: "monospace"
+                font.pixelSize: 12
+                wrapMode: Text.WrapAnywhere
+                Layout.fillWidth: true
+                Accessible.name: "Commande refusée : " + modelData
+            }
+        }
     }
 
     ConfirmDialog {

@@ -42,6 +42,7 @@ Pane {
             Label {
                 text: "Serveur Web"
                 font.pixelSize: 18
+                elide: Text.ElideRight
                 Layout.fillWidth: true
             }
             Switch {
@@ -90,10 +91,24 @@ Pane {
             }
         }
 
+        // While the server runs: the address and port the displays open, as really bound.
+        Label {
+            objectName: "viewerAddress"
+            visible: vm.viewerAddress !== ""
+            text: "Adresse des écrans : " + vm.viewerAddress
+            font.bold: true
+            color: Theme.green
+            wrapMode: Text.WrapAnywhere
+            Layout.fillWidth: true
+            Accessible.name: text
+        }
+
         TextField {
             id: portField
             objectName: "portField"
             text: vm.portText
+            // The port in use while the server runs; it is changed once the server is stopped.
+            readOnly: vm.running
             onTextEdited: vm.portText = text
             inputMethodHints: Qt.ImhDigitsOnly
             Layout.fillWidth: true

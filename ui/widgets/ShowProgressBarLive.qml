@@ -10,7 +10,7 @@ Pane {
     visible: vm.visible
     Material.background: Theme.surface
     Material.elevation: 1
-    padding: 20
+    padding: 12
 
     property alias viewModel: vm
 
@@ -20,7 +20,7 @@ Pane {
 
     ColumnLayout {
         width: parent.width
-        spacing: 8
+        spacing: 6
 
         RowLayout {
             Layout.fillWidth: true
@@ -28,6 +28,7 @@ Pane {
                 text: "Progression du show"
                 font.pixelSize: 16
                 font.bold: true
+                elide: Text.ElideRight
                 Layout.fillWidth: true
             }
             Label {
@@ -42,7 +43,7 @@ Pane {
         Rectangle {
             objectName: "progressTrack"
             Layout.fillWidth: true
-            Layout.preferredHeight: 24
+            Layout.preferredHeight: 18
             radius: 8
             color: Theme.track
             clip: true

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Chronel.Ui
 
 // A row with an icon, a title, a subtitle and a switch; a tap anywhere on the row turns the switch.
+// In a narrow row the subtitle moves into the row's tooltip.
 ItemDelegate {
     id: row
     property string title
@@ -14,8 +15,11 @@ ItemDelegate {
     property alias toggle: toggle
     signal switched(bool value)
 
-    padding: 8
+    padding: 6
     Accessible.ignored: true
+    ToolTip.text: subtitle
+    ToolTip.visible: hovered && subtitle !== "" && width < 420
+    ToolTip.delay: 500
     onClicked: row.switched(!row.on)
 
     contentItem: RowLayout {
@@ -33,9 +37,11 @@ ItemDelegate {
             Label {
                 text: row.title
                 font.pixelSize: 16
+                wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
             Label {
+                visible: row.subtitle !== "" && row.width >= 420
                 text: row.subtitle
                 font.pixelSize: 13
                 color: Theme.lightGrey

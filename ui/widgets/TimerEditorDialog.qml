@@ -11,6 +11,63 @@ Dialog {
     signal saved(var editor)
     property alias editor: vm
 
+    // The warnings: when the displays turn orange, then red. Empty: the defaults.
+    component ThresholdField: TextField {
+        id: field
+        property string label
+        validator: RegularExpressionValidator { regularExpression: /[0-9]*/ }
+        inputMethodHints: Qt.ImhDigitsOnly
+        Layout.fillWidth: true
+        Layout.preferredWidth: 1
+        leftPadding: 12
+        Accessible.name: label
+        background: OutlinedFieldFrame {
+            label: field.label
+            focused: field.activeFocus
+            labelBackground: dialog.Material.dialogColor
+        }
+    }
+    component ThresholdRow: RowLayout {
+        id: thresholdRow
+        property string name
+        property color tint
+        property string minutesName
+        property string secondsName
+        property string minutesText
+        property string secondsText
+        signal minutesEdited(string text)
+        signal secondsEdited(string text)
+        Layout.fillWidth: true
+        Layout.topMargin: 12
+        spacing: 16
+        Rectangle {
+            width: 12
+            height: 12
+            radius: 6
+            color: thresholdRow.tint
+        }
+        Label {
+            text: thresholdRow.name
+            Layout.preferredWidth: 110
+        }
+        ThresholdField {
+            objectName: thresholdRow.minutesName
+            label: "Minutes"
+            placeholderText: "auto"
+            text: thresholdRow.minutesText
+            onTextEdited: thresholdRow.minutesEdited(text)
+            Accessible.name: thresholdRow.name + ", minutes"
+        }
+        ThresholdField {
+            objectName: thresholdRow.secondsName
+            label: "Secondes"
+            placeholderText: "auto"
+            text: thresholdRow.secondsText
+            onTextEdited: thresholdRow.secondsEdited(text)
+            Accessible.name: thresholdRow.name + ", secondes"
+        }
+    }
+
     function openNew() {
         vm.openNew()
         open()
@@ -137,6 +194,50 @@ Dialog {
                         onClicked: vm.applyPreset(modelData.durationMs)
                     }
                 }
+            }
+            Label {
+                text: "Avertissements (vides : 20 % et 5 % de la durée)"
+                color: Theme.lightGrey
+                font.pixelSize: 12
+                Layout.topMargin: 16
+            }
+            ThresholdRow {
+                id: yellowRow
+                objectName: "yellowRow"
+                name: "Orange"
+                tint: Theme.orange
+                minutesName: "yellowMinutesField"
+                secondsName: "yellowSecondsField"
+                minutesText: vm.yellowMinutes
+                secondsText: vm.yellowSeconds
+                onMinutesEdited: text => vm.yellowMinutes = text
+                onSecondsEdited: text => vm.yellowSeconds = text
+            }
+            Label {
+                objectName: "yellowDefault"
+                text: vm.yellowDefaultText
+                color: Theme.grey
+                font.pixelSize: 11
+                Layout.leftMargin: 138
+            }
+            ThresholdRow {
+                id: redRow
+                objectName: "redRow"
+                name: "Rouge"
+                tint: Theme.red
+                minutesName: "redMinutesField"
+                secondsName: "redSecondsField"
+                minutesText: vm.redMinutes
+                secondsText: vm.redSeconds
+                onMinutesEdited: text => vm.redMinutes = text
+                onSecondsEdited: text => vm.redSeconds = text
+            }
+            Label {
+                objectName: "redDefault"
+                text: vm.redDefaultText
+                color: Theme.grey
+                font.pixelSize: 11
+                Layout.leftMargin: 138
             }
             TextArea {
                 id: notesField

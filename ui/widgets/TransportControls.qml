@@ -5,12 +5,13 @@ import QtQuick.Layouts
 import Chronel.Ui
 
 // The countdown of the current timer, the transport buttons and the six time buttons, with the
-// live operator's keys: space starts or pauses, the arrows go to the next and previous timer.
+// live operator's keys: space starts or pauses, the arrows go to the next and previous timer, + and
+// − add or take one minute.
 Pane {
     id: panel
     Material.background: Theme.surface
     Material.elevation: 1
-    padding: 20
+    padding: 16
 
     property alias viewModel: vm
     readonly property bool shortcutsEnabled: vm.hasCurrentTimer
@@ -24,11 +25,11 @@ Pane {
     component TransportButton: RoundButton {
         id: button
         property string iconName
-        property real iconSize: 32
+        property real iconSize: 28
         property string tip
         property color fill: Theme.primary
 
-        padding: 12
+        padding: 10
         Material.background: fill
         Material.elevation: 2
         ToolTip.text: tip
@@ -76,6 +77,20 @@ Pane {
         onActivated: vm.next()
     }
     Shortcut {
+        objectName: "addMinuteShortcut"
+        sequence: "+"
+        context: Qt.WindowShortcut
+        enabled: panel.shortcutsEnabled && vm.adjustmentsEnabled
+        onActivated: vm.addTime(60000)
+    }
+    Shortcut {
+        objectName: "takeMinuteShortcut"
+        sequence: "-"
+        context: Qt.WindowShortcut
+        enabled: panel.shortcutsEnabled && vm.adjustmentsEnabled
+        onActivated: vm.subtractTime(60000)
+    }
+    Shortcut {
         objectName: "previousShortcut"
         sequence: "Left"
         context: Qt.WindowShortcut
@@ -85,15 +100,17 @@ Pane {
 
     ColumnLayout {
         width: parent.width
-        spacing: 24
+        spacing: 14
 
         LiveTimerDisplay {
             Layout.fillWidth: true
+            // As large as the column lets six monospace digits be: 96 pixels from a wide column.
+            font.pixelSize: Math.max(48, Math.min(96, Math.floor(panel.availableWidth / 4.2)))
         }
 
         Row {
             Layout.alignment: Qt.AlignHCenter
-            spacing: 16
+            spacing: 12
             TransportButton {
                 objectName: "previousButton"
                 anchors.verticalCenter: parent.verticalCenter
@@ -106,8 +123,8 @@ Pane {
                 objectName: "playPauseButton"
                 anchors.verticalCenter: parent.verticalCenter
                 iconName: vm.playPauseIcon
-                iconSize: 48
-                padding: 24
+                iconSize: 40
+                padding: 16
                 fill: vm.playPauseColor
                 tip: vm.playPauseTip
                 enabled: vm.hasCurrentTimer
@@ -131,50 +148,53 @@ Pane {
             }
         }
 
-        Row {
+        // The six time buttons on one line when the column is wide, three and three otherwise.
+        GridLayout {
             Layout.alignment: Qt.AlignHCenter
-            spacing: 16
-            Row {
-                spacing: 8
-                AdjustButton {
-                    objectName: "minus1mButton"
-                    text: "-1m"
-                    enabled: vm.adjustmentsEnabled
-                    onClicked: vm.subtractTime(60000)
-                }
-                AdjustButton {
-                    objectName: "minus10sButton"
-                    text: "-10s"
-                    enabled: vm.adjustmentsEnabled
-                    onClicked: vm.subtractTime(10000)
-                }
-                AdjustButton {
-                    objectName: "minus1sButton"
-                    text: "-1s"
-                    enabled: vm.adjustmentsEnabled
-                    onClicked: vm.subtractTime(1000)
-                }
+            columns: panel.availableWidth >= 440 ? 6 : 3
+            columnSpacing: 8
+            rowSpacing: 8
+            AdjustButton {
+                objectName: "minus1mButton"
+                text: "-1m"
+                ToolTip.text: "Retirer une minute (-)"
+                ToolTip.visible: hovered
+                ToolTip.delay: 500
+                enabled: vm.adjustmentsEnabled
+                onClicked: vm.subtractTime(60000)
             }
-            Row {
-                spacing: 8
-                AdjustButton {
-                    objectName: "plus1sButton"
-                    text: "+1s"
-                    enabled: vm.adjustmentsEnabled
-                    onClicked: vm.addTime(1000)
-                }
-                AdjustButton {
-                    objectName: "plus10sButton"
-                    text: "+10s"
-                    enabled: vm.adjustmentsEnabled
-                    onClicked: vm.addTime(10000)
-                }
-                AdjustButton {
-                    objectName: "plus1mButton"
-                    text: "+1m"
-                    enabled: vm.adjustmentsEnabled
-                    onClicked: vm.addTime(60000)
-                }
+            AdjustButton {
+                objectName: "minus10sButton"
+                text: "-10s"
+                enabled: vm.adjustmentsEnabled
+                onClicked: vm.subtractTime(10000)
+            }
+            AdjustButton {
+                objectName: "minus1sButton"
+                text: "-1s"
+                enabled: vm.adjustmentsEnabled
+                onClicked: vm.subtractTime(1000)
+            }
+            AdjustButton {
+                objectName: "plus1sButton"
+                text: "+1s"
+                enabled: vm.adjustmentsEnabled
+                onClicked: vm.addTime(1000)
+            }
+            AdjustButton {
+                objectName: "plus10sButton"
+                text: "+10s"
+                enabled: vm.adjustmentsEnabled
+                onClicked: vm.addTime(10000)
+            }
+            AdjustButton {
+                objectName: "plus1mButton"
+                text: "+1m"
+                ToolTip.text: "Ajouter une minute (+)"
+                ToolTip.visible: hovered
+                ToolTip.delay: 500
+                enabled: vm.adjustmentsEnabled
+                onClicked: vm.addTime(60000)
             }
         }
     }

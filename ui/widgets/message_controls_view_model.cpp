@@ -138,6 +138,14 @@ void MessageControlsViewModel::hide() {
     _busyTimer.start(hideBusyMs);
 }
 
+void MessageControlsViewModel::toggleShown() {
+    if (_messageShown) {
+        hide();
+    } else {
+        show();
+    }
+}
+
 void MessageControlsViewModel::flash() {
     logLine("⚡ Bouton FLASH cliqué");
     if (_text.isEmpty() || _busy) {

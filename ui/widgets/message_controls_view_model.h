@@ -64,6 +64,8 @@ public:
     Q_INVOKABLE void hide();
     // "Flash": shows the text as "Afficher" does, then flashes it. Nothing with an empty text.
     Q_INVOKABLE void flash();
+    // The M key: hides the message on the displays, or shows the text as "Afficher" does.
+    Q_INVOKABLE void toggleShown();
 
 signals:
     void textChanged();

@@ -4,6 +4,7 @@
 #include "providers/container.h"
 #include "providers/osc_control_provider.h"
 #include "providers/remote_control_settings.h"
+#include "providers/remote_refusal_log.h"
 #include "providers/server_provider.h"
 #include "providers/server_status.h"
 #include "services/network/network_interface_service.h"
@@ -15,6 +16,8 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+
+#include <QDateTime>
 
 namespace chronel::ui {
 
@@ -58,6 +61,8 @@ RemoteControlViewModel::RemoteControlViewModel(QObject *parent)
         emit statusChanged();
         emit examplesChanged();
     });
+    connect(&_container.remoteRefusalLogProvider(), &providers::RemoteRefusalLog::changed, this,
+            &RemoteControlViewModel::refusalsChanged);
     connect(&_container.remoteTokenProvider(), &services::RemoteTokenStore::tokenChanged, this, [this] {
         emit tokenChanged();
         emit examplesChanged();
@@ -229,6 +234,16 @@ void RemoteControlViewModel::_copy(const QString &text, const QString &done) {
         clipboard->setText(text);
         emit message(done, QStringLiteral("success"), 2000);
     }
+}
+
+QStringList RemoteControlViewModel::refusals() const {
+    QStringList lines;
+    for (const providers::RemoteRefusalLog::Entry &entry : _container.remoteRefusalLogProvider().entries()) {
+        const QString time =
+            QDateTime::fromMSecsSinceEpoch(entry.atMs).toLocalTime().toString(QStringLiteral("HH:mm:ss"));
+        lines << QStringList{time, entry.transport, entry.sender, entry.reason}.join(QStringLiteral(" · "));
+    }
+    return lines;
 }
 
 } // namespace chronel::ui

@@ -29,6 +29,8 @@ class RemoteControlViewModel : public QObject {
     Q_PROPERTY(QStringList httpExamples READ httpExamples NOTIFY examplesChanged)
     Q_PROPERTY(QStringList oscTargets READ oscTargets NOTIFY examplesChanged)
     Q_PROPERTY(QStringList oscExamples READ oscExamples NOTIFY examplesChanged)
+    // The last refused remote commands, newest first: "21:04:05 · HTTP · 192.168.1.30 · 401 invalid token".
+    Q_PROPERTY(QStringList refusals READ refusals NOTIFY refusalsChanged)
 public:
     explicit RemoteControlViewModel(QObject *parent = nullptr);
 
@@ -61,11 +63,14 @@ public:
     // The old token stops working before this returns.
     Q_INVOKABLE void regenerateToken();
 
+    [[nodiscard]] QStringList refusals() const;
+
 signals:
     void settingsChanged();
     void statusChanged();
     void tokenChanged();
     void examplesChanged();
+    void refusalsChanged();
     void message(const QString &text, const QString &kind, int durationMs);
 
 private:

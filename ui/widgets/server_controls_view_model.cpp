@@ -16,9 +16,18 @@
 namespace chronel::ui {
 
 ServerControlsViewModel::ServerControlsViewModel(QObject *parent)
-    : QObject(parent), _container(programContainer()) {
+    : QObject(parent), _container(programContainer()),
+      _portText(QString::number(providers::ServerNotifier::rememberedPort(_container))) {
     connect(&_container.serverStatusProvider(), &providers::ServerStatus::runningChanged, this,
-            &ServerControlsViewModel::changed);
+            [this](bool isRunning) {
+                // The field shows the port really bound (the next free one when the asked one
+                // was taken), which is also the one the next start tries.
+                const services::ChronelServer &server = _container.serverProvider().state();
+                if (isRunning && server.isRunning()) {
+                    setPortText(QString::number(server.port()));
+                }
+                emit changed();
+            });
     connect(&_container.appSettingsProvider(), &providers::AppSettingsNotifier::stateChanged, this,
             &ServerControlsViewModel::changed);
     loadNetwork(services::systemInterfaces);
@@ -112,6 +121,10 @@ QString ServerControlsViewModel::shareUrl(const QString &address, bool running, 
 QString ServerControlsViewModel::shareUrl() const {
     const QString address = _selectedInterface.isEmpty() ? _localIp : _selectedInterface;
     return shareUrl(address, running(), _container.serverProvider().state().port(), _portText);
+}
+
+QString ServerControlsViewModel::viewerAddress() const {
+    return running() ? shareUrl() + QStringLiteral("/viewer") : QString();
 }
 
 void ServerControlsViewModel::setAutoStart(bool value) {

@@ -19,7 +19,8 @@ class Container;
 namespace chronel::ui {
 
 // The viewer server's panel: its state, the automatic start at launch, the port to start on, the
-// address to announce, start and stop, and the address the share dialog shows.
+// address to announce, start and stop, and the address the share dialog shows. The port field
+// opens on the port the server last bound and, once a server runs, shows the port it really bound.
 class ServerControlsViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -36,6 +37,8 @@ class ServerControlsViewModel : public QObject {
     Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY changed)
     Q_PROPERTY(QString selectedInterface READ selectedInterface NOTIFY changed)
     Q_PROPERTY(QString selectedLine READ selectedLine NOTIFY changed)
+    // While the server runs: "http://<address>:<port really bound>/viewer"; empty otherwise.
+    Q_PROPERTY(QString viewerAddress READ viewerAddress NOTIFY changed)
 public:
     static constexpr int defaultPort = 8080;
     static constexpr int errorMessageMs = 4000;
@@ -67,6 +70,7 @@ public:
     [[nodiscard]] static QString shareUrl(const QString &address, bool running, int listeningPort,
                                           const QString &portText);
     Q_INVOKABLE QString shareUrl() const;
+    [[nodiscard]] QString viewerAddress() const;
 
     Q_INVOKABLE void setAutoStart(bool value);
     // Saves the choice; the server still listens on every interface.
@@ -90,7 +94,7 @@ private:
     void _startFinished(const std::optional<QString> &error);
 
     providers::Container &_container;
-    QString _portText = QString::number(defaultPort);
+    QString _portText;
     bool _isStarting = false;
     QString _localIp = QStringLiteral("127.0.0.1");
     std::vector<services::NetworkInterfaceInfo> _interfaces;

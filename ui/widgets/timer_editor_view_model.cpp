@@ -1,6 +1,7 @@
 #include "ui/widgets/timer_editor_view_model.h"
 
 #include "providers/container.h"
+#include "models/display/time_text.h"
 #include "providers/room_state_provider.h"
 #include "ui/widgets/view_model_support.h"
 
@@ -68,6 +69,7 @@ void TimerEditorViewModel::setMinutes(const QString &minutes) {
     if (minutes != _minutes) {
         _minutes = minutes;
         emit minutesChanged();
+        emit durationFieldsChanged();
     }
 }
 
@@ -75,7 +77,55 @@ void TimerEditorViewModel::setSeconds(const QString &seconds) {
     if (seconds != _seconds) {
         _seconds = seconds;
         emit secondsChanged();
+        emit durationFieldsChanged();
     }
+}
+
+void TimerEditorViewModel::_setField(QString &field, const QString &text) {
+    if (text != field) {
+        field = text;
+        emit thresholdsChanged();
+    }
+}
+
+void TimerEditorViewModel::setYellowMinutes(const QString &text) {
+    _setField(_yellowMinutes, text);
+}
+
+void TimerEditorViewModel::setYellowSeconds(const QString &text) {
+    _setField(_yellowSeconds, text);
+}
+
+void TimerEditorViewModel::setRedMinutes(const QString &text) {
+    _setField(_redMinutes, text);
+}
+
+void TimerEditorViewModel::setRedSeconds(const QString &text) {
+    _setField(_redSeconds, text);
+}
+
+QString TimerEditorViewModel::yellowDefaultText() const {
+    const std::int64_t duration = durationFromFields(_minutes, _seconds);
+    return QStringLiteral("Par défaut : %1 (20 %)")
+        .arg(QString::fromStdString(models::formatDuration(models::defaultWarnYellowMs(duration))));
+}
+
+QString TimerEditorViewModel::redDefaultText() const {
+    const std::int64_t duration = durationFromFields(_minutes, _seconds);
+    return QStringLiteral("Par défaut : %1 (5 %)")
+        .arg(QString::fromStdString(models::formatDuration(models::defaultWarnRedMs(duration))));
+}
+
+void TimerEditorViewModel::_fillThreshold(QString &minutes, QString &seconds,
+                                          std::optional<std::int64_t> ms) {
+    if (!ms) {
+        _setField(minutes, {});
+        _setField(seconds, {});
+        return;
+    }
+    const std::int64_t value = std::max<std::int64_t>(0, *ms);
+    _setField(minutes, QString::number(value / msPerMinute));
+    _setField(seconds, QString::number(value % msPerMinute / msPerSecond));
 }
 
 void TimerEditorViewModel::setNotes(const QString &notes) {
@@ -117,6 +167,8 @@ void TimerEditorViewModel::_fill(std::optional<std::string> editedId, const QStr
 
 void TimerEditorViewModel::openNew() {
     _fill(std::nullopt, {}, {}, 0, {});
+    _fillThreshold(_yellowMinutes, _yellowSeconds, std::nullopt);
+    _fillThreshold(_redMinutes, _redSeconds, std::nullopt);
 }
 
 bool TimerEditorViewModel::openEdit(const QString &timerId) {
@@ -128,6 +180,15 @@ bool TimerEditorViewModel::openEdit(const QString &timerId) {
     const models::Chronel &timer = (*state->timers)[static_cast<std::size_t>(index)];
     _fill(timer.id, QString::fromStdString(timer.title), QString::fromStdString(timer.speaker),
           timer.durationMs, QString::fromStdString(timer.notes));
+    // A warning at its default opens empty, so that it follows a new duration; one set by hand (or
+    // imported) opens with its value.
+    const auto chosen = [](std::int64_t ms, std::int64_t byDefault) {
+        return ms == byDefault ? std::nullopt : std::optional<std::int64_t>(ms);
+    };
+    _fillThreshold(_yellowMinutes, _yellowSeconds,
+                   chosen(timer.warnYellowMs, models::defaultWarnYellowMs(timer.durationMs)));
+    _fillThreshold(_redMinutes, _redSeconds,
+                   chosen(timer.warnRedMs, models::defaultWarnRedMs(timer.durationMs)));
     return true;
 }
 
@@ -149,10 +210,32 @@ bool TimerEditorViewModel::save() {
         emit message(QStringLiteral("La durée doit être supérieure à 0"), error, errorMessageMs);
         return false;
     }
+    const auto threshold = [](const QString &minutes, const QString &seconds) -> std::optional<std::int64_t> {
+        if (minutes.trimmed().isEmpty() && seconds.trimmed().isEmpty()) {
+            return std::nullopt;
+        }
+        return durationFromFields(minutes.trimmed(), seconds.trimmed());
+    };
+    const std::optional<std::int64_t> yellow = threshold(_yellowMinutes, _yellowSeconds);
+    const std::optional<std::int64_t> red = threshold(_redMinutes, _redSeconds);
+    const std::int64_t yellowMs = yellow.value_or(models::defaultWarnYellowMs(durationMs));
+    const std::int64_t redMs = red.value_or(models::defaultWarnRedMs(durationMs));
+    if (yellowMs > durationMs) {
+        emit message(QStringLiteral("L'avertissement orange doit être inférieur ou égal à la durée"), error,
+                     errorMessageMs);
+        return false;
+    }
+    if (redMs > yellowMs) {
+        emit message(QStringLiteral("L'avertissement rouge doit être inférieur ou égal à l'orange"), error,
+                     errorMessageMs);
+        return false;
+    }
     _result = models::Chronel::create({.id = _editedId,
                                        .title = _title.toStdString(),
                                        .speaker = _speaker.toStdString(),
                                        .durationMs = durationMs,
+                                       .warnYellowMs = yellow,
+                                       .warnRedMs = red,
                                        .notes = _notes.toStdString()});
     return true;
 }

@@ -25,6 +25,15 @@ class TimerEditorViewModel : public QObject {
     Q_PROPERTY(QString minutes READ minutes WRITE setMinutes NOTIFY minutesChanged)
     Q_PROPERTY(QString seconds READ seconds WRITE setSeconds NOTIFY secondsChanged)
     Q_PROPERTY(QString notes READ notes WRITE setNotes NOTIFY notesChanged)
+    // The orange and red warnings, minutes and seconds; both fields of one left empty keep the
+    // default (20 % and 5 % of the duration).
+    Q_PROPERTY(QString yellowMinutes READ yellowMinutes WRITE setYellowMinutes NOTIFY thresholdsChanged)
+    Q_PROPERTY(QString yellowSeconds READ yellowSeconds WRITE setYellowSeconds NOTIFY thresholdsChanged)
+    Q_PROPERTY(QString redMinutes READ redMinutes WRITE setRedMinutes NOTIFY thresholdsChanged)
+    Q_PROPERTY(QString redSeconds READ redSeconds WRITE setRedSeconds NOTIFY thresholdsChanged)
+    // "Par défaut : 0:04 (20 %)", from the duration fields as they stand.
+    Q_PROPERTY(QString yellowDefaultText READ yellowDefaultText NOTIFY durationFieldsChanged)
+    Q_PROPERTY(QString redDefaultText READ redDefaultText NOTIFY durationFieldsChanged)
     // [{label, durationMs}] in the order the buttons stand.
     Q_PROPERTY(QVariantList presets READ presets CONSTANT)
 public:
@@ -46,6 +55,16 @@ public:
     void setMinutes(const QString &minutes);
     void setSeconds(const QString &seconds);
     void setNotes(const QString &notes);
+    [[nodiscard]] QString yellowMinutes() const { return _yellowMinutes; }
+    [[nodiscard]] QString yellowSeconds() const { return _yellowSeconds; }
+    [[nodiscard]] QString redMinutes() const { return _redMinutes; }
+    [[nodiscard]] QString redSeconds() const { return _redSeconds; }
+    void setYellowMinutes(const QString &text);
+    void setYellowSeconds(const QString &text);
+    void setRedMinutes(const QString &text);
+    void setRedSeconds(const QString &text);
+    [[nodiscard]] QString yellowDefaultText() const;
+    [[nodiscard]] QString redDefaultText() const;
 
     [[nodiscard]] static QVariantList presets();
 
@@ -70,12 +89,16 @@ signals:
     void minutesChanged();
     void secondsChanged();
     void notesChanged();
+    void thresholdsChanged();
+    void durationFieldsChanged();
     // A transient bar at the bottom of the window; kind is "success", "warning" or "error".
     void message(const QString &text, const QString &kind, int durationMs);
 
 private:
     void _fill(std::optional<std::string> editedId, const QString &title, const QString &speaker,
                std::int64_t durationMs, const QString &notes);
+    void _setField(QString &field, const QString &text);
+    void _fillThreshold(QString &minutes, QString &seconds, std::optional<std::int64_t> ms);
 
     std::optional<std::string> _editedId;
     std::optional<models::Chronel> _result;
@@ -84,6 +107,10 @@ private:
     QString _minutes{QStringLiteral("0")};
     QString _seconds{QStringLiteral("0")};
     QString _notes;
+    QString _yellowMinutes;
+    QString _yellowSeconds;
+    QString _redMinutes;
+    QString _redSeconds;
 };
 
 } // namespace chronel::ui

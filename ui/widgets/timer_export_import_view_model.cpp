@@ -97,6 +97,9 @@ void TimerExportImportViewModel::_importFile(const QString &format, const QStrin
         return;
     }
     std::size_t renamed = 0;
+    // The whole import is one step to undo.
+    _container.roomStateProvider().rememberForUndo(
+        QStringLiteral("Import %1 : %2 timer(s) ajouté(s)").arg(format).arg(timers.size()));
     if (const std::optional<QString> error = _addTimers(timers, renamed)) {
         _showMessage(QStringLiteral("Erreur lors de l'import %1: %2").arg(format, *error), true);
         return;

@@ -203,20 +203,22 @@ void ViewerCustomizationViewModel::_pickFile(Image image) {
     services::FileChooser &chooser = _container.fileChooserProvider();
     // The chooser may answer after the panel is gone; then nothing happens.
     QPointer<ViewerCustomizationViewModel> panel(this);
-    chooser.chooseOpenFile(QString::fromUtf8(texts.pickerTitle), imageExtensions(),
-                           [panel, image](std::optional<QStringList> paths) {
-                               if (panel.isNull()) {
-                                   return;
-                               }
-                               const bool picked = paths.has_value() && !paths->isEmpty();
-                               logLine(QStringLiteral("FilePicker: Résultat = ") +
-                                       (picked ? QStringLiteral("true") : QStringLiteral("false")));
-                               if (!picked) {
-                                   logLine("FilePicker: Annulé par l'utilisateur");
-                                   return;
-                               }
-                               panel->_hostPicked(image, paths->constFirst());
-                           });
+    chooser.chooseOpenFile(
+        QString::fromUtf8(texts.pickerTitle), imageExtensions(),
+        [panel, image](std::optional<QStringList> paths) {
+            if (panel.isNull()) {
+                return;
+            }
+            const bool picked = paths.has_value() && !paths->isEmpty();
+            logLine(QStringLiteral("FilePicker: Résultat = ") +
+                    (picked ? QStringLiteral("true") : QStringLiteral("false")));
+            if (!picked) {
+                logLine("FilePicker: Annulé par l'utilisateur");
+                return;
+            }
+            panel->_hostPicked(image, paths->constFirst());
+        },
+        services::FileChooser::StartFolder::pictures);
 }
 
 void ViewerCustomizationViewModel::_hostPicked(Image image, const QString &path) {

@@ -100,11 +100,19 @@ TestCase {
         const dialog = page().clearDialog
         tryVerify(() => dialog.opened)
         compare(dialog.text,
-                "Êtes-vous sûr de vouloir supprimer tous les 3 timers ?\n\nCette action est irréversible.")
+                "Êtes-vous sûr de vouloir supprimer tous les 3 timers ?\n\nCtrl+Z les rétablit.")
         mouseClick(findChild(dialog.footer, "confirmButton"))
         tryVerify(() => Show.timerCount === 0)
-        tryVerify(() => app.messageBar.text === "Tous les timers ont été supprimés")
         verify(child("emptyState").visible)
+        // The bar then says what was done and offers to undo it.
+        tryVerify(() => app.messageBar.text === "Liste vidée (3 timer(s))")
+        const undo = findChild(app.messageBar.contentItem, "messageBarAction")
+        verify(undo.visible)
+        compare(undo.text, "Annuler")
+        mouseClick(undo)
+        compare(Show.timerCount, 3)
+        tryVerify(() => app.messageBar.text === "Annulé : Liste vidée (3 timer(s))")
+        verify(!findChild(app.messageBar.contentItem, "messageBarAction").visible)
     }
 
     function test_playSelectsThenStarts() {

@@ -73,6 +73,7 @@ TestCase {
     function test_importButtonsWaitForTheDialog() {
         mouseClick(button("importCsvButton"))
         compare(Show.lastFileDialog, "open|Importer des timers CSV|csv")
+        compare(Show.lastFileDialogFolder(), "documents")
         verify(Show.fileDialogOpen)
         verify(!button("importCsvButton").enabled)
         verify(!button("importJsonButton").enabled)

@@ -76,6 +76,63 @@ TestCase {
         compare(field.text, " ")
     }
 
+    // B blackout, M the message, + and − a minute, Ctrl+Z undo, F1 the sheet, Ctrl+Q the closing
+    // confirmation; none of them while a text field has the focus.
+    function test_showKeys() {
+        const first = Show.addTimer("A", "", 60000)
+        Show.addTimer("B", "", 90000)
+        Show.select(first)
+        tryVerify(() => child("plus1mButton").enabled)
+
+        keyClick(Qt.Key_B)
+        verify(Show.blackout)
+        keyClick(Qt.Key_B)
+        verify(!Show.blackout)
+        keyClick("+")
+        compare(Show.remainingMs(), 120000)
+        // A time key, as a time button, waits out its short busy period before the next.
+        tryVerify(() => child("minus1mButton").enabled)
+        keyClick("-")
+        compare(Show.remainingMs(), 60000)
+
+        Show.showMessage("Conclure", "red")
+        keyClick(Qt.Key_M)
+        tryVerify(() => !Show.messageVisible)
+
+        const page = child("controllerPage")
+        page.viewModel.deleteTimer(Show.timerId(1))
+        compare(Show.timerCount, 1)
+        keyClick(Qt.Key_Z, Qt.ControlModifier)
+        compare(Show.timerCount, 2)
+
+        keyClick(Qt.Key_F1)
+        tryVerify(() => app.shortcutsSheet.opened)
+        verify(findChild(app.shortcutsSheet.contentItem, "closeShortcutsButton") === null)
+        mouseClick(findChild(app.shortcutsSheet.footer, "closeShortcutsButton"))
+        tryVerify(() => !app.shortcutsSheet.visible)
+
+        keyClick(Qt.Key_Q, Qt.ControlModifier)
+        tryVerify(() => app.closeDialog.opened)
+        mouseClick(findChild(app.closeDialog.footer, "cancelButton"))
+        tryVerify(() => !app.closeDialog.visible)
+        verify(app.visible)
+
+        // In a text field every key is the text's.
+        const field = child("messageField")
+        mouseClick(field)
+        tryVerify(() => field.activeFocus)
+        field.text = ""
+        for (const key of [Qt.Key_B, Qt.Key_M, Qt.Key_Plus, Qt.Key_F1])
+            keyClick(key)
+        compare(field.text.toLowerCase(), "bm+")
+        keyClick(Qt.Key_Q, Qt.ControlModifier)
+        keyClick(Qt.Key_Z, Qt.ControlModifier) // the text's own undo, not the running order's
+        verify(!Show.blackout)
+        verify(!app.shortcutsSheet.opened)
+        verify(!app.closeDialog.opened)
+        compare(Show.timerCount, 2)
+    }
+
     function test_quickPressesOfATimeButtonAddOnce() {
         Show.select(Show.addTimer("A", "", 60000))
         const plus10s = child("plus10sButton")

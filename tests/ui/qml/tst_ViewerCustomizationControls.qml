@@ -114,6 +114,7 @@ TestCase {
         Show.answerNextFileDialog(path)
         mouseClick(findChild(source.footer, "fileSourceButton"))
         tryVerify(() => Show.customization().logoUrl !== "")
+        compare(Show.lastFileDialogFolder(), "pictures")
         verify(Show.customization().logoUrl.startsWith("/hosted_images/"), Show.customization().logoUrl)
         compare(child("logoButton").text, "Changer logo")
         tryVerify(() => !source.visible)
@@ -130,6 +131,7 @@ TestCase {
         Show.cancelNextFileDialog()
         mouseClick(findChild(source.footer, "fileSourceButton"))
         tryVerify(() => !Show.fileDialogOpen)
+        compare(Show.lastFileDialogFolder(), "pictures")
         compare(Show.customization().backgroundUrl, "")
     }
 

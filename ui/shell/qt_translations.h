@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QStringList>
+
+class QCoreApplication;
+
+namespace chronel::ui {
+
+// Qt's own French texts (the file dialogs' buttons, columns and messages), from the translations
+// the system packages with Qt. Returns the catalogues that were loaded ("qtbase_fr", ...); one that
+// is missing is logged and left out, and the dialogs then keep Qt's English for it.
+QStringList installQtTranslations(QCoreApplication &application);
+
+} // namespace chronel::ui
