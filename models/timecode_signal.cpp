@@ -61,4 +61,9 @@ Json TimeCodeSignal::toJson() const {
     return object;
 }
 
+bool startsNewSource(const std::optional<TimeCodeSignal> &held, const TimeCodeSignal &next) {
+    return !held || held->source != next.source || held->type != next.type || held->fps != next.fps ||
+           held->drop != next.drop;
+}
+
 } // namespace chronel::models

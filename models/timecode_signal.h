@@ -3,6 +3,7 @@
 #include "models/json_read.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,5 +28,9 @@ struct TimeCodeSignal {
 
     [[nodiscard]] Json toJson() const;
 };
+
+// Whether the signal starts a new source for the show: none was held, or it comes from another
+// source, protocol or rate. Only such a signal is logged, not every frame.
+[[nodiscard]] bool startsNewSource(const std::optional<TimeCodeSignal> &held, const TimeCodeSignal &next);
 
 } // namespace chronel::models

@@ -367,7 +367,10 @@ void RoomStateNotifier::updateCustomization(const models::ViewerCustomization &c
 }
 
 void RoomStateNotifier::updateTimecode(const models::TimeCodeSignal &signal) {
-    logLine("RoomStateProvider: Timecode reçu: " + signal.tc);
+    // Thirty frames a second would flood the log: a source is logged when it starts.
+    if (models::startsNewSource(_state->timecode, signal)) {
+        logLine("RoomStateProvider: Timecode reçu: " + signal.tc);
+    }
     _updateState(_state->copyWith({.timecode = signal}));
 }
 

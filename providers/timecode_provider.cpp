@@ -29,12 +29,14 @@ std::vector<QMetaObject::Connection> listenToTimecode(Container &container, Room
                 boolText(ingestor.isListening()));
 
         step = "abonnement au stream";
-        subscriptions.push_back(
-            QObject::connect(&ingestor, &services::TimeCodeIngestor::timeCodeStream, &engine,
-                             [&engine](const models::TimeCodeSignal &signal) {
-                                 logLine("RoomStateProvider: ✅ Timecode reçu depuis stream: " + signal.tc);
-                                 engine.updateTimecode(signal);
-                             }));
+        subscriptions.push_back(QObject::connect(
+            &ingestor, &services::TimeCodeIngestor::timeCodeStream, &engine,
+            [&engine](const models::TimeCodeSignal &signal) {
+                if (models::startsNewSource(engine.state()->timecode, signal)) {
+                    logLine("RoomStateProvider: ✅ Timecode reçu depuis stream: " + signal.tc);
+                }
+                engine.updateTimecode(signal);
+            }));
         subscriptions.push_back(QObject::connect(&ingestor, &services::TimeCodeIngestor::signalLost, &engine,
                                                  [&engine] { engine.clearTimecode(); }));
         logLine("RoomStateProvider: Abonnement au stream créé avec succès");

@@ -15,6 +15,7 @@
 #include "providers/server_provider.h"
 #include "services/server/chronel_server.h"
 #include "services/server/state_json.h"
+#include "models/display/display_view.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -634,6 +635,67 @@ std::vector<models::Chronel> showOf(int count, std::int64_t durationMs, const st
     return show;
 }
 
+// Bytes a display receives: the whole state at every change (other clients), against the lean
+// form of the display page (what changed, the timecode as anchors). Computed from the very
+// encoders the server sends with.
+void printMessageSizes() {
+    std::printf("\nbytes sent to one display per change     whole state    lean change\n");
+    for (const int count : {3, 50, 200}) {
+        models::RoomState state = models::RoomState::initial(1'000'000);
+        const std::vector<models::Chronel> show = showOf(count, 20 * 60'000, "Micro HF 2, retour plateau");
+        state = state.copyWith({.currentId = show.front().id, .timers = models::makeTimerList(show)});
+        models::Json held = models::displayView(state);
+        const auto sizes = [&](const models::RoomState &next) {
+            const std::size_t whole = services::encodeStateMessage(services::encodeViewerState(next)).size();
+            const std::size_t lean =
+                services::encodeChangesMessage(models::takeDisplayChanges(held, models::displayView(next)), 1)
+                    .size();
+            return std::pair(whole, lean);
+        };
+        const std::vector<std::pair<const char *, models::RoomState>> changes = {
+            {"start", state.copyWith({.transport = models::TransportState{.running = true,
+                                                                          .startedAt = 1'000'000,
+                                                                          .remainingMs = 20 * 60'000}})},
+            {"+1 min",
+             state.copyWith({.transport = models::TransportState{.running = true,
+                                                                 .startedAt = 1'005'000,
+                                                                 .remainingMs = 20 * 60'000 + 55'000},
+                             .utcNow = 1'005'000})},
+            {"message",
+             state.copyWith({.message = models::SpeakerMessage{.text = "Plus que 5 minutes",
+                                                               .color = models::MessageColor::orange,
+                                                               .visible = true}})},
+            {"blackout", state.copyWith({.blackout = true})},
+        };
+        for (const auto &[name, next] : changes) {
+            const auto [whole, lean] = sizes(next);
+            std::printf("  %3d timers, %-8s                        %10zu     %10zu\n", count, name, whole,
+                        lean);
+            state = next;
+        }
+        // Ten seconds of timecode at 30 frames a second while the timer runs.
+        std::size_t wholeBytes = 0;
+        std::size_t leanBytes = 0;
+        for (int frame = 0; frame < 300; ++frame) {
+            char label[32];
+            std::snprintf(label, sizeof label, "01:00:%02d:%02d", (frame / 30) % 60, frame % 30);
+            const std::int64_t now = 1'010'000 + frame * 1000 / 30;
+            const models::RoomState next = state.copyWith(
+                {.timecode =
+                     models::TimeCodeSignal{.tc = label, .fps = models::FrameRate::fps30, .timestamp = now},
+                 .transport = models::TransportState{.running = true,
+                                                     .startedAt = now,
+                                                     .remainingMs = 20 * 60'000 + 55'000 - (now - 1'005'000)},
+                 .utcNow = now});
+            const models::Json changes = models::takeDisplayChanges(held, models::displayView(next));
+            wholeBytes += services::encodeStateMessage(services::encodeViewerState(next)).size();
+            leanBytes += changes.empty() ? 0 : services::encodeChangesMessage(changes, 1).size();
+        }
+        std::printf("  %3d timers, timecode at 30 frames/s, bytes per second:  %8zu     %10zu\n", count,
+                    wholeBytes / 10, leanBytes / 10);
+    }
+}
+
 int runServer() {
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
@@ -676,6 +738,8 @@ int runServer() {
     if (!nodeReady) {
         std::printf("(the Node reference needs `npm ci` in bench/server)\n");
     }
+
+    printMessageSizes();
 
     OurServer ours(engine, server);
     for (const int count : {100, 1000}) {

@@ -583,21 +583,31 @@ void ChronelServer::_sendLeanState(DisplayConnection *display) {
         // The first lean display: what it holds from now on is this state.
         _heldView = models::displayView(state);
     }
+    _watchTimecode(state.timecode ? state.timecode->toJson() : models::Json(nullptr));
     _hub.send(display, encodeStateMessage(encodeViewerState(state), _viewSeq));
 }
 
-void ChronelServer::_broadcastLeanChanges(const models::RoomState &state) {
-    const models::Json view = models::displayView(state);
-    const models::Json &timecode = view["timecode"];
+void ChronelServer::_watchTimecode(const models::Json &timecode) {
     if (timecode.is_object() && timecode != _lastTimecode) {
         _lastTimecode = timecode;
+        _timecodeStopped = false;
         // A source that stops sends nothing more: two frames' time without a frame is a stop.
         const QString rate = QString::fromStdString(timecode.value("fps", std::string("25")));
         const double fps = std::max(1.0, rate.toDouble());
         _timecodeStall.start(static_cast<int>(std::ceil(2000.0 / fps)));
     } else if (timecode.is_null()) {
         _lastTimecode = nullptr;
+        _timecodeStopped = false;
         _timecodeStall.stop();
+    }
+}
+
+void ChronelServer::_broadcastLeanChanges(const models::RoomState &state) {
+    models::Json view = models::displayView(state);
+    _watchTimecode(view["timecode"]);
+    // The same frame taken again is no new frame: a stopped source stays stopped.
+    if (_timecodeStopped) {
+        view["timecode"]["stopped"] = true;
     }
     const models::Json changes = models::takeDisplayChanges(_heldView, view);
     if (!changes.empty()) {
@@ -609,6 +619,7 @@ void ChronelServer::_onTimecodeStalled() {
     if (_hub.leanCount() == 0 || !_lastTimecode.is_object() || !_heldView.is_object()) {
         return;
     }
+    _timecodeStopped = true;
     models::Json stopped = _lastTimecode;
     stopped["stopped"] = true;
     models::Json view = _heldView;
@@ -678,7 +689,8 @@ void ChronelServer::_handleHello(DisplayConnection *socket, const Json &data) {
     _clients[id] = _ClientInfo{.userAgent = userAgent, .since = _clock.nowMs()};
     logLine("🤝 Viewer enregistré: id=" + oneLine(id) +
             ", ua=" + (userAgent.empty() ? "n/a" : oneLine(userAgent)));
-    if (_getCurrentState) {
+    // A lean display took the whole state when it connected; it takes nothing but changes after.
+    if (_getCurrentState && !connection.lean) {
         if (_hub.send(socket, encodeStateMessage(encodeState(_currentState())))) {
             logLine("📤 État initial envoyé au viewer " + oneLine(id));
         }

@@ -146,7 +146,9 @@ private:
     // The whole state to one lean display, numbered as the last change sent.
     void _sendLeanState(DisplayConnection *display);
     void _broadcastLeanChanges(const models::RoomState &state);
-    // No timecode frame for two frames' time: the lean displays stop extrapolating.
+    // Each new timecode frame arms the stop: no frame for two frames' time and the lean displays
+    // stop running the timecode on.
+    void _watchTimecode(const models::Json &timecode);
     void _onTimecodeStalled();
     void _reply(DisplayConnection *display, const RemoteControlEndpoint::Result &result);
     void _forget(DisplayConnection *display);
@@ -177,6 +179,7 @@ private:
     models::Json _heldView;
     std::uint64_t _viewSeq = 0;
     models::Json _lastTimecode;
+    bool _timecodeStopped = false;
     QTimer _timecodeStall;
     // The displays that introduced themselves, by id; two connections may share an id.
     std::map<std::string, _ClientInfo> _clients;

@@ -725,6 +725,24 @@ private slots:
         QCOMPARE(state().timecode->tc, std::string("01:00:00:00"));
         QVERIFY(log.contains("RoomStateProvider: Timecode reçu: 01:00:00:00"));
     }
+
+    // A source is logged when it starts, not at every frame.
+    void timecodeSourcesAreLoggedOnce() {
+        engine(); // its start-up lines are not the point
+        LogCapture log;
+        const auto frame = [](const char *tc, const char *source, FrameRate fps = FrameRate::fps25) {
+            return TimeCodeSignal{.tc = tc, .fps = fps, .source = source};
+        };
+        for (const TimeCodeSignal &signal :
+             {frame("01:00:00:00", "UDP 6454 (a)"), frame("01:00:00:01", "UDP 6454 (a)"),
+              frame("01:00:00:02", "UDP 6454 (a)"), frame("02:00:00:00", "UDP 6454 (b)"),
+              frame("02:00:00:01", "UDP 6454 (b)", FrameRate::fps30)}) {
+            engine().updateTimecode(signal);
+        }
+        QCOMPARE(log.lines(), (std::vector<std::string>{"RoomStateProvider: Timecode reçu: 01:00:00:00",
+                                                        "RoomStateProvider: Timecode reçu: 02:00:00:00",
+                                                        "RoomStateProvider: Timecode reçu: 02:00:00:01"}));
+    }
 };
 
 QTEST_GUILESS_MAIN(RoomStateNotifierTest)

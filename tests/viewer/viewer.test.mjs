@@ -664,3 +664,117 @@ async function waitForClients(target, count, timeout = 5000) {
     await sleep(25);
   }
 }
+
+describe('lean messages, contact and timecode', () => {
+  // The page's traffic as it goes: every message the server sends it, and what it sends.
+  function recordTraffic(target) {
+    const traffic = { received: [], sent: [] };
+    target.on('websocket', (socket) => {
+      socket.on('framereceived', ({ payload }) => traffic.received.push(JSON.parse(payload)));
+      socket.on('framesent', ({ payload }) => traffic.sent.push(JSON.parse(payload)));
+    });
+    return traffic;
+  }
+
+  it('takes the whole state once, then only what changed, numbered', async () => {
+    const traffic = recordTraffic(page);
+    const timers = Array.from({ length: 200 }, (_, i) => timer({ id: `t${i}`, title: `Session ${i}`, duration_ms: 600_000 }));
+    await server.engine('replaceAllTimers', { timers });
+    await server.engine('selectTimer', { id: 't5' });
+    await openViewer(page, server);
+    await waitForView(page, { title: 'Session 5', digits: '10:00' });
+    await server.engine('start');
+    await server.engine('showMessage', { text: 'Plus que 5 minutes', color: 'orange' });
+    await server.engine('next');
+    await waitForView(page, { title: 'Session 6', message: 'Plus que 5 minutes' });
+
+    const [first, ...rest] = traffic.received.filter((message) => message.type !== 'sync');
+    assert.equal(first.type, 'state');
+    assert.equal(first.data.timers.length, 200);
+    assert.ok(rest.length >= 3);
+    rest.forEach((message, i) => {
+      assert.equal(message.type, 'changes');
+      assert.equal(message.seq, first.seq + i + 1);
+      assert.ok(JSON.stringify(message).length <= 512, JSON.stringify(message));
+    });
+    assert.ok(traffic.sent.some((message) => message.type === 'hello'));
+  });
+
+  it('asks for the whole state again after a missed change', async () => {
+    let dropNext = false;
+    await page.routeWebSocket(/\/ws/, (ws) => {
+      const toServer = ws.connectToServer();
+      toServer.onMessage((text) => {
+        if (dropNext && JSON.parse(text).type === 'changes') {
+          dropNext = false;
+          return;
+        }
+        ws.send(text);
+      });
+      ws.onMessage((text) => toServer.send(text));
+    });
+    const traffic = recordTraffic(page);
+    await server.seed(stoppedState({ title: 'Ouverture', duration_ms: 300_000 }, 300_000));
+    await openViewer(page, server);
+    await waitForView(page, { title: 'Ouverture', digits: '05:00' });
+    dropNext = true;
+    await server.seed(stoppedState({ title: 'Perdu', duration_ms: 240_000 }, 240_000));
+    await server.seed(stoppedState({ title: 'Keynote', duration_ms: 180_000 }, 180_000, { blackout: false }));
+    await waitForView(page, { title: 'Keynote', digits: '03:00' });
+    assert.ok(traffic.sent.some((message) => message.type === 'resync'), 'the page asked for the whole state');
+  });
+
+  it('says it is out of touch while a timer runs, and clears on reconnection', async () => {
+    await server.seed({ ...stoppedState({ title: 'En direct', duration_ms: 600_000 }, 600_000),
+      transport: { running: true, remaining_ms: 600_000 } });
+    await openViewer(page, server);
+    await waitForView(page, { title: 'En direct', digits: /^(10:00|09:5\d)$/ });
+    assert.doesNotMatch((await view(page)).bodyClass, /offline/);
+    await server.stop();
+    await waitForView(page, { bodyClass: /offline/ }, 6000);
+    assert.match(await page.textContent('#offline-text'), /^Hors ligne depuis [3-9] s$/);
+    await server.start();
+    await waitForView(page, { status: 'Connecte' }, 6000);
+    await waitForView(page, { bodyClass: /^(?!.*offline)/ }, 2000);
+  });
+
+  // A source at 30 frames a second: the page runs the timecode on by itself between anchors,
+  // follows a jump, and stops on the last frame when the source stops.
+  it('runs the timecode on between anchors and stops with its source', async () => {
+    await server.engine('updateCustomization', { customization: { show_timecode: true } });
+    await openViewer(page, server);
+    const label = (frame) => {
+      const pad = (n) => String(n).padStart(2, '0');
+      return `01:${pad(Math.floor(frame / 1800) % 60)}:${pad(Math.floor(frame / 30) % 60)}:${pad(frame % 30)}`;
+    };
+    const framesOf = (text) => {
+      const [h, m, s, f] = text.split(/[:;]/).map(Number);
+      return ((h * 60 + m) * 60 + s) * 30 + f;
+    };
+    const started = Date.now();
+    let frame = 0;
+    let sent = 0;
+    const gaps = [];
+    const send = async (from, count) => {
+      for (let i = 0; i < count; i += 1) {
+        frame = from + i;
+        await server.engine('updateTimecode', { timecode: { tc: label(frame), fps: '30' } });
+        sent += 1;
+        await sleep(Math.max(0, started + sent * (1000 / 30) - Date.now()));
+        if (i % 15 === 7) {
+          gaps.push(framesOf((await view(page)).timecode) - frame);
+        }
+      }
+    };
+    await send(108_000, 45);
+    await send(108_000 + 45 + 900, 30); // a jump of thirty seconds
+    await sleep(300);
+    const last = label(frame);
+    await waitForView(page, { timecodeShown: true, timecode: last }, 2000);
+    await sleep(500);
+    assert.equal((await view(page)).timecode, last, 'a stopped source stays on its last frame');
+    for (const gap of gaps) {
+      assert.ok(Math.abs(gap) <= 2, `the page strays ${gap} frames from the source: ${gaps}`);
+    }
+  });
+});

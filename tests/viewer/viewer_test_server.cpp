@@ -17,6 +17,7 @@
 #include "models/clock.h"
 #include "models/json_read.h"
 #include "models/room_state.h"
+#include "models/timecode/art_net_decoder.h"
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
 #include "providers/server_provider.h"
@@ -64,10 +65,25 @@ chronel::models::MessageColor colourOf(const Json &line) {
     return *colour;
 }
 
-chronel::models::TimeCodeSignal timecodeOf(const Json &object) {
+// A timecode as a source gives it: received now, unless the line says when.
+chronel::models::TimeCodeSignal timecodeOf(const Json &object, std::int64_t now) {
     return {.tc = chronel::models::optionalString(object, "tc").value_or(""),
-            .source = chronel::models::optionalString(object, "source").value_or("127.0.0.1")};
+            .fps = chronel::models::frameRateFromText(
+                chronel::models::optionalString(object, "fps").value_or("25")),
+            .source = chronel::models::optionalString(object, "source").value_or("127.0.0.1"),
+            .timestamp = chronel::models::optionalInteger(object, "timestamp").value_or(now)};
 }
+
+// The system's clock, moved by a seed's offset: the server answers the displays' clock samples
+// with the same time its states carry.
+class ShiftedClock final : public chronel::models::Clock {
+public:
+    [[nodiscard]] std::int64_t nowMs() const override { return _system.nowMs() + shiftMs; }
+    std::int64_t shiftMs = 0;
+
+private:
+    chronel::models::SystemClock _system;
+};
 
 RoomState seededState(const Json &object, std::int64_t now) {
     RoomState state = RoomState::initial(now);
@@ -94,7 +110,7 @@ RoomState seededState(const Json &object, std::int64_t now) {
         state.customization = chronel::models::ViewerCustomization::fromJson(*custom);
     }
     if (const auto timecode = object.find("timecode"); timecode != object.end() && !timecode->is_null()) {
-        state.timecode = timecodeOf(*timecode);
+        state.timecode = timecodeOf(*timecode, now);
     }
     return state;
 }
@@ -103,14 +119,12 @@ RoomState seededState(const Json &object, std::int64_t now) {
 struct Seed {
     RoomState state;
     std::int64_t givenAt{};
-    std::int64_t clockOffsetMs{};
 
     [[nodiscard]] RoomState synchronized(std::int64_t now) const {
         RoomState shown = state;
-        const std::int64_t serverNow = now + clockOffsetMs;
-        shown.utcNow = serverNow;
+        shown.utcNow = now;
         if (shown.transport.running) {
-            shown.transport.startedAt = serverNow;
+            shown.transport.startedAt = now;
             shown.transport.remainingMs =
                 std::max<std::int64_t>(0, state.transport.remainingMs - (now - givenAt));
         }
@@ -156,7 +170,9 @@ public:
                      chronel::models::ViewerCustomization::fromJson(line.at("customization")));
              }},
             {"updateTimecode",
-             [this](const Json &line) { _engine.updateTimecode(timecodeOf(line.at("timecode"))); }},
+             [this](const Json &line) {
+                 _engine.updateTimecode(timecodeOf(line.at("timecode"), _clock.nowMs()));
+             }},
         };
         QObject::connect(&_broadcastTimer, &QTimer::timeout, [this] {
             if (_broadcastsLeft-- <= 0) {
@@ -205,10 +221,9 @@ private:
             _endSeed();
             op->second(line);
         } else if (command == "seed") {
+            _clock.shiftMs = integerOf(line, "clock_offset_ms");
             const std::int64_t now = _clock.nowMs();
-            _seed = Seed{.state = seededState(line.at("state"), now),
-                         .givenAt = now,
-                         .clockOffsetMs = integerOf(line, "clock_offset_ms")};
+            _seed = Seed{.state = seededState(line.at("state"), now), .givenAt = now};
             _server->setGetCurrentState([this] { return _seed->synchronized(_clock.nowMs()); });
             if (_server->isRunning()) {
                 _server->notifyStateChange(_currentState());
@@ -236,11 +251,12 @@ private:
     void _endSeed() {
         if (_seed) {
             _seed.reset();
+            _clock.shiftMs = 0;
             _server->setGetCurrentState([this] { return _engine.getSynchronizedState(); });
         }
     }
 
-    chronel::models::SystemClock _clock;
+    ShiftedClock _clock;
     chronel::providers::Container _container;
     chronel::providers::RoomStateNotifier &_engine;
     chronel::services::ChronelServer *_server = nullptr; // owned by the container's server entry
