@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     qsizetype found = -1;
     for (qsizetype received = std::min(piece, bytes.size()); found < 0;
          received = std::min(received + piece, bytes.size())) {
-        found = requestHeadEnd(bytes.left(received), searchedUpTo);
+        // A view of what has arrived so far, without copying it.
+        found = requestHeadEnd(QByteArray::fromRawData(bytes.constData(), received), searchedUpTo);
         searchedUpTo = std::max<qsizetype>(0, received - 3);
         if (received == bytes.size()) {
             break;
