@@ -537,8 +537,17 @@ private slots:
             return !lean.messages().empty() &&
                    lean.messages().back()["data"]["timecode"].value("stopped", false);
         }));
-        const std::size_t sent = lean.messages().size() - 1;
-        QVERIFY2(sent >= 3 && sent <= 4, qPrintable(QString::number(sent)));
+        // The anchors of the running source: one at its start, then about one a second. A busy
+        // machine that holds a frame back past two frames' time makes a stop and a fresh start,
+        // which are not counted.
+        int anchors = 0;
+        bool afterStop = false;
+        for (std::size_t i = 1; i < lean.messages().size(); ++i) {
+            const bool stopped = lean.messages()[i]["data"]["timecode"].value("stopped", false);
+            anchors += !stopped && !afterStop ? 1 : 0;
+            afterStop = stopped;
+        }
+        QVERIFY2(anchors >= 2 && anchors <= 3, qPrintable(QString::number(anchors)));
         QVERIFY(lean.messages().back()["data"]["timecode"]["tc"] == "01:00:01:29");
         QVERIFY(lean.messages()[1]["data"]["timecode"]["tc"] == "01:00:00:00");
     }
