@@ -609,6 +609,10 @@ void ChronelServer::_broadcastLeanChanges(const models::RoomState &state) {
     if (_timecodeStopped) {
         view["timecode"]["stopped"] = true;
     }
+    _sendLeanChanges(view);
+}
+
+void ChronelServer::_sendLeanChanges(const models::Json &view) {
     const models::Json changes = models::takeDisplayChanges(_heldView, view);
     if (!changes.empty()) {
         _hub.broadcast(encodeChangesMessage(changes, ++_viewSeq), WebSocketHub::Form::lean);
@@ -624,10 +628,7 @@ void ChronelServer::_onTimecodeStalled() {
     stopped["stopped"] = true;
     models::Json view = _heldView;
     view["timecode"] = std::move(stopped);
-    const models::Json changes = models::takeDisplayChanges(_heldView, view);
-    if (!changes.empty()) {
-        _hub.broadcast(encodeChangesMessage(changes, ++_viewSeq), WebSocketHub::Form::lean);
-    }
+    _sendLeanChanges(view);
 }
 
 void ChronelServer::onDisplayBinary(DisplayConnection &) {

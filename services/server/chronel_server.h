@@ -146,6 +146,8 @@ private:
     // The whole state to one lean display, numbered as the last change sent.
     void _sendLeanState(DisplayConnection *display);
     void _broadcastLeanChanges(const models::RoomState &state);
+    // Sends the lean displays what changed between what they hold and the view, if anything.
+    void _sendLeanChanges(const models::Json &view);
     // Each new timecode frame arms the stop: no frame for two frames' time and the lean displays
     // stop running the timecode on.
     void _watchTimecode(const models::Json &timecode);
