@@ -61,4 +61,19 @@ WarningLevel warningLevel(std::int64_t remainingMs, const Chronel *current) {
     return WarningLevel::normal;
 }
 
+std::optional<std::int64_t> msUntilCountdownChanges(std::int64_t remainingMs, const Chronel *current) {
+    if (remainingMs <= 0) {
+        return std::nullopt;
+    }
+    std::int64_t next = remainingMs % 1000 + 1;
+    if (current != nullptr) {
+        for (const std::int64_t threshold : {current->warnYellowMs, current->warnRedMs}) {
+            if (threshold > 0 && threshold < remainingMs) {
+                next = std::min(next, remainingMs - threshold);
+            }
+        }
+    }
+    return std::min(next, remainingMs);
+}
+
 } // namespace chronel::models

@@ -3,6 +3,7 @@
 #include "models/chronel.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace chronel::models {
@@ -22,5 +23,11 @@ enum class WarningLevel { normal, warning, critical };
 // The colour band of a remaining time against the current timer's thresholds, both inclusive; no
 // current timer or no time left is critical.
 [[nodiscard]] WarningLevel warningLevel(std::int64_t remainingMs, const Chronel *current);
+
+// How long until a running countdown with `remainingMs` left shows something else: its whole
+// seconds (cut, so "04:59" comes when the time left falls below five minutes) or its colour band.
+// Nothing more changes once no time is left.
+[[nodiscard]] std::optional<std::int64_t> msUntilCountdownChanges(std::int64_t remainingMs,
+                                                                  const Chronel *current);
 
 } // namespace chronel::models

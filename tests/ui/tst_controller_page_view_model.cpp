@@ -267,6 +267,21 @@ private slots:
         QTRY_COMPARE(display.text(), QStringLiteral("08:59"));
         QCOMPARE(changed.count(), 1); // redrawn when the text moved, not at every tick
     }
+
+    // The countdown wakes at the instant its digits flip, as the displays do, and not while paused.
+    void liveCountdownWakesOnTheFlipOnly() {
+        QVERIFY(engine().replaceAllTimers({timer("A", 600'000)}).ok());
+        engine().start();
+        _clock.advance(300);
+        LiveTimerViewModel display;
+        QCOMPARE(display.text(), QStringLiteral("09:59"));
+        QVERIFY(display.ticker().isArmed());
+        QCOMPARE(display.ticker().armedForMs(), 701); // 599,700 ms left: "09:58" below 599,000
+        engine().pause();
+        QVERIFY(!display.ticker().isArmed());
+        engine().start();
+        QCOMPARE(display.ticker().armedForMs(), 701); // 599,700 ms left: "09:58" below 599,000
+    }
 };
 
 QTEST_MAIN(ControllerPageViewModelTest)

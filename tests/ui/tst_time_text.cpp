@@ -4,6 +4,8 @@
 #include <QTest>
 
 #include <limits>
+#include <optional>
+#include <utility>
 
 using namespace chronel::models;
 
@@ -98,6 +100,45 @@ private slots:
             Chronel::create({.title = "T", .durationMs = 1000, .warnYellowMs = 0, .warnRedMs = 0});
         QCOMPARE(warningLevel(1, &timer), WarningLevel::normal);
         QCOMPARE(warningLevel(0, &timer), WarningLevel::critical);
+    }
+
+    // The wake-up of a running countdown comes exactly when what it shows changes: every instant
+    // before it shows the same digits and colour, the instant itself something else.
+    void nextChange_data() {
+        QTest::addColumn<qint64>("remainingMs");
+        QTest::addColumn<qint64>("yellowMs");
+        QTest::addColumn<qint64>("redMs");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("on a whole second") << qint64(5000) << qint64(0) << qint64(0) << qint64(1);
+        QTest::newRow("just under it") << qint64(4999) << qint64(0) << qint64(0) << qint64(1000);
+        QTest::newRow("mid-second") << qint64(61'500) << qint64(0) << qint64(0) << qint64(501);
+        QTest::newRow("colour before digits") << qint64(60'700) << qint64(60'300) << qint64(0) << qint64(400);
+        QTest::newRow("red threshold") << qint64(30'000) << qint64(120'000) << qint64(29'999) << qint64(1);
+        QTest::newRow("last second, red at zero") << qint64(400) << qint64(0) << qint64(0) << qint64(400);
+        QTest::newRow("long timer") << qint64(7'500'001) << qint64(0) << qint64(0) << qint64(2);
+    }
+    void nextChange() {
+        QFETCH(qint64, remainingMs);
+        QFETCH(qint64, yellowMs);
+        QFETCH(qint64, redMs);
+        const Chronel timer = Chronel::create(
+            {.title = "T", .durationMs = 10'000'000, .warnYellowMs = yellowMs, .warnRedMs = redMs});
+        const auto shown = [&](qint64 ms) {
+            return std::pair(formatCountdown(ms), warningLevel(ms, &timer));
+        };
+        const std::optional<std::int64_t> next = msUntilCountdownChanges(remainingMs, &timer);
+        QVERIFY(next.has_value());
+        QFETCH(qint64, expected);
+        QCOMPARE(*next, expected);
+        for (qint64 passed = 0; passed < *next; ++passed) {
+            QVERIFY2(shown(remainingMs - passed) == shown(remainingMs), qPrintable(QString::number(passed)));
+        }
+        QVERIFY(shown(remainingMs - *next) != shown(remainingMs));
+    }
+
+    void nothingChangesOnceTimeIsUp() {
+        QCOMPARE(msUntilCountdownChanges(0, nullptr), std::nullopt);
+        QCOMPARE(msUntilCountdownChanges(-1500, nullptr), std::nullopt);
     }
 };
 

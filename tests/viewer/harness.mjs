@@ -140,6 +140,21 @@ export async function launchBrowser(options = {}) {
   return context;
 }
 
+// Playwright's clock on the page. The page's time then moves only when the test says while the
+// server's runs on, so the page's exchanges of times with the server would measure a difference
+// that grows: they are held back, and the page keeps the server's time that comes with each state.
+export async function installPageClock(page, options) {
+  await page.routeWebSocket(/\/ws/, (ws) => {
+    const server = ws.connectToServer();
+    server.onMessage((text) => {
+      if (!(typeof text === 'string' && JSON.parse(text).type === 'sync')) {
+        ws.send(text);
+      }
+    });
+  });
+  await page.clock.install(options);
+}
+
 let timerCount = 0;
 
 // One timer of the running order, in its JSON form.

@@ -10,6 +10,7 @@ import {
   HOSTED,
   LOOPBACK,
   domWrites,
+  installPageClock,
   launchBrowser,
   openViewer,
   sleep,
@@ -19,6 +20,7 @@ import {
   waitForView,
   watchDomWrites,
 } from './harness.mjs';
+import { bendClocks, flipErrors, forgetFlips, openListeningDisplays, percentile } from './flip_timing.mjs';
 
 let browser;
 let server;
@@ -102,7 +104,7 @@ describe('countdown', () => {
   });
 
   it('counts down by the local clock from the time left at sending', async () => {
-    await page.clock.install();
+    await installPageClock(page);
     await openViewer(page, server);
     await page.clock.pauseAt(Date.now() + 60_000);
     // The server's clock is three seconds behind the browser's: that must not matter. The server
@@ -341,7 +343,7 @@ describe('speaker message', () => {
   });
 
   it('flashes the block until the next state and the screen for 1500 ms', async () => {
-    await page.clock.install();
+    await installPageClock(page);
     await openViewer(page, server);
     await page.clock.pauseAt(Date.now() + 1000);
     const message = { text: 'Regardez la régie', color: 'red', visible: true };
@@ -358,7 +360,7 @@ describe('speaker message', () => {
   });
 
   it('starts the flash once while the states keep carrying it', async () => {
-    await page.clock.install();
+    await installPageClock(page);
     await openViewer(page, server);
     await page.clock.pauseAt(Date.now() + 1000);
     await page.evaluate(() => {
@@ -513,6 +515,8 @@ describe('display options', () => {
     await server.engine('replaceAllTimers', { timers: [timer({ title: 'Seul', speaker: 'Personne' })] });
     await server.engine('showMessage', { text: 'Invisible ici', color: 'green' });
     await openViewer(page, server, '?only=timer');
+    // Compact once the state with its message has come, which may be after the connection.
+    await page.waitForFunction(() => document.getElementById('timer-display').classList.contains('compact'));
     const shown = await page.evaluate(() => ['timer-info', 'timer-display', 'progress-bar', 'message-container']
       .map((id) => getComputedStyle(document.getElementById(id)).display));
     assert.deepEqual(shown, ['none', 'block', 'none', 'none']);
@@ -563,7 +567,7 @@ describe('rendering cost', () => {
   });
 
   it('writes the digits only when they change while a timer runs', async () => {
-    await page.clock.install();
+    await installPageClock(page);
     await openViewer(page, server);
     await page.clock.pauseAt(Date.now() + 1000);
     // Half a second over, as the server takes off the time between the seed and its sending.
@@ -775,6 +779,59 @@ describe('lean messages, contact and timecode', () => {
     assert.equal((await view(page)).timecode, last, 'a stopped source stays on its last frame');
     for (const gap of gaps) {
       assert.ok(Math.abs(gap) <= 2, `the page strays ${gap} frames from the source: ${gaps}`);
+    }
+  });
+});
+
+describe("the server's time", () => {
+  // Twelve screens, three of them on devices whose clocks are wrong, among a thousand others: every
+  // page flips its seconds at the server's instants, whatever its own clock says.
+  it('flips every page at the server instants, whatever its own clock', async () => {
+    const others = await openListeningDisplays(server.port, 1000);
+    try {
+      await server.engine('replaceAllTimers', { timers: [timer({ id: 'talk', title: 'Conférence', duration_ms: 600_000 })] });
+      const clocks = [{ skewMs: 2000 }, { skewMs: -1500 }, { rate: 1.0002 }, ...Array(9).fill({})];
+      const pages = [];
+      for (const clock of clocks) {
+        const target = await browser.newPage();
+        await bendClocks(target, clock);
+        pages.push(target);
+      }
+      let transport = null;
+      pages[0].on('websocket', (socket) => socket.on('framereceived', ({ payload }) => {
+        const message = JSON.parse(payload);
+        if (message.type === 'state' || message.type === 'changes') {
+          transport = message.data.transport ?? transport;
+        }
+      }));
+      await Promise.all(pages.map((target) => openViewer(target, server)));
+      await server.engine('start');
+      await Promise.all(pages.map((target) => waitForView(target, { digits: /^09:5\d$/ })));
+      await sleep(2000); // a few exchanges of times
+      await Promise.all(pages.map(forgetFlips));
+      // The show goes on meanwhile: a message every half second reaches every display.
+      for (let i = 0; i < 12; i += 1) {
+        await server.engine('showMessage', { text: `Message ${i}`, color: 'green' });
+        await sleep(500);
+      }
+      assert.equal(transport?.running, true);
+      const all = [];
+      for (const [i, target] of pages.entries()) {
+        const errors = await flipErrors(target, transport);
+        assert.ok(errors.length >= 4, `page ${i} flipped ${errors.length} times`);
+        all.push(...errors);
+        const middle = percentile(errors.map(Math.abs), 50);
+        // A page counting on its own clock, or from the moment a state reached it, is off by its
+        // clock's error or the delivery delay: seconds, or tens of milliseconds.
+        assert.ok(middle <= 25, `page ${i} ${JSON.stringify(clocks[i])}: flips off by ${errors.map(Math.round)} ms`);
+      }
+      // The figure the displays are built for (10 ms at the 99th percentile) is a matter of the
+      // machine's load: printed, not asserted.
+      console.log(`# flips of 12 pages against the server's instants, 1000 other displays: ` +
+        `median ${percentile(all.map(Math.abs), 50).toFixed(1)} ms, p99 ${percentile(all.map(Math.abs), 99).toFixed(1)} ms ` +
+        `over ${all.length}`);
+    } finally {
+      others.close();
     }
   });
 });

@@ -9,9 +9,9 @@
 namespace chronel::ui {
 
 LiveTimerViewModel::LiveTimerViewModel(QObject *parent) : QObject(parent), _container(programContainer()) {
-    _timer.setInterval(refreshMs);
-    connect(&_timer, &QTimer::timeout, this, &LiveTimerViewModel::refresh);
-    _timer.start();
+    connect(&_ticker, &CountdownTicker::due, this, &LiveTimerViewModel::refresh);
+    connect(&_container.roomStateProvider(), &providers::RoomStateNotifier::stateChanged, this,
+            &LiveTimerViewModel::refresh);
     refresh();
 }
 
@@ -40,7 +40,9 @@ QColor LiveTimerViewModel::_getTimeColor(const models::RoomState &state, std::in
 
 void LiveTimerViewModel::refresh() {
     const models::RoomStatePtr state = _container.roomStateProvider().state();
-    const std::int64_t remaining = _calculateRemainingMs(*state, _container.clock().nowMs());
+    const std::int64_t now = _container.clock().nowMs();
+    const std::int64_t remaining = _calculateRemainingMs(*state, now);
+    _ticker.rearm(*state, now);
     const QString text = _formatTime(remaining);
     const QColor color = _getTimeColor(*state, remaining);
     if (text == _text && color == _color) {

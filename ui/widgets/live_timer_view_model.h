@@ -1,9 +1,10 @@
 #pragma once
 
+#include "ui/widgets/countdown_ticker.h"
+
 #include <QColor>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
@@ -18,17 +19,15 @@ class Container;
 
 namespace chronel::ui {
 
-// The large countdown of the current timer. It does not follow the engine's notifications: ten
-// times a second it reads the state afresh and computes the live time from the clock, so the
-// digits move while the state stays the same and any change shows within 100 ms.
+// The large countdown of the current timer, read afresh from the state and the clock at every
+// change of the state and at the instant the running countdown next shows something else (a whole
+// second passed, a colour band crossed): it flips when the displays do and costs nothing between.
 class LiveTimerViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString text READ text NOTIFY changed)
     Q_PROPERTY(QColor color READ color NOTIFY changed)
 public:
-    static constexpr int refreshMs = 100;
-
     explicit LiveTimerViewModel(QObject *parent = nullptr);
 
     [[nodiscard]] QString text() const { return _text; }
@@ -40,15 +39,16 @@ public:
     [[nodiscard]] static QString _formatTime(std::int64_t ms);
     [[nodiscard]] static QColor _getTimeColor(const models::RoomState &state, std::int64_t remainingMs);
 
-    // Reads the state and the clock now; the periodic timer calls it.
+    // Reads the state and the clock now, and arms the next flip.
     void refresh();
+    [[nodiscard]] const CountdownTicker &ticker() const { return _ticker; }
 
 signals:
     void changed();
 
 private:
     providers::Container &_container;
-    QTimer _timer;
+    CountdownTicker _ticker;
     QString _text;
     QColor _color;
 };

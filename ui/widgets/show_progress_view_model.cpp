@@ -19,17 +19,17 @@ bool sameShown(const models::ShowProgress &a, const models::ShowProgress &b) {
 
 ShowProgressViewModel::ShowProgressViewModel(QObject *parent)
     : QObject(parent), _container(programContainer()) {
-    _timer.setInterval(refreshMs);
-    connect(&_timer, &QTimer::timeout, this, &ShowProgressViewModel::refresh);
+    connect(&_ticker, &CountdownTicker::due, this, &ShowProgressViewModel::refresh);
     connect(&_container.roomStateProvider(), &providers::RoomStateNotifier::stateChanged, this,
             &ShowProgressViewModel::refresh);
-    _timer.start();
     refresh();
 }
 
 void ShowProgressViewModel::refresh() {
-    const models::ShowProgress progress =
-        models::computeShowProgress(*_container.roomStateProvider().state(), _container.clock().nowMs());
+    const models::RoomStatePtr state = _container.roomStateProvider().state();
+    const std::int64_t now = _container.clock().nowMs();
+    const models::ShowProgress progress = models::computeShowProgress(*state, now);
+    _ticker.rearm(*state, now);
     if (sameShown(progress, _progress)) {
         return;
     }

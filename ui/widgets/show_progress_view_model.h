@@ -1,11 +1,11 @@
 #pragma once
 
 #include "models/display/show_progress.h"
+#include "ui/widgets/countdown_ticker.h"
 
 #include <QColor>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 namespace chronel::providers {
@@ -15,8 +15,8 @@ class Container;
 namespace chronel::ui {
 
 // The show's progress: elapsed and total time of the running order, the bar, the time left and the
-// current timer's place. Recomputed from the list on every change of the show and ten times a
-// second from the clock, so the bar moves while the state stays the same.
+// current timer's place. Recomputed from the list on every change of the show and, from the clock,
+// at each flip of the running countdown, so the figures move while the state stays the same.
 class ShowProgressViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -30,8 +30,6 @@ class ShowProgressViewModel : public QObject {
     Q_PROPERTY(bool hasCurrent READ hasCurrent NOTIFY changed)
     Q_PROPERTY(QString positionText READ positionText NOTIFY changed)
 public:
-    static constexpr int refreshMs = 100;
-
     explicit ShowProgressViewModel(QObject *parent = nullptr);
 
     [[nodiscard]] bool visible() const { return _progress.visible; }
@@ -47,7 +45,8 @@ public:
     // "Timer 2 / 5"
     [[nodiscard]] QString positionText() const;
 
-    // Reads the state and the clock now; the periodic timer and every show change call it.
+    // Reads the state and the clock now; every show change calls it, and the running countdown's
+    // flips (the figures show whole seconds).
     void refresh();
 
 signals:
@@ -55,7 +54,7 @@ signals:
 
 private:
     providers::Container &_container;
-    QTimer _timer;
+    CountdownTicker _ticker;
     models::ShowProgress _progress;
 };
 
