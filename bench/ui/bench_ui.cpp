@@ -156,11 +156,8 @@ std::vector<models::Chronel> timers(int count) {
     return list;
 }
 
-void benchIdle(providers::Container &container, QQuickWindow &window, int seconds) {
-    auto &engine = container.roomStateProvider();
-    (void)engine.replaceAllTimers(timers(5));
-    engine.start();
-    spin(1000);
+// CPU and frames drawn over `seconds` of nothing but the event loop.
+void measureQuiet(QQuickWindow &window, int seconds, const char *what) {
     int frames = 0;
     const auto counter =
         QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&frames] { ++frames; });
@@ -171,8 +168,18 @@ void benchIdle(providers::Container &container, QQuickWindow &window, int second
     const double cpu = cpuSeconds() - cpuBefore;
     const double elapsed = double(wall.elapsed()) / 1000.0;
     QObject::disconnect(counter);
-    std::printf("One timer running, nothing else, %d s: CPU %.2f %% of one core, %.1f frames/s drawn\n",
-                seconds, 100.0 * cpu / elapsed, double(frames) / elapsed);
+    std::printf("%s, %d s: CPU %.2f %% of one core, %.1f frames/s drawn\n", what, seconds,
+                100.0 * cpu / elapsed, double(frames) / elapsed);
+}
+
+void benchIdle(providers::Container &container, QQuickWindow &window, int seconds) {
+    auto &engine = container.roomStateProvider();
+    (void)engine.replaceAllTimers(timers(5));
+    spin(1000);
+    measureQuiet(window, seconds, "No timer running, nothing else");
+    engine.start();
+    spin(1000);
+    measureQuiet(window, seconds, "One timer running, nothing else");
     engine.pause();
 }
 

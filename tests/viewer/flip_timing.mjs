@@ -2,6 +2,54 @@
 // the viewer benchmark. A page can be given a wall clock set wrong and a clock that runs fast, as
 // devices have; it still records each change of its digits by the machine's true time.
 import { connect } from 'node:net';
+import { openViewer, sleep, timer, waitForView } from './harness.mjs';
+
+// The devices of the scenario: two with a wall clock set wrong, one whose clock runs 200 ppm fast,
+// nine as they should be.
+export const DEVICE_CLOCKS = [{ skewMs: 2000 }, { skewMs: -1500 }, { rate: 1.0002 }, ...Array(9).fill({})];
+
+// Twelve pages, one per device clock, among `others` listening displays, while a timer runs and a
+// message goes to every display each half second for `seconds`. Resolves to each page's flip errors
+// (ms late against the server's instant; negative: early).
+export async function measureFlips(server, browser, { seconds, others }) {
+  const listening = await openListeningDisplays(server.port, others);
+  try {
+    await server.engine('replaceAllTimers', { timers: [timer({ id: 'talk', title: 'Conférence', duration_ms: 3_600_000 })] });
+    const pages = [];
+    for (const clock of DEVICE_CLOCKS) {
+      const target = await browser.newPage();
+      await bendClocks(target, clock);
+      pages.push(target);
+    }
+    let transport = null;
+    pages[0].on('websocket', (socket) => socket.on('framereceived', ({ payload }) => {
+      const message = JSON.parse(payload);
+      if (message.type === 'state' || message.type === 'changes') {
+        transport = message.data.transport ?? transport;
+      }
+    }));
+    await Promise.all(pages.map((target) => openViewer(target, server)));
+    await server.engine('start');
+    await Promise.all(pages.map((target) => waitForView(target, { digits: /^59:5\d$/ })));
+    await sleep(2000); // a few exchanges of times
+    await Promise.all(pages.map(forgetFlips));
+    for (let i = 0; i < seconds * 2; i += 1) {
+      await server.engine('showMessage', { text: `Message ${i}`, color: 'green' });
+      await sleep(500);
+    }
+    if (transport?.running !== true) {
+      throw new Error('the running timer never reached the first page');
+    }
+    const errors = [];
+    for (const target of pages) {
+      errors.push(await flipErrors(target, transport));
+      await target.close();
+    }
+    return errors;
+  } finally {
+    listening.close();
+  }
+}
 
 // Bends the page's clocks before any of its scripts runs, and records every change of the digits.
 // `skewMs` moves Date.now; `rate` makes both performance.now and Date.now run fast or slow.

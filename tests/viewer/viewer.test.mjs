@@ -20,7 +20,7 @@ import {
   waitForView,
   watchDomWrites,
 } from './harness.mjs';
-import { bendClocks, flipErrors, forgetFlips, openListeningDisplays, percentile } from './flip_timing.mjs';
+import { DEVICE_CLOCKS, measureFlips, percentile } from './flip_timing.mjs';
 
 let browser;
 let server;
@@ -787,51 +787,18 @@ describe("the server's time", () => {
   // Twelve screens, three of them on devices whose clocks are wrong, among a thousand others: every
   // page flips its seconds at the server's instants, whatever its own clock says.
   it('flips every page at the server instants, whatever its own clock', async () => {
-    const others = await openListeningDisplays(server.port, 1000);
-    try {
-      await server.engine('replaceAllTimers', { timers: [timer({ id: 'talk', title: 'Conférence', duration_ms: 600_000 })] });
-      const clocks = [{ skewMs: 2000 }, { skewMs: -1500 }, { rate: 1.0002 }, ...Array(9).fill({})];
-      const pages = [];
-      for (const clock of clocks) {
-        const target = await browser.newPage();
-        await bendClocks(target, clock);
-        pages.push(target);
-      }
-      let transport = null;
-      pages[0].on('websocket', (socket) => socket.on('framereceived', ({ payload }) => {
-        const message = JSON.parse(payload);
-        if (message.type === 'state' || message.type === 'changes') {
-          transport = message.data.transport ?? transport;
-        }
-      }));
-      await Promise.all(pages.map((target) => openViewer(target, server)));
-      await server.engine('start');
-      await Promise.all(pages.map((target) => waitForView(target, { digits: /^09:5\d$/ })));
-      await sleep(2000); // a few exchanges of times
-      await Promise.all(pages.map(forgetFlips));
-      // The show goes on meanwhile: a message every half second reaches every display.
-      for (let i = 0; i < 12; i += 1) {
-        await server.engine('showMessage', { text: `Message ${i}`, color: 'green' });
-        await sleep(500);
-      }
-      assert.equal(transport?.running, true);
-      const all = [];
-      for (const [i, target] of pages.entries()) {
-        const errors = await flipErrors(target, transport);
-        assert.ok(errors.length >= 4, `page ${i} flipped ${errors.length} times`);
-        all.push(...errors);
-        const middle = percentile(errors.map(Math.abs), 50);
-        // A page counting on its own clock, or from the moment a state reached it, is off by its
-        // clock's error or the delivery delay: seconds, or tens of milliseconds.
-        assert.ok(middle <= 25, `page ${i} ${JSON.stringify(clocks[i])}: flips off by ${errors.map(Math.round)} ms`);
-      }
-      // The figure the displays are built for (10 ms at the 99th percentile) is a matter of the
-      // machine's load: printed, not asserted.
-      console.log(`# flips of 12 pages against the server's instants, 1000 other displays: ` +
-        `median ${percentile(all.map(Math.abs), 50).toFixed(1)} ms, p99 ${percentile(all.map(Math.abs), 99).toFixed(1)} ms ` +
-        `over ${all.length}`);
-    } finally {
-      others.close();
-    }
+    const errorsByPage = await measureFlips(server, browser, { seconds: 6, others: 1000 });
+    errorsByPage.forEach((errors, i) => {
+      assert.ok(errors.length >= 4, `page ${i} flipped ${errors.length} times`);
+      // A page counting on its own clock, or from the moment a state reached it, is off by its
+      // clock's error or the delivery delay: seconds, or tens of milliseconds.
+      const middle = percentile(errors.map(Math.abs), 50);
+      assert.ok(middle <= 25, `page ${i} ${JSON.stringify(DEVICE_CLOCKS[i])}: flips off by ${errors.map(Math.round)} ms`);
+    });
+    // The figure the displays are built for (10 ms at the 99th percentile) depends on the machine's
+    // load: printed here, measured by bench/viewer/flip_bench.mjs.
+    const all = errorsByPage.flat().map(Math.abs);
+    console.log(`# flips of 12 pages against the server's instants, 1000 other displays: ` +
+      `median ${percentile(all, 50).toFixed(1)} ms, p99 ${percentile(all, 99).toFixed(1)} ms over ${all.length}`);
   });
 });
