@@ -1,81 +1,54 @@
-#include "models/clock.h"
-#include "providers/app_settings_provider.h"
-#include "providers/container.h"
-#include "providers/osc_control_provider.h"
-#include "providers/room_state_provider.h"
-#include "services/console/console_printer.h"
-#include "services/log.h"
-#include "services/platform/keep_awake_service.h"
-#include "ui/shell/qt_translations.h"
-#include "ui/shell/window_file_chooser.h"
-#include "ui/shell/window_shell.h"
+#include "main/headless_runner.h"
+#include "main/launch_options.h"
+#include "main/window_runner.h"
 
-#include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
-#include <QQuickStyle>
-#include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
-#include <memory>
+#include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(Chronel_UiPlugin)
 
-int main(int argc, char *argv[]) {
-    QElapsedTimer sinceLaunch;
-    sinceLaunch.start();
-    // A machine without a display still runs the window offscreen, with the engine and the server.
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    // Screen readers and desktop automation find every control, with or without a reader running.
-    if (qEnvironmentVariableIsEmpty("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")) {
-        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-    }
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    QGuiApplication app(argc, argv);
+namespace {
+
+void nameApplication() {
     QCoreApplication::setOrganizationName(QStringLiteral("Chronel"));
     QCoreApplication::setApplicationName(QStringLiteral("Chronel"));
-    // The file dialogs and Qt's other texts in French, like the rest of the window.
-    chronel::ui::installQtTranslations(app);
-    // The log goes to the console at a bounded rate, so that a flood never stalls the event loop. It
-    // outlives the container, whose teardown still logs.
-    chronel::services::ConsolePrinter consolePrinter;
-    consolePrinter.install();
+    QCoreApplication::setApplicationVersion(QStringLiteral(CHRONEL_VERSION));
+}
 
-    chronel::services::KeepAwakeService keepAwake;
-    keepAwake.enable();
-
-    static const chronel::models::SystemClock clock;
-    chronel::providers::Container container(clock);
-    chronel::providers::Container::setInstance(&container);
-    chronel::ui::WindowShell shell(&keepAwake);
-
-    QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Chronel/Ui/Main.qml")));
-    auto *window =
-        engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
-    if (window == nullptr) {
-        chronel::logLine("Chronel: ❌ la fenêtre n'a pas pu être chargée");
-        return 1;
+// Help and version go to standard output; a wrong command line to standard error, with status 2.
+int answer(const chronel::launch::LaunchRequest &request) {
+    using Action = chronel::launch::LaunchRequest::Action;
+    const QByteArray text = request.text.toUtf8();
+    if (request.action == Action::error) {
+        std::fprintf(stderr, "chronel: %s\nchronel --help liste les options.\n", text.constData());
+        return 2;
     }
-    container.installFileChooser(std::make_unique<chronel::ui::WindowFileChooser>(engine, *window));
-    QObject::connect(
-        window, &QQuickWindow::frameSwapped, window,
-        [&sinceLaunch] {
-            chronel::logLine(
-                QStringLiteral("Chronel: première image affichée (%1 ms)").arg(sinceLaunch.elapsed()));
-        },
-        Qt::SingleShotConnection);
-    chronel::ui::WindowShell::showCentred(*window);
-    // OSC control listens from launch when the operator left it on.
-    container.oscControlProvider();
-    chronel::logLine(QStringLiteral("Chronel: fenêtre ouverte (%1 timer(s), plateforme %2)")
-                         .arg(container.roomStateProvider().state()->timers->size())
-                         .arg(QGuiApplication::platformName()));
-    const int status = QGuiApplication::exec();
-    chronel::providers::Container::setInstance(nullptr);
-    return status;
+    std::fputs(text.constData(), stdout);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    using chronel::launch::LaunchRequest;
+    if (chronel::launch::runsWithoutWindow(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        nameApplication();
+        const LaunchRequest request = chronel::launch::parseLaunch(QCoreApplication::arguments());
+        if (request.action != LaunchRequest::Action::run) {
+            return answer(request);
+        }
+        return chronel::launch::runHeadless(app, request.options);
+    }
+    chronel::launch::prepareWindowEnvironment();
+    QGuiApplication app(argc, argv);
+    nameApplication();
+    const LaunchRequest request = chronel::launch::parseLaunch(QCoreApplication::arguments());
+    if (request.action != LaunchRequest::Action::run) {
+        return answer(request);
+    }
+    return chronel::launch::runWindow(app, request.options);
 }

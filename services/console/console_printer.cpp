@@ -9,12 +9,11 @@ namespace chronel::services {
 
 namespace {
 
-constexpr int standardError = 2;
 // Writes no larger than this never block a pipe that polled as writable.
 constexpr std::size_t atomicChunk = PIPE_BUF;
 
-bool writable(int timeoutMs) {
-    pollfd descriptor{.fd = standardError, .events = POLLOUT, .revents = 0};
+bool writable(int fd, int timeoutMs) {
+    pollfd descriptor{.fd = fd, .events = POLLOUT, .revents = 0};
     return ::poll(&descriptor, 1, timeoutMs) == 1 && (descriptor.revents & POLLOUT) != 0;
 }
 
@@ -24,11 +23,11 @@ std::size_t lineBytes(std::string_view line) {
 
 } // namespace
 
-std::size_t StandardErrorOutput::writeSome(std::string_view text) {
+std::size_t DescriptorOutput::writeSome(std::string_view text) {
     std::size_t written = 0;
-    while (written < text.size() && writable(0)) {
+    while (written < text.size() && writable(_descriptor, 0)) {
         const std::size_t chunk = std::min(text.size() - written, atomicChunk);
-        const ssize_t result = ::write(standardError, text.data() + written, chunk);
+        const ssize_t result = ::write(_descriptor, text.data() + written, chunk);
         if (result > 0) {
             written += static_cast<std::size_t>(result);
         } else if (result < 0 && errno != EINTR && errno != EAGAIN) {
@@ -38,11 +37,11 @@ std::size_t StandardErrorOutput::writeSome(std::string_view text) {
     return written;
 }
 
-void StandardErrorOutput::writeAll(std::string_view text) {
+void DescriptorOutput::writeAll(std::string_view text) {
     std::size_t written = 0;
     int stalls = 0;
     while (written < text.size() && stalls < 50) {
-        const ssize_t result = ::write(standardError, text.data() + written, text.size() - written);
+        const ssize_t result = ::write(_descriptor, text.data() + written, text.size() - written);
         if (result > 0) {
             written += static_cast<std::size_t>(result);
             stalls = 0;
@@ -50,7 +49,7 @@ void StandardErrorOutput::writeAll(std::string_view text) {
             continue;
         } else if (result < 0 && errno == EAGAIN) {
             ++stalls;
-            (void)writable(100);
+            (void)writable(_descriptor, 100);
         } else {
             return;
         }

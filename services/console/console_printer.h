@@ -24,11 +24,27 @@ public:
     virtual void writeAll(std::string_view text) = 0;
 };
 
-// The process's standard error.
-class StandardErrorOutput final : public ConsoleOutput {
+// One of the process's standard streams.
+class DescriptorOutput : public ConsoleOutput {
 public:
+    explicit DescriptorOutput(int descriptor) : _descriptor(descriptor) {}
     std::size_t writeSome(std::string_view text) override;
     void writeAll(std::string_view text) override;
+
+private:
+    int _descriptor;
+};
+
+// The process's standard error: the window's log.
+class StandardErrorOutput final : public DescriptorOutput {
+public:
+    StandardErrorOutput() : DescriptorOutput(2) {}
+};
+
+// The process's standard output: the log of a program without a window, for its service manager.
+class StandardOutput final : public DescriptorOutput {
+public:
+    StandardOutput() : DescriptorOutput(1) {}
 };
 
 // How much the console printer holds and how fast it writes. The defaults take about 10,000 lines a

@@ -85,6 +85,7 @@ RemoteTokenStore::RemoteTokenStore(QString path, QObject *parent) : QObject(pare
         logLine("⚠️ Télécommande: jeton illisible, un nouveau jeton est créé");
     }
     _token = newToken();
+    _isNew = true;
     _save();
 }
 

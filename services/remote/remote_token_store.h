@@ -26,6 +26,8 @@ public:
     [[nodiscard]] bool matches(QStringView candidate) const;
 
     [[nodiscard]] QString path() const { return _path; }
+    // True when this launch made the token (no file, or one that held no token).
+    [[nodiscard]] bool isNew() const { return _isNew; }
     [[nodiscard]] static QString defaultPath();
     [[nodiscard]] static bool isWellFormed(QStringView text);
 
@@ -37,6 +39,7 @@ private:
 
     QString _path;
     QString _token;
+    bool _isNew = false;
 };
 
 } // namespace chronel::services

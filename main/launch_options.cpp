@@ -1,0 +1,109 @@
+#include "main/launch_options.h"
+
+#include "providers/container.h"
+#include "providers/remote_control_settings.h"
+#include "providers/server_provider.h"
+
+#include <QCommandLineParser>
+
+#include <string_view>
+
+namespace chronel::launch {
+
+namespace {
+
+const QString headlessName = QStringLiteral("headless");
+const QString portName = QStringLiteral("port");
+const QString remoteHttpName = QStringLiteral("remote-http");
+const QString remoteOscName = QStringLiteral("remote-osc");
+
+} // namespace
+
+LaunchRequest parseLaunch(const QStringList &arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Chronel : minuteurs de scène pour les événements en direct. Les écrans sont des "
+                       "navigateurs qui ouvrent http://<cette machine>:<port>/viewer."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Affiche cette aide."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Affiche la version."));
+    const QCommandLineOption headless(
+        headlessName, QStringLiteral("Sans fenêtre : le moteur, le serveur des écrans, le timecode et la "
+                                     "télécommande, pour une machine sans écran. Journal sur la sortie "
+                                     "standard ; s'arrête proprement sur SIGTERM ou SIGINT."));
+    const QCommandLineOption port(portName,
+                                  QStringLiteral("Port du serveur des écrans (par défaut : le dernier port "
+                                                 "utilisé, sinon 8080 ; le suivant s'il est pris)."),
+                                  QStringLiteral("port"));
+    const QCommandLineOption remoteHttp(
+        remoteHttpName, QStringLiteral("Active la télécommande HTTP et WebSocket (réglage conservé)."));
+    const QCommandLineOption remoteOsc(remoteOscName,
+                                       QStringLiteral("Active la télécommande OSC (réglage conservé)."));
+    parser.addOptions({help, version, headless, port, remoteHttp, remoteOsc});
+
+    LaunchRequest request;
+    if (!parser.parse(arguments)) {
+        request.action = LaunchRequest::Action::error;
+        request.text = parser.errorText();
+        return request;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        request.action = LaunchRequest::Action::error;
+        request.text = QStringLiteral("Argument inattendu : %1").arg(parser.positionalArguments().first());
+        return request;
+    }
+    if (parser.isSet(help)) {
+        request.action = LaunchRequest::Action::help;
+        request.text = parser.helpText();
+        return request;
+    }
+    if (parser.isSet(version)) {
+        request.action = LaunchRequest::Action::version;
+        request.text = QStringLiteral("Chronel %1\n").arg(QStringLiteral(CHRONEL_VERSION));
+        return request;
+    }
+    request.options.headless = parser.isSet(headless);
+    request.options.remoteHttp = parser.isSet(remoteHttp);
+    request.options.remoteOsc = parser.isSet(remoteOsc);
+    if (parser.isSet(port)) {
+        bool ok = false;
+        const int value = parser.value(port).toInt(&ok);
+        if (!ok || value < 1 || value > 65535) {
+            request.action = LaunchRequest::Action::error;
+            request.text = QStringLiteral("--port : un nombre de 1 à 65535 est attendu, pas « %1 »")
+                               .arg(parser.value(port));
+            return request;
+        }
+        request.options.port = value;
+    }
+    return request;
+}
+
+bool runsWithoutWindow(int argc, const char *const *argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument(argv[i]);
+        if (argument == "--") {
+            break;
+        }
+        if (argument == "--headless" || argument == "--help" || argument == "-h" || argument == "--version" ||
+            argument == "-v") {
+            return true;
+        }
+    }
+    return false;
+}
+
+void applyLaunchOptions(providers::Container &container, const LaunchOptions &options) {
+    if (options.port) {
+        (void)container.serverProvider().createServer(*options.port);
+    }
+    if (options.remoteHttp) {
+        container.remoteControlSettingsProvider().setHttpEnabled(true);
+    }
+    if (options.remoteOsc) {
+        container.remoteControlSettingsProvider().setOscEnabled(true);
+    }
+}
+
+} // namespace chronel::launch

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace chronel::providers {
+class Container;
+} // namespace chronel::providers
+
+namespace chronel::launch {
+
+// What the command line asks of this run.
+struct LaunchOptions {
+    bool headless = false;
+    std::optional<int> port{};
+    bool remoteHttp = false;
+    bool remoteOsc = false;
+};
+
+struct LaunchRequest {
+    enum class Action { run, help, version, error };
+    Action action = Action::run;
+    LaunchOptions options{};
+    // The help or version text to print, or what is wrong with the command line.
+    QString text{};
+};
+
+// Reads the program's arguments (the first one is the program itself; Qt's own options already
+// taken out by the application object).
+[[nodiscard]] LaunchRequest parseLaunch(const QStringList &arguments);
+
+// Whether the run needs no window at all (headless, help, version), read before any application
+// object exists: a run without a window must not need a display server.
+[[nodiscard]] bool runsWithoutWindow(int argc, const char *const *argv);
+
+// The port chosen for the viewer server and the remote switches turned on, applied to the
+// container's providers before anything starts. The switches are kept as the window's are.
+void applyLaunchOptions(providers::Container &container, const LaunchOptions &options);
+
+} // namespace chronel::launch

@@ -1,0 +1,117 @@
+#include "main/launch_options.h"
+#include "server_test_support.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using chronel::launch::LaunchRequest;
+using chronel::launch::parseLaunch;
+using chronel::testing::exchange;
+using chronel::testing::request;
+using chronel::testing::waitFor;
+
+Q_DECLARE_METATYPE(LaunchRequest::Action)
+
+class LaunchTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void commandLine_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<LaunchRequest::Action>("action");
+        QTest::addColumn<bool>("headless");
+        QTest::addColumn<int>("port"); // 0: none
+        QTest::addColumn<QString>("textPart");
+        using Action = LaunchRequest::Action;
+        QTest::newRow("window") << QStringList{} << Action::run << false << 0 << "";
+        QTest::newRow("headless on a port")
+            << QStringList{"--headless", "--port", "9090"} << Action::run << true << 9090 << "";
+        QTest::newRow("port with =") << QStringList{"--port=65535"} << Action::run << false << 65535 << "";
+        QTest::newRow("port zero") << QStringList{"--port", "0"} << Action::error << false << 0 << "--port";
+        QTest::newRow("port past the last")
+            << QStringList{"--port", "65536"} << Action::error << false << 0 << "65536";
+        QTest::newRow("port not a number")
+            << QStringList{"--port", "huit"} << Action::error << false << 0 << "huit";
+        QTest::newRow("port missing") << QStringList{"--port"} << Action::error << false << 0 << "port";
+        QTest::newRow("unknown option")
+            << QStringList{"--fenetre"} << Action::error << false << 0 << "fenetre";
+        QTest::newRow("stray argument")
+            << QStringList{"show.json"} << Action::error << false << 0 << "show.json";
+        QTest::newRow("help lists every option")
+            << QStringList{"--headless", "--help"} << Action::help << false << 0 << "--remote-osc";
+        QTest::newRow("version") << QStringList{"-v"} << Action::version << false << 0 << "Chronel ";
+    }
+    void commandLine() {
+        QFETCH(QStringList, arguments);
+        arguments.prepend(QStringLiteral("chronel"));
+        const LaunchRequest launch = parseLaunch(arguments);
+        QFETCH(LaunchRequest::Action, action);
+        QCOMPARE(launch.action, action);
+        QFETCH(bool, headless);
+        QCOMPARE(launch.options.headless, headless);
+        QFETCH(int, port);
+        QCOMPARE(launch.options.port.value_or(0), port);
+        QFETCH(QString, textPart);
+        QVERIFY2(launch.text.contains(textPart), qPrintable(launch.text));
+    }
+
+    // A rack machine's run: no display server, the displays served, a remote command obeyed, and a
+    // service manager's stop ends it cleanly.
+    void headlessServesObeysAndStops() {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+            environment.remove(QString::fromLatin1(name));
+        }
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        QByteArray output;
+        connect(&program, &QProcess::readyRead, &program, [&] { output += program.readAll(); });
+        program.start(QStringLiteral(CHRONEL_PROGRAM), {"--headless", "--port", "18_000"});
+        QVERIFY(program.waitForFinished(20'000));
+        QCOMPARE(program.exitCode(), 2); // a port that is not a plain number is refused
+
+        output.clear();
+        program.start(QStringLiteral(CHRONEL_PROGRAM), {"--headless", "--port", "18311", "--remote-http"});
+        const QRegularExpression ready(QStringLiteral("écrans sur \\S+ \\(port (\\d+)\\)"));
+        QRegularExpressionMatch match;
+        QVERIFY2(waitFor([&] { return (match = ready.match(QString::fromUtf8(output))).hasMatch(); }, 30'000),
+                 output.constData());
+        const auto port = static_cast<quint16>(match.captured(1).toUInt());
+
+        const auto page = request(port, "GET", "/viewer");
+        QCOMPARE(page.status, 200);
+        QVERIFY(page.body.contains("<html"));
+
+        QFile tokenFile(home.filePath(QStringLiteral(".config/Chronel/remote_token")));
+        QVERIFY(tokenFile.open(QIODevice::ReadOnly));
+        const QByteArray token = tokenFile.readAll().trimmed();
+        QVERIFY(output.contains(tokenFile.fileName().toUtf8()));
+        QVERIFY2(!output.contains(token), "the token never reaches a log that is not a terminal");
+        const QByteArray body = R"({"text":"Bonjour la régie","color":"orange"})";
+        const auto obeyed =
+            exchange(port, "POST /api/v1/message HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+                               token + "\r\nContent-Type: application/json\r\nContent-Length: " +
+                               QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        QCOMPARE(obeyed.status, 200);
+        QVERIFY(request(port, "GET", "/api/v1/state").body.contains("Bonjour la r"));
+
+        program.terminate();
+        QVERIFY(program.waitForFinished(20'000));
+        output += program.readAll();
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY2(output.contains("SIGTERM reçu") && output.contains("arrêté proprement"), output.constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(LaunchTest)
+#include "tst_launch.moc"
