@@ -46,6 +46,8 @@ int main(int argc, char *argv[]) {
     chronel::launch::prepareWindowEnvironment();
     QGuiApplication app(argc, argv);
     nameApplication();
+    // The window belongs to the menu entry the package installs.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.chronel.Chronel"));
     const LaunchRequest request = chronel::launch::parseLaunch(QCoreApplication::arguments());
     if (request.action != LaunchRequest::Action::run) {
         return answer(request);

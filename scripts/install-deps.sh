@@ -1,28 +1,31 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build needs and that are not there yet.
-# Usage: scripts/install-deps.sh [build|test]
+# Usage: scripts/install-deps.sh [build|test|package]
 set -euo pipefail
 
 build_packages=(
     build-essential cmake ninja-build pkg-config git
     qt6-base-dev qt6-websockets-dev qt6-httpserver-dev qt6-declarative-dev
-    qml6-module-qtquick qml6-module-qtqml qml6-module-qtqml-models
-    qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-layouts
-    qml6-module-qtquick-window qml6-module-qtqml-workerscript qml6-module-qtquick-dialogs
-    qml6-module-qt-labs-folderlistmodel qt6-translations-l10n
     nlohmann-json3-dev libqrcodegencpp-dev liblo-dev
     libltc-dev qt6-multimedia-dev
 )
+# What the program needs at run time beyond its libraries: the package's own list.
+mapfile -t runtime_packages < <(grep -E '^[a-z0-9]' "$(dirname "$0")/runtime-packages.txt")
+build_packages+=("${runtime_packages[@]}")
 test_packages=(
     qml6-module-qttest xvfb xauth clang libclang-rt-14-dev
     chromium nodejs npm
     iproute2 util-linux pulseaudio pulseaudio-utils
 )
 
+# Building the Debian package, and checking its menu entry and AppStream data.
+package_packages=(dpkg-dev file appstream desktop-file-utils)
+
 wanted=("${build_packages[@]}")
-if [[ "${1:-build}" == "test" ]]; then
-    wanted+=("${test_packages[@]}")
-fi
+case "${1:-build}" in
+test) wanted+=("${test_packages[@]}") ;;
+package) wanted+=("${package_packages[@]}") ;;
+esac
 
 missing=()
 for package in "${wanted[@]}"; do
