@@ -20,6 +20,7 @@ void DisplayListNotifier::_follow(services::ChronelServer *server) {
     // The previous server closed its displays as it went; anything left of it is stale.
     if (!_displays.empty()) {
         for (int row = count() - 1; row >= 0; --row) {
+            emit displayAboutToBeRemoved(row);
             _displays.erase(_displays.begin() + row);
             emit displayRemoved(row);
         }
@@ -51,6 +52,7 @@ void DisplayListNotifier::_onChanged(const services::DisplayInfo &display) {
         emit displayUpdated(row, renamed);
         return;
     }
+    emit displayAboutToBeAdded(count());
     _displays.push_back({.display = display, .name = name});
     emit displayAdded(count() - 1);
     emit countChanged(count());
@@ -61,6 +63,7 @@ void DisplayListNotifier::_onClosed(std::uint64_t displayId) {
     if (row < 0) {
         return;
     }
+    emit displayAboutToBeRemoved(row);
     _displays.erase(_displays.begin() + row);
     emit displayRemoved(row);
     emit countChanged(count());

@@ -50,7 +50,10 @@ public:
     [[nodiscard]] static std::string labelOf(const Entry &entry);
 
 signals:
+    // Each change of the rows is announced before and after it, as list views need.
+    void displayAboutToBeAdded(int row);
     void displayAdded(int row);
+    void displayAboutToBeRemoved(int row);
     // renamed: its name changed (and maybe more); otherwise only what the display said of itself.
     void displayUpdated(int row, bool renamed);
     void displayRemoved(int row);
