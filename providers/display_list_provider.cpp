@@ -42,16 +42,22 @@ int DisplayListNotifier::rowOf(std::uint64_t displayId) const {
 }
 
 void DisplayListNotifier::_onChanged(const services::DisplayInfo &display) {
-    const std::string name =
-        display.clientId.empty() ? std::string() : _names.nameOf(display.clientId).value_or("");
+    const auto nameOf = [this](const std::string &id) {
+        return id.empty() ? std::string() : _names.nameOf(id).value_or("");
+    };
     const int row = rowOf(display.id);
     if (row >= 0) {
+        // Figures come every second from every display: the name is looked up only when the id
+        // changes.
         Entry &entry = _displays[static_cast<std::size_t>(row)];
+        const bool newId = entry.display.clientId != display.clientId;
+        const std::string name = newId ? nameOf(display.clientId) : entry.name;
         const bool renamed = entry.name != name;
         entry = {.display = display, .name = name};
         emit displayUpdated(row, renamed);
         return;
     }
+    const std::string name = nameOf(display.clientId);
     emit displayAboutToBeAdded(count());
     _displays.push_back({.display = display, .name = name});
     emit displayAdded(count() - 1);
