@@ -776,6 +776,9 @@ void ChronelServer::_handleAuth(DisplayConnection *socket, const Json &message) 
     const RemoteControlEndpoint::Result refused = _remote.authenticate(sender, presented);
     const bool wasController = connection.controller;
     connection.controller = !refused;
+    if (refused && wasController) {
+        emit displayChanged(connection.display);
+    }
     if (!refused && !wasController) {
         emit displayClosed(connection.display.id);
         logLine(QStringLiteral("🎛️ Télécommande: contrôleur WebSocket authentifié depuis %1")

@@ -2,8 +2,10 @@
 #include "models/display/display_names.h"
 #include "providers/container.h"
 #include "providers/display_list_provider.h"
+#include "providers/remote_control_settings.h"
 #include "providers/server_provider.h"
 #include "server_test_support.h"
+#include "services/remote/remote_token_store.h"
 #include "services/server/chronel_server.h"
 #include "services/settings/settings_store.h"
 
@@ -172,6 +174,21 @@ private slots:
         QCOMPARE(hall.messages().back()["data"]["name"].get<std::string>(), std::string("Écran 127.0.0.1"));
         QCOMPARE(stage.messages().size(), stageBefore + 1);
         QVERIFY(!list().identify(999'999));
+    }
+
+    // A controller that presented the token is no display; it is one again when its right goes.
+    void controllersAreNoDisplays() {
+        _container->remoteControlSettingsProvider().setHttpEnabled(true);
+        DisplayClient &panel = connectDisplay({{"client_id", "v-panel"}});
+        connectDisplay({{"client_id", "v-hall"}});
+        QVERIFY(waitForLast([](const auto &entry) { return entry.display.clientId == "v-hall"; }));
+        panel.send(
+            Json{{"type", "auth"}, {"token", _container->remoteTokenProvider().token().toStdString()}});
+        QVERIFY(waitFor([&] { return list().count() == 1; }));
+        QCOMPARE(list().displays().front().display.clientId, std::string("v-hall"));
+        _container->remoteControlSettingsProvider().setHttpEnabled(false);
+        QCOMPARE(list().count(), 2);
+        QCOMPARE(list().displays().back().display.clientId, std::string("v-panel"));
     }
 
     void metricsFigures_data() {
