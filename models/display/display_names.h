@@ -21,7 +21,7 @@ namespace chronel::models {
 class DisplayNames {
 public:
     static constexpr std::size_t maxEntries = 1000;
-    static constexpr std::size_t maxNameBytes = 120;
+    static constexpr std::size_t maxNameBytes = 240; // 60 characters of any script
     static constexpr std::size_t maxIdBytes = 128;
 
     [[nodiscard]] std::optional<std::string> nameOf(const std::string &id) const;

@@ -143,6 +143,7 @@ TestCase {
         verify(Show.connectDisplay("v-lobby", "?bg=transparent"))
         const panel = child(app, "screensPanel")
         tryCompare(panel.viewModel, "count", 3)
+        tryVerify(() => findChild(app.contentItem, "screenName2") !== null)
         tryVerify(() => child(app, "screenName2").enabled)
         Show.sendDisplayFigures(0, 4, 12)
         Show.sendDisplayFigures(1, 23, -2500)
