@@ -1,6 +1,7 @@
 #include "providers/container.h"
 
 #include "providers/app_settings_provider.h"
+#include "providers/display_list_provider.h"
 #include "providers/osc_control_provider.h"
 #include "providers/remote_command_dispatcher.h"
 #include "providers/remote_control_settings.h"
@@ -85,6 +86,13 @@ ServerNotifier &Container::serverProvider() {
         _server = std::make_unique<ServerNotifier>(*this);
     }
     return *_server;
+}
+
+DisplayListNotifier &Container::displayListProvider() {
+    if (!_displayList) {
+        _displayList = std::make_unique<DisplayListNotifier>(serverProvider());
+    }
+    return *_displayList;
 }
 
 // Its destructor stops listening and closes the stream.

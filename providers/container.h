@@ -17,6 +17,7 @@ class TimeCodeIngestor;
 namespace chronel::providers {
 
 class AppSettingsNotifier;
+class DisplayListNotifier;
 class OscControl;
 class RemoteCommandDispatcher;
 class RemoteControlSettings;
@@ -41,6 +42,8 @@ public:
     AppSettingsNotifier &appSettingsProvider();
     ServerStatus &serverStatusProvider();
     ServerNotifier &serverProvider();
+    // The displays connected to the current server, with the names the operator gave them.
+    DisplayListNotifier &displayListProvider();
     services::TimeCodeIngestor &timeCodeIngestorProvider();
     // Remote control: the switches, the token, the commands applied to the engine and the failed
     // authentications shared by every transport.
@@ -76,6 +79,7 @@ private:
     std::unique_ptr<RoomStateNotifier> _roomState;
     std::unique_ptr<RemoteCommandDispatcher> _remoteCommandDispatcher;
     std::unique_ptr<ServerNotifier> _server;
+    std::unique_ptr<DisplayListNotifier> _displayList;
     std::unique_ptr<OscControl> _oscControl;
     std::unique_ptr<services::TimeCodeIngestor> _timeCodeIngestor;
     std::unique_ptr<ServerStatus> _serverStatus;

@@ -1,5 +1,6 @@
 #include "services/server/chronel_server.h"
 
+#include "models/display/display_names.h"
 #include "models/display/display_view.h"
 
 #include "services/log.h"
@@ -545,7 +546,16 @@ HttpReply ChronelServer::_upgrade(HttpConnection &connection, const HttpRequest 
                                           _limits.maxPendingBytesPerDisplay, *this, this);
     // The display page asks for the lean form; every other client gets whole states.
     const bool lean = QUrlQuery(request.url).queryItemValue(QStringLiteral("view")) == QLatin1String("lean");
-    _connections.emplace(display, _Connection{.lean = lean});
+    const std::int64_t now = _clock.nowMs();
+    _Connection &entry =
+        _connections
+            .emplace(display, _Connection{.lean = lean,
+                                          .display = {.id = ++_lastDisplayId,
+                                                      .address = display->peerAddress().toString(),
+                                                      .connectedAt = now,
+                                                      .lastContactAt = now}})
+            .first->second;
+    emit displayChanged(entry.display);
     ++_displaysPerAddress[display->peerAddress()];
     display->send("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                   "Sec-WebSocket-Accept: " +
@@ -636,6 +646,10 @@ void ChronelServer::onDisplayBinary(DisplayConnection &) {
 }
 
 void ChronelServer::onDisplayText(DisplayConnection &display, const QByteArray &text) {
+    const auto known = _connections.find(&display);
+    if (known != _connections.end()) {
+        known->second.display.lastContactAt = _clock.nowMs();
+    }
     try {
         const Json message =
             models::parseJson(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
@@ -676,18 +690,27 @@ void ChronelServer::onDisplayText(DisplayConnection &display, const QByteArray &
 
 void ChronelServer::_handleHello(DisplayConnection *socket, const Json &data) {
     const std::string id = textOf(data, "client_id");
-    const std::string userAgent = textOf(data, "user_agent");
-    if (id.empty()) {
+    const std::string userAgent = models::boundedText(textOf(data, "user_agent"), maxUserAgentBytes);
+    if (id.empty() || id.size() > maxClientIdBytes) {
         return;
     }
     // A connection that announces another id gives up its previous entry, so the registry never
     // holds more entries than there are connections.
     _Connection &connection = _connections[socket];
-    if (!connection.clientId.empty() && connection.clientId != id) {
-        _clients.erase(connection.clientId);
+    if (!connection.display.clientId.empty() && connection.display.clientId != id) {
+        _clients.erase(connection.display.clientId);
     }
-    connection.clientId = id;
+    connection.display.clientId = id;
+    connection.display.userAgent = userAgent;
+    // The page's options, as text only: anything else is no option of the page.
+    const auto view = data.find("view");
+    connection.display.view = view != data.end() && view->is_string()
+                                  ? models::boundedText(view->get_ref<const std::string &>(), maxViewBytes)
+                                  : std::string();
     _clients[id] = _ClientInfo{.userAgent = userAgent, .since = _clock.nowMs()};
+    if (!connection.controller) {
+        emit displayChanged(connection.display);
+    }
     logLine("🤝 Viewer enregistré: id=" + oneLine(id) +
             ", ua=" + (userAgent.empty() ? "n/a" : oneLine(userAgent)));
     // A lean display took the whole state when it connected; it takes nothing but changes after.
@@ -699,26 +722,48 @@ void ChronelServer::_handleHello(DisplayConnection *socket, const Json &data) {
 }
 
 void ChronelServer::_handleMetrics(DisplayConnection *socket, const Json &data) {
+    const std::int64_t receivedAt = _clock.nowMs();
     _Connection &connection = _connections[socket];
-    const std::string id = !connection.clientId.empty() ? connection.clientId : textOf(data, "client_id");
+    std::string id =
+        !connection.display.clientId.empty() ? connection.display.clientId : textOf(data, "client_id");
+    if (id.size() > maxClientIdBytes) {
+        id.clear();
+    }
     const std::optional<double> estimated = models::optionalNumber(data, "estimated_remaining_ms");
     (void)models::optionalNumber(data, "local_time"); // read for its type check only
+    // The display's own estimates: numbers within bounds, anything else left unread.
+    const auto figure = [&data](const char *key, double low, double high) -> std::optional<double> {
+        const auto it = data.find(key);
+        if (it == data.end() || !it->is_number()) {
+            return std::nullopt;
+        }
+        return std::clamp(it->get<double>(), low, high);
+    };
+    if (const auto rtt = figure("rtt_ms", 0, maxRttMs)) {
+        connection.display.rttMs = rtt;
+    }
+    if (const auto offset = figure("clock_offset_ms", -maxClockOffsetMs, maxClockOffsetMs)) {
+        connection.display.clockOffsetMs = offset;
+    }
+    if (!id.empty() && estimated) {
+        // Tied to this connection, so it goes when the connection ends.
+        connection.display.clientId = id;
+        _ClientInfo &info = _clients.try_emplace(id, _ClientInfo{.since = _clock.nowMs()}).first->second;
+        info.estimatedRemainingMs = truncated(*estimated);
+    }
+    if (!connection.controller) {
+        emit displayChanged(connection.display);
+    }
     if (connection.lean) {
         // The lean display's contact with the server, and a sample for its clock: its own send
         // time comes back with the server's time of receipt and of answer.
-        const std::int64_t now = _clock.nowMs();
-        Json sync{
-            {"type", "sync"},
-            {"data", {{"t0", models::optionalNumber(data, "t0").value_or(0)}, {"t1", now}, {"t2", now}}}};
+        Json sync{{"type", "sync"},
+                  {"data",
+                   {{"t0", models::optionalNumber(data, "t0").value_or(0)},
+                    {"t1", receivedAt},
+                    {"t2", _clock.nowMs()}}}};
         _hub.send(socket, models::dumpCompact(sync));
     }
-    if (id.empty() || !estimated) {
-        return;
-    }
-    // Tied to this connection, so it goes when the connection ends.
-    connection.clientId = id;
-    _ClientInfo &info = _clients.try_emplace(id, _ClientInfo{.since = _clock.nowMs()}).first->second;
-    info.estimatedRemainingMs = truncated(*estimated);
 }
 
 // {"type": "auth", "token": "..."}: the connection becomes a controller, or stays a display.
@@ -733,7 +778,11 @@ void ChronelServer::_handleAuth(DisplayConnection *socket, const Json &message) 
     const RemoteControlEndpoint::Result refused = _remote.authenticate(sender, presented);
     const bool wasController = connection.controller;
     connection.controller = !refused;
+    if (refused && wasController) {
+        emit displayChanged(connection.display);
+    }
     if (!refused && !wasController) {
+        emit displayClosed(connection.display.id);
         logLine(QStringLiteral("🎛️ Télécommande: contrôleur WebSocket authentifié depuis %1")
                     .arg(sender));
     }
@@ -775,7 +824,10 @@ void ChronelServer::_reply(DisplayConnection *socket, const RemoteControlEndpoin
 
 void ChronelServer::revokeControllers() {
     for (auto &[socket, connection] : _connections) {
-        connection.controller = false;
+        if (connection.controller) {
+            connection.controller = false;
+            emit displayChanged(connection.display);
+        }
     }
 }
 
@@ -795,10 +847,15 @@ void ChronelServer::onDisplayClosed(DisplayConnection &display) {
 void ChronelServer::_forget(DisplayConnection *display) {
     const auto it = _connections.find(display);
     if (it != _connections.end()) {
-        if (!it->second.clientId.empty()) {
-            _clients.erase(it->second.clientId);
+        if (!it->second.display.clientId.empty()) {
+            _clients.erase(it->second.display.clientId);
         }
+        const std::uint64_t id = it->second.display.id;
+        const bool controller = it->second.controller;
         _connections.erase(it);
+        if (!controller) {
+            emit displayClosed(id);
+        }
         const auto count = _displaysPerAddress.find(display->peerAddress());
         if (count != _displaysPerAddress.end() && --count.value() == 0) {
             _displaysPerAddress.erase(count);
@@ -814,6 +871,29 @@ std::vector<std::string> ChronelServer::clientIds() const {
         ids.push_back(entry.first);
     }
     return ids;
+}
+
+std::vector<DisplayInfo> ChronelServer::displays() const {
+    std::vector<DisplayInfo> list;
+    list.reserve(_connections.size());
+    for (const auto &[socket, connection] : _connections) {
+        if (!connection.controller) {
+            list.push_back(connection.display);
+        }
+    }
+    return list;
+}
+
+bool ChronelServer::identify(std::uint64_t displayId, const std::string &name) {
+    for (const auto &[socket, connection] : _connections) {
+        if (connection.display.id == displayId && !connection.controller) {
+            const Json message{
+                {"type", "identify"},
+                {"data", {{"name", models::boundedText(name, models::DisplayNames::maxNameBytes)}}}};
+            return _hub.send(socket, models::dumpCompact(message));
+        }
+    }
+    return false;
 }
 
 } // namespace chronel::services

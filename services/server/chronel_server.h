@@ -7,6 +7,7 @@
 #include "services/remote/osc_drop_log.h"
 #include "services/network/network_interfaces.h"
 #include "services/server/display_connection.h"
+#include "services/server/display_info.h"
 #include "services/server/http_reply.h"
 #include "services/server/remote_access.h"
 #include "services/server/remote_control_endpoint.h"
@@ -98,6 +99,23 @@ public:
     [[nodiscard]] qint64 unsentDisplayBytes() const;
     // Ids of the displays that introduced themselves, sorted.
     [[nodiscard]] std::vector<std::string> clientIds() const;
+    // Every connected display (controllers aside), in no particular order.
+    [[nodiscard]] std::vector<DisplayInfo> displays() const;
+    // Shows the name full screen on that display for a few seconds; false when it is gone.
+    bool identify(std::uint64_t displayId, const std::string &name);
+
+    // Bounds on what a display says of itself.
+    static constexpr std::size_t maxClientIdBytes = 128;
+    static constexpr std::size_t maxViewBytes = 256;
+    static constexpr std::size_t maxUserAgentBytes = 512;
+    static constexpr double maxRttMs = 60'000;
+    static constexpr double maxClockOffsetMs = 1e12; // about thirty years either way
+
+signals:
+    // A display connected, introduced itself, or sent its figures.
+    void displayChanged(const chronel::services::DisplayInfo &display);
+    // A display went, or became a controller.
+    void displayClosed(std::uint64_t displayId);
 
 private:
     // What is kept of a display that introduced itself; nothing reads it but the logs of a
@@ -112,8 +130,9 @@ private:
         bool controller = false;
         // Takes only what changed, numbered (the project's own display page).
         bool lean = false;
-        // The id it announced (or its metrics named); empty when none.
-        std::string clientId{};
+        // What it said of itself; its clientId is the id it announced (or its metrics named),
+        // empty when none.
+        DisplayInfo display{};
     };
 
     [[nodiscard]] models::RoomState _currentState() const;
@@ -185,6 +204,7 @@ private:
     QTimer _timecodeStall;
     // The displays that introduced themselves, by id; two connections may share an id.
     std::map<std::string, _ClientInfo> _clients;
+    std::uint64_t _lastDisplayId = 0;
 };
 
 } // namespace chronel::services

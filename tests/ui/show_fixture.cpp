@@ -7,6 +7,7 @@
 #include "providers/server_provider.h"
 #include "providers/server_status.h"
 #include "scripted_file_chooser.h"
+#include "server/server_test_support.h"
 #include "services/server/chronel_server.h"
 #include "services/timecode/timecode_ingestor.h"
 #include "ui/widgets/url_opener.h"
@@ -56,6 +57,7 @@ void ShowFixture::reset() {
     engine.setAutoAdvance(false);
     _container.serverProvider().state().stop();
     _container.serverStatusProvider().setRunning(false);
+    _displays.clear();
     _occupied.reset();
     _fileChooser->clear();
     _container.timeCodeIngestorProvider().stopListening();
@@ -105,6 +107,42 @@ void ShowFixture::useServerPort(int port) {
     _container.serverProvider().state().stop();
     _container.serverStatusProvider().setRunning(false);
     _container.serverProvider().createServer(port);
+}
+
+bool ShowFixture::connectDisplay(const QString &clientId, const QString &view) {
+    const services::ChronelServer &server = _container.serverProvider().state();
+    auto display = std::make_unique<testing::DisplayClient>();
+    if (!server.isRunning() || !display->open(static_cast<quint16>(server.port()), "/ws?view=lean")) {
+        return false;
+    }
+    if (!clientId.isEmpty()) {
+        display->send(models::Json{
+            {"type", "hello"},
+            {"data",
+             {{"client_id", clientId.toStdString()}, {"user_agent", "Test"}, {"view", view.toStdString()}}}});
+    }
+    _displays.push_back(std::move(display));
+    return true;
+}
+
+void ShowFixture::sendDisplayFigures(int index, double rttMs, double clockOffsetMs) {
+    if (index >= 0 && static_cast<std::size_t>(index) < _displays.size()) {
+        _displays[static_cast<std::size_t>(index)]->send(models::Json{
+            {"type", "metrics"}, {"data", {{"rtt_ms", rttMs}, {"clock_offset_ms", clockOffsetMs}}}});
+    }
+}
+
+QStringList ShowFixture::identifiedNames(int index) const {
+    QStringList names;
+    if (index >= 0 && static_cast<std::size_t>(index) < _displays.size()) {
+        for (const models::Json &message : _displays[static_cast<std::size_t>(index)]->messages()) {
+            if (message.value("type", "") == "identify") {
+                names << QString::fromStdString(
+                    message.value("data", models::Json::object()).value("name", ""));
+            }
+        }
+    }
+    return names;
 }
 
 QString ShowFixture::clipboardText() {

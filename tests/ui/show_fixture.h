@@ -8,10 +8,15 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <vector>
 
 namespace chronel::providers {
 class Container;
 } // namespace chronel::providers
+
+namespace chronel::testing {
+class DisplayClient;
+} // namespace chronel::testing
 
 namespace chronel::tests {
 
@@ -51,6 +56,14 @@ public:
     Q_INVOKABLE void releasePort();
     // A fresh stopped server for this port, so that nothing a test sets off reaches a real 8080.
     Q_INVOKABLE void useServerPort(int port);
+    // A display page on the running server, over a real WebSocket from this machine; it introduces
+    // itself with the id (none when empty) and page options given. Returns false when it could not
+    // connect.
+    Q_INVOKABLE bool connectDisplay(const QString &clientId, const QString &view);
+    // The display's own figures, as its metrics carry them.
+    Q_INVOKABLE void sendDisplayFigures(int index, double rttMs, double clockOffsetMs);
+    // The names the display was told to show, in order.
+    Q_INVOKABLE QStringList identifiedNames(int index) const;
     Q_INVOKABLE static QString clipboardText();
     Q_INVOKABLE static void setClipboardText(const QString &text);
 
@@ -117,6 +130,7 @@ private:
     providers::Container &_container;
     QStringList _openedUrls;
     std::unique_ptr<QTcpServer> _occupied;
+    std::vector<std::unique_ptr<testing::DisplayClient>> _displays;
     // Installed in the container by the constructor, which owns it.
     ScriptedFileChooser *_fileChooser;
     QTemporaryDir _scratch;

@@ -172,7 +172,7 @@ private slots:
         _container->serverStatusProvider().setRunning(true);
         QCOMPARE(changed.count(), 1);
         QVERIFY(page.serverRunning());
-        QCOMPARE(page.serverStatusText(), QStringLiteral("Serveur actif"));
+        QCOMPARE(page.serverStatusText(), QStringLiteral("Serveur actif · 0 écran"));
     }
 
     void playSelectsThenStartsFromTheWholeDuration() {

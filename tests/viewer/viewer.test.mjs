@@ -152,7 +152,9 @@ describe('connection', () => {
     const clientId = await page.evaluate(() => localStorage.getItem('viewer_client_id'));
     assert.match(clientId, /^v-[0-9a-z]+\d{13}$/);
     const hello = sent.find((message) => message.type === 'hello');
-    assert.deepEqual(hello.data, { client_id: clientId, user_agent: await page.evaluate(() => navigator.userAgent) });
+    // Opened without options: its view is the empty query.
+    assert.deepEqual(hello.data,
+      { client_id: clientId, user_agent: await page.evaluate(() => navigator.userAgent), view: '' });
     assert.deepEqual(await server.clients(), [clientId]);
 
     await waitForView(page, { digits: /^09:[0-5]\d$/ }, 3000);
@@ -800,5 +802,44 @@ describe("the server's time", () => {
     const all = errorsByPage.flat().map(Math.abs);
     console.log(`# flips of 12 pages against the server's instants, 1000 other displays: ` +
       `median ${percentile(all, 50).toFixed(1)} ms, p99 ${percentile(all, 99).toFixed(1)} ms over ${all.length}`);
+  });
+});
+
+describe('identification', () => {
+  it('gives its options and shows the name it is sent over everything for three seconds', async () => {
+    await page.clock.install();
+    await openViewer(page, server, '?only=timer&scale=1.5');
+    await page.clock.pauseAt(Date.now() + 1000);
+    let displays = [];
+    for (let tries = 0; displays.length === 0 || displays[0].client_id === ''; tries += 1) {
+      assert.ok(tries < 200, 'the page introduces itself');
+      await sleep(25);
+      displays = (await server.command({ cmd: 'displays' })).displays;
+    }
+    assert.equal(displays[0].view, '?only=timer&scale=1.5');
+
+    const name = 'Salle <b>A</b> — régie';
+    await server.command({ cmd: 'identify', client_id: displays[0].client_id, name });
+    await page.waitForFunction(() => document.getElementById('identify-overlay').classList.contains('shown'));
+    const overlay = () => page.evaluate(() => {
+      const element = document.getElementById('identify-overlay');
+      const box = element.getBoundingClientRect();
+      const top = document.elementFromPoint(innerWidth / 2, innerHeight / 2);
+      return {
+        text: element.textContent,
+        markup: element.children.length,
+        shown: getComputedStyle(element).display !== 'none',
+        covers: box.width === innerWidth && box.height === innerHeight,
+        onTop: top === element,
+      };
+    });
+    assert.deepEqual(await overlay(), { text: name, markup: 0, shown: true, covers: true, onTop: true });
+    const output = process.env.VIEWER_TEST_OUTPUT ?? path.resolve('screenshots');
+    mkdirSync(output, { recursive: true });
+    await page.screenshot({ path: path.join(output, 'viewer_identify.png') });
+    await page.clock.runFor(2900);
+    assert.equal((await overlay()).shown, true);
+    await page.clock.runFor(200);
+    assert.equal((await overlay()).shown, false);
   });
 });

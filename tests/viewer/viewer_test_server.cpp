@@ -13,6 +13,8 @@
 //               that many changes happened
 //   stop, start the server itself (start keeps the port when it is free)
 //   clients     the ids of the displays that introduced themselves
+//   displays    what the server knows of each display: id, client_id, view
+//   identify    shows "name" on the display whose id is "client_id"
 
 #include "models/clock.h"
 #include "models/json_read.h"
@@ -241,6 +243,22 @@ private:
             reply["port"] = _server->port();
         } else if (command == "clients") {
             reply["clients"] = _server->clientIds();
+        } else if (command == "displays") {
+            Json list = Json::array();
+            for (const chronel::services::DisplayInfo &display : _server->displays()) {
+                list.push_back({{"id", display.id}, {"client_id", display.clientId}, {"view", display.view}});
+            }
+            reply["displays"] = std::move(list);
+        } else if (command == "identify") {
+            bool sent = false;
+            for (const chronel::services::DisplayInfo &display : _server->displays()) {
+                if (display.clientId == stringOf(line, "client_id")) {
+                    sent = _server->identify(display.id, stringOf(line, "name")) || sent;
+                }
+            }
+            if (!sent) {
+                throw std::invalid_argument("no display of that id");
+            }
         } else if (command == "quit") {
             QCoreApplication::quit();
         } else {

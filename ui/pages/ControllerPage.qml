@@ -335,18 +335,28 @@ Page {
                 objectName: "serverRegion"
                 Layout.fillWidth: true
                 Layout.margins: 8
-                Layout.preferredHeight: serverControls.implicitHeight
+                Layout.preferredHeight: serverColumn.implicitHeight
                 // A third of a short window, so the running order keeps room for its rows.
                 Layout.maximumHeight: page.height < 700 ? page.height / 3 : page.height / 2
                 contentWidth: width
-                contentHeight: serverControls.implicitHeight
+                contentHeight: serverColumn.implicitHeight
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar {}
-                ServerControls {
-                    id: serverControls
-                    objectName: "serverControls"
+                Column {
+                    id: serverColumn
                     width: serverRegion.width
+                    spacing: 8
+                    ServerControls {
+                        id: serverControls
+                        objectName: "serverControls"
+                        width: serverColumn.width
+                    }
+                    // The displays that follow the server, just under it.
+                    ScreensPanel {
+                        objectName: "screensPanel"
+                        width: serverColumn.width
+                    }
                 }
             }
         }

@@ -1,6 +1,7 @@
 #include "ui/pages/controller_page_view_model.h"
 
 #include "providers/container.h"
+#include "providers/display_list_provider.h"
 #include "providers/room_state_provider.h"
 #include "providers/server_provider.h"
 #include "providers/server_status.h"
@@ -8,6 +9,7 @@
 #include "services/server/chronel_server.h"
 #include "services/storage/storage_service.h"
 #include "ui/widgets/auto_start_service.h"
+#include "ui/widgets/screens_panel_view_model.h"
 #include "ui/widgets/timer_editor_view_model.h"
 #include "ui/widgets/view_model_support.h"
 
@@ -22,8 +24,12 @@ ControllerPageViewModel::ControllerPageViewModel(QObject *parent)
     _runningOrder.applyState(*_state);
     connect(&_container.roomStateProvider(), &providers::RoomStateNotifier::stateChanged, this,
             &ControllerPageViewModel::_onState);
-    connect(&_container.serverStatusProvider(), &providers::ServerStatus::runningChanged, this,
-            &ControllerPageViewModel::serverRunningChanged);
+    connect(&_container.serverStatusProvider(), &providers::ServerStatus::runningChanged, this, [this] {
+        emit serverRunningChanged();
+        emit serverStatusTextChanged();
+    });
+    connect(&_container.displayListProvider(), &providers::DisplayListNotifier::countChanged, this,
+            &ControllerPageViewModel::serverStatusTextChanged);
     // The engine has read both show files by now.
     const services::StorageService &storage = _container.storageServiceProvider();
     QStringList warnings;
@@ -86,7 +92,11 @@ bool ControllerPageViewModel::serverRunning() const {
 }
 
 QString ControllerPageViewModel::serverStatusText() const {
-    return serverRunning() ? QStringLiteral("Serveur actif") : QStringLiteral("Serveur arrêté");
+    if (!serverRunning()) {
+        return QStringLiteral("Serveur arrêté");
+    }
+    return QStringLiteral("Serveur actif · ") +
+           ScreensPanelViewModel::countText(_container.displayListProvider().count());
 }
 
 QString ControllerPageViewModel::clearConfirmText() const {

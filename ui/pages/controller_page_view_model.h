@@ -27,7 +27,8 @@ class ControllerPageViewModel : public QObject {
     Q_PROPERTY(QString currentTitle READ currentTitle NOTIFY stateChanged)
     Q_PROPERTY(QString currentSpeaker READ currentSpeaker NOTIFY stateChanged)
     Q_PROPERTY(bool serverRunning READ serverRunning NOTIFY serverRunningChanged)
-    Q_PROPERTY(QString serverStatusText READ serverStatusText NOTIFY serverRunningChanged)
+    // "Serveur actif · 3 écrans" while it runs, "Serveur arrêté" otherwise.
+    Q_PROPERTY(QString serverStatusText READ serverStatusText NOTIFY serverStatusTextChanged)
     Q_PROPERTY(QString clearConfirmText READ clearConfirmText NOTIFY stateChanged)
     Q_PROPERTY(QString currentNotes READ currentNotes NOTIFY stateChanged)
     // The show files that could not be read at launch, and where each is kept; empty when both
@@ -74,6 +75,7 @@ public:
 signals:
     void stateChanged();
     void serverRunningChanged();
+    void serverStatusTextChanged();
     void loadWarningChanged();
     // A transient bar at the bottom of the window; kind is "success", "warning" or "error".
     void message(const QString &text, const QString &kind, int durationMs);

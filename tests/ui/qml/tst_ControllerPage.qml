@@ -51,7 +51,7 @@ TestCase {
         compare(child("serverStatusText").text, "Serveur arrêté")
         verify(!child("shareButton").enabled)
         Show.setServerRunning(true)
-        compare(child("serverStatusText").text, "Serveur actif")
+        compare(child("serverStatusText").text, "Serveur actif · 0 écran")
         verify(child("shareButton").enabled)
     }
 

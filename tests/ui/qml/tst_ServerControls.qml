@@ -60,7 +60,7 @@ TestCase {
         compare(Show.serverPort, 28611)
         compare(child("serverStatus").text, "En cours d'exécution")
         verify(child("serverShareButton").enabled)
-        compare(child("serverStatusText").text, "Serveur actif")
+        compare(child("serverStatusText").text, "Serveur actif · 0 écran")
 
         const dialog = child("serverControls").stopDialog
         mouseClick(child("serverToggleButton"))

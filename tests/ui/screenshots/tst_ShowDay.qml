@@ -130,4 +130,41 @@ TestCase {
         app.closeConfirmed = true
         Show.reset()
     }
+
+    // The displays of a show in the "Écrans" panel, under the server's, at the smallest usual screen.
+    function test_screensPanel() {
+        showOfFiveTimers()
+        Show.useServerPort(28760)
+        Show.startServer()
+        verify(Show.serverRunning)
+        const app = openWindow(1280, 720)
+        verify(Show.connectDisplay("v-hall", "?only=timer&scale=1.5"))
+        verify(Show.connectDisplay("v-stage", ""))
+        verify(Show.connectDisplay("v-lobby", "?bg=transparent"))
+        const panel = child(app, "screensPanel")
+        tryCompare(panel.viewModel, "count", 3)
+        tryVerify(() => findChild(app.contentItem, "screenName2") !== null)
+        tryVerify(() => child(app, "screenName2").enabled)
+        Show.sendDisplayFigures(0, 4, 12)
+        Show.sendDisplayFigures(1, 23, -2500)
+        const names = ["Salle A — scène", "Retour régie"]
+        for (let i = 0; i < names.length; ++i) {
+            const field = child(app, "screenName" + i)
+            field.text = names[i]
+            field.editingFinished()
+        }
+        compare(child(app, "serverStatusText").text, "Serveur actif · 3 écrans")
+        // The server region scrolls to the panel, as the operator would.
+        const region = child(app, "serverRegion")
+        region.contentY = Math.max(0, Math.min(panel.mapToItem(region.contentItem, 0, 0).y,
+                                               region.contentHeight - region.height))
+        waitForRendering(app.contentItem)
+        wait(300)
+        grabImage(app.contentItem).save(Show.screenshotPath("screens_panel_1280x720.png"))
+        grabImage(panel).save(Show.screenshotPath("screens_panel.png"))
+        const inWindow = panel.mapToItem(app.contentItem, 0, 0)
+        verify(inWindow.x >= 0 && inWindow.x + panel.width <= app.contentItem.width, "the panel is cut")
+        app.closeConfirmed = true
+        Show.reset()
+    }
 }

@@ -1,0 +1,135 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Chronel.Ui
+
+// "Écrans": every connected display, its name (typed here, kept for the next time it connects),
+// its address and options, its figures, and the button that shows its name on it.
+Pane {
+    id: panel
+    Material.background: Theme.surface
+    Material.elevation: 1
+    padding: 16
+
+    property alias viewModel: vm
+
+    ScreensPanelViewModel {
+        id: vm
+        active: panel.visible
+        onMessage: (text, kind, durationMs) => {
+            const window = panel.ApplicationWindow.window
+            if (window && window.showMessage)
+                window.showMessage(text, kind, durationMs)
+        }
+    }
+
+    ColumnLayout {
+        width: parent.width
+        spacing: 8
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            Icon {
+                name: "wallpaper"
+                color: Theme.primary
+                Layout.preferredWidth: 24
+                Layout.preferredHeight: 24
+            }
+            Label {
+                text: "Écrans"
+                font.pixelSize: 18
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+            Label {
+                objectName: "screensCount"
+                text: vm.countText
+                color: Theme.grey
+            }
+        }
+
+        Label {
+            objectName: "screensEmpty"
+            visible: vm.count === 0
+            text: "Aucun écran connecté"
+            color: Theme.grey
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+
+        // A few rows at a time; a wall of displays scrolls inside the panel.
+        ListView {
+            id: list
+            objectName: "screensList"
+            visible: vm.count > 0
+            model: vm
+            spacing: 12
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            interactive: contentHeight > height
+            Layout.fillWidth: true
+            // Never empty while there are displays, or the list would have no room to lay out its
+            // first row and learn its height.
+            Layout.preferredHeight: Math.min(Math.max(contentHeight, 1), 340)
+            ScrollBar.vertical: ScrollBar {}
+
+            delegate: ColumnLayout {
+                id: row
+                required property int index
+                required property string displayId
+                required property string name
+                required property bool canRename
+                required property string addressLine
+                required property string figures
+                required property string accessibleText
+                width: ListView.view.width
+                spacing: 2
+                Accessible.role: Accessible.ListItem
+                Accessible.name: accessibleText
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 8
+                    TextField {
+                        objectName: "screenName" + row.index
+                        text: row.name
+                        placeholderText: row.canRename ? "Nommer cet écran" : "En attente de l'écran…"
+                        enabled: row.canRename
+                        maximumLength: 60
+                        selectByMouse: true
+                        Layout.fillWidth: true
+                        Accessible.name: "Nom de l'écran " + row.addressLine
+                        onEditingFinished: vm.rename(row.displayId, text)
+                    }
+                    IconTextButton {
+                        objectName: "identifyButton" + row.index
+                        text: "Identifier"
+                        iconName: "visibility"
+                        flat: true
+                        font.capitalization: Font.MixedCase
+                        Accessible.name: "Identifier l'écran " + (row.name !== "" ? row.name : row.addressLine)
+                        onClicked: vm.identify(row.displayId)
+                    }
+                }
+                Label {
+                    objectName: "screenAddress" + row.index
+                    text: row.addressLine
+                    color: Theme.grey
+                    font.pixelSize: 12
+                    elide: Text.ElideRight
+                    Layout.fillWidth: true
+                }
+                Label {
+                    objectName: "screenFigures" + row.index
+                    text: row.figures
+                    color: Theme.grey
+                    font.pixelSize: 12
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+            }
+        }
+    }
+}
