@@ -36,6 +36,10 @@ std::string formatCountdown(std::int64_t ms) {
     return print("%02lld:%02lld", static_cast<long long>(time.minutes), static_cast<long long>(time.seconds));
 }
 
+std::string formatOvertime(std::int64_t ms) {
+    return "+" + formatCountdown(ms);
+}
+
 std::string formatDuration(std::int64_t ms) {
     const Split time = split(ms, false);
     return print("%lld:%02lld", static_cast<long long>(time.minutes), static_cast<long long>(time.seconds));

@@ -12,6 +12,8 @@ namespace chronel::models {
 
 // The live countdown: at least two minute digits, "05:00", "125:00".
 [[nodiscard]] std::string formatCountdown(std::int64_t ms);
+// Time counted past zero: "+" and the countdown's form, "+01:05".
+[[nodiscard]] std::string formatOvertime(std::int64_t ms);
 // A row of the running order: minutes without leading zero, "5:00", "60:00".
 [[nodiscard]] std::string formatDuration(std::int64_t ms);
 // The show progress: "M:SS" below an hour, "H:MM:SS" from an hour.
