@@ -112,7 +112,12 @@ Json displayView(const RoomState &state) {
     view["blackout"] = state.blackout;
     // Always present: a lean display learns of a member only when its value changes.
     view["overtime"] = state.overtime;
-    view["schedule"] = scheduleInputsJson(state);
+    // The running order's figures the stage manager's panel projects from, as separate members:
+    // a change of the current timer then sends "after_ms" alone.
+    const Json schedule = scheduleInputsJson(state);
+    for (const char *key : {"planned_start", "total_ms", "after_ms"}) {
+        view[key] = schedule.at(key);
+    }
     view["customization"] = state.customization.toJson();
     view["timecode"] = state.timecode ? state.timecode->toJson() : Json(nullptr);
     view["running"] = state.transport.running;

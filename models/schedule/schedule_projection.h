@@ -55,7 +55,8 @@ struct ScheduleProjection {
 
 // What a display needs to project the show by its own clock: {"planned_start": "HH:MM" or null,
 // "total_ms": every duration, "after_ms": the durations after the current timer}. It changes only
-// with the running order, the selection and the plan.
+// with the running order, the selection and the plan; a display's view carries the three as
+// members of its own.
 [[nodiscard]] Json scheduleInputsJson(const RoomState &state);
 // The figures at one instant, for a remote reader: the inputs above and "time_of_day",
 // "projected_end" and "planned_end" (instants or null), "late_by_ms" (late above zero, or null),

@@ -197,6 +197,17 @@ describe('stage manager panel', () => {
     await page.clock.runFor(500);
     assert.deepEqual(await panel(), { displayed: true, time: '14:00:01', end: 'Fin prévue 14:30',
       plan: '', planClass: '' });
+
+    // Past zero with overtime on: the count goes on and pushes the end.
+    await server.seed({ ...stopped, transport: { running: false, remaining_ms: 0, overtime_ms: 252_000 },
+      overtime: true, planned_start: '13:30' });
+    await waitForView(page, { digits: '+04:12', digitsClass: 'danger' });
+    await page.clock.runFor(500);
+    assert.deepEqual(await panel(), { displayed: true, time: '14:00:02', end: 'Fin prévue 14:20',
+      plan: 'En retard de 20:02', planClass: 'late' });
+    const output = process.env.VIEWER_TEST_OUTPUT ?? path.resolve('screenshots');
+    mkdirSync(output, { recursive: true });
+    await page.screenshot({ path: path.join(output, 'viewer-schedule.png') });
   });
 });
 

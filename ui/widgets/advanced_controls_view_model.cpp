@@ -15,11 +15,12 @@ AdvancedControlsViewModel::AdvancedControlsViewModel(QObject *parent)
 }
 
 void AdvancedControlsViewModel::_onState(const models::RoomStatePtr &state) {
-    if (state->autoAdvance == _autoAdvance && state->blackout == _blackout) {
+    if (state->autoAdvance == _autoAdvance && state->blackout == _blackout && state->overtime == _overtime) {
         return;
     }
     _autoAdvance = state->autoAdvance;
     _blackout = state->blackout;
+    _overtime = state->overtime;
     emit changed();
 }
 
@@ -37,6 +38,18 @@ QString AdvancedControlsViewModel::blackoutIcon() const {
 
 QColor AdvancedControlsViewModel::blackoutColor() const {
     return _blackout ? palette::red : palette::grey;
+}
+
+QString AdvancedControlsViewModel::overtimeIcon() const {
+    return _overtime ? QStringLiteral("timer") : QStringLiteral("timer_off");
+}
+
+QColor AdvancedControlsViewModel::overtimeColor() const {
+    return _overtime ? palette::red : palette::grey;
+}
+
+void AdvancedControlsViewModel::setOvertime(bool value) {
+    _container.roomStateProvider().setOvertime(value);
 }
 
 void AdvancedControlsViewModel::setAutoAdvance(bool value) {

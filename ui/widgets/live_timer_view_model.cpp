@@ -40,9 +40,12 @@ QColor LiveTimerViewModel::_getTimeColor(const models::RoomState &state, std::in
 
 void LiveTimerViewModel::refresh() {
     const models::RoomStatePtr state = _container.roomStateProvider().state();
-    const std::int64_t remaining = _calculateRemainingMs(*state, _container.clock().nowMs());
-    const QString text = _formatTime(remaining);
-    const QColor color = _getTimeColor(*state, remaining);
+    const std::int64_t now = _container.clock().nowMs();
+    const std::int64_t remaining = _calculateRemainingMs(*state, now);
+    const std::int64_t overtime = state->countsOvertime() ? state->transport.liveOvertimeMs(now) : 0;
+    const QString text =
+        overtime > 0 ? QString::fromStdString(models::formatOvertime(overtime)) : _formatTime(remaining);
+    const QColor color = overtime > 0 ? palette::red : _getTimeColor(*state, remaining);
     if (text == _text && color == _color) {
         return;
     }

@@ -18,7 +18,8 @@ class Container;
 
 namespace chronel::ui {
 
-// The large countdown of the current timer. It does not follow the engine's notifications: ten
+// The large countdown of the current timer; past zero, when the show counts overtime, "+MM:SS" in
+// red. It does not follow the engine's notifications: ten
 // times a second it reads the state afresh and computes the live time from the clock, so the
 // digits move while the state stays the same and any change shows within 100 ms.
 class LiveTimerViewModel : public QObject {
