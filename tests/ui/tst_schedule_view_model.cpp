@@ -44,6 +44,10 @@ private slots:
         QVERIFY(schedule.setPlannedStart(QStringLiteral("14:10")));
         QCOMPARE(schedule.planDifference(), QStringLiteral("En avance de 9:55"));
         QVERIFY(!schedule.late());
+        QVERIFY(!schedule.overtime());
+        schedule.setOvertime(true);
+        QVERIFY(fixture.state().overtime);
+        QVERIFY(schedule.overtime());
         QVERIFY(schedule.setPlannedStart(QString()));
         QCOMPARE(schedule.plannedStart(), QString());
         QCOMPARE(schedule.planDifference(), QString());

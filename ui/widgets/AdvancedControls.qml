@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Chronel.Ui
 
-// Automatic advance, overtime and blackout, always at hand.
+// Automatic advance and blackout, always at hand.
 Pane {
     id: panel
     Material.background: Theme.surface
@@ -55,23 +55,6 @@ Pane {
             iconColor: vm.autoAdvanceColor
             on: vm.autoAdvance
             onSwitched: value => vm.setAutoAdvance(value)
-            Layout.fillWidth: true
-        }
-
-        Rectangle {
-            Layout.fillWidth: true
-            Layout.preferredHeight: 1
-            color: Theme.divider
-        }
-
-        SwitchRow {
-            objectName: "overtimeRow"
-            title: "Dépassement"
-            subtitle: "Sans enchaînement automatique, le timer continue après zéro (+MM:SS)"
-            iconName: vm.overtimeIcon
-            iconColor: vm.overtimeColor
-            on: vm.overtime
-            onSwitched: value => vm.setOvertime(value)
             Layout.fillWidth: true
         }
 

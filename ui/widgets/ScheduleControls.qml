@@ -4,8 +4,8 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Chronel.Ui
 
-// The planned start of the show: from it each timer's planned start, the projected end against the
-// plan and the delay or advance in the header.
+// The planned start of the show (from it each timer's planned start, the projected end against the
+// plan and the delay or advance in the header) and overtime.
 Pane {
     id: panel
     Material.background: Theme.surface
@@ -71,6 +71,18 @@ Pane {
                     plannedStartField.text = ""
                 }
             }
+        }
+
+        SwitchRow {
+            objectName: "overtimeRow"
+            title: "Dépassement"
+            subtitle: "Sans enchaînement automatique, le timer continue après zéro (+MM:SS)"
+            iconName: vm.overtimeIcon
+            iconColor: vm.overtimeColor
+            on: vm.overtime
+            onSwitched: value => vm.setOvertime(value)
+            Layout.fillWidth: true
+            Layout.topMargin: 8
         }
     }
 }

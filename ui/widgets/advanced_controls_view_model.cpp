@@ -15,12 +15,11 @@ AdvancedControlsViewModel::AdvancedControlsViewModel(QObject *parent)
 }
 
 void AdvancedControlsViewModel::_onState(const models::RoomStatePtr &state) {
-    if (state->autoAdvance == _autoAdvance && state->blackout == _blackout && state->overtime == _overtime) {
+    if (state->autoAdvance == _autoAdvance && state->blackout == _blackout) {
         return;
     }
     _autoAdvance = state->autoAdvance;
     _blackout = state->blackout;
-    _overtime = state->overtime;
     emit changed();
 }
 
@@ -38,18 +37,6 @@ QString AdvancedControlsViewModel::blackoutIcon() const {
 
 QColor AdvancedControlsViewModel::blackoutColor() const {
     return _blackout ? palette::red : palette::grey;
-}
-
-QString AdvancedControlsViewModel::overtimeIcon() const {
-    return _overtime ? QStringLiteral("timer") : QStringLiteral("timer_off");
-}
-
-QColor AdvancedControlsViewModel::overtimeColor() const {
-    return _overtime ? palette::red : palette::grey;
-}
-
-void AdvancedControlsViewModel::setOvertime(bool value) {
-    _container.roomStateProvider().setOvertime(value);
 }
 
 void AdvancedControlsViewModel::setAutoAdvance(bool value) {

@@ -13,16 +13,13 @@ class Container;
 
 namespace chronel::ui {
 
-// The switches of the show: automatic advance, overtime and blackout. They follow the show state, so a
+// The two switches of the show: automatic advance and blackout. They follow the show state, so a
 // flag changed by another path shows at once.
 class AdvancedControlsViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool autoAdvance READ autoAdvance NOTIFY changed)
     Q_PROPERTY(bool blackout READ blackout NOTIFY changed)
-    Q_PROPERTY(bool overtime READ overtime NOTIFY changed)
-    Q_PROPERTY(QString overtimeIcon READ overtimeIcon NOTIFY changed)
-    Q_PROPERTY(QColor overtimeColor READ overtimeColor NOTIFY changed)
     Q_PROPERTY(QString autoAdvanceIcon READ autoAdvanceIcon NOTIFY changed)
     Q_PROPERTY(QColor autoAdvanceColor READ autoAdvanceColor NOTIFY changed)
     Q_PROPERTY(QString blackoutIcon READ blackoutIcon NOTIFY changed)
@@ -32,9 +29,6 @@ public:
 
     [[nodiscard]] bool autoAdvance() const { return _autoAdvance; }
     [[nodiscard]] bool blackout() const { return _blackout; }
-    [[nodiscard]] bool overtime() const { return _overtime; }
-    [[nodiscard]] QString overtimeIcon() const;
-    [[nodiscard]] QColor overtimeColor() const;
     [[nodiscard]] QString autoAdvanceIcon() const;
     [[nodiscard]] QColor autoAdvanceColor() const;
     [[nodiscard]] QString blackoutIcon() const;
@@ -42,7 +36,6 @@ public:
 
     Q_INVOKABLE void setAutoAdvance(bool value);
     Q_INVOKABLE void setBlackout(bool value);
-    Q_INVOKABLE void setOvertime(bool value);
 
 signals:
     void changed();
@@ -53,7 +46,6 @@ private:
     providers::Container &_container;
     bool _autoAdvance = false;
     bool _blackout = false;
-    bool _overtime = false;
 };
 
 } // namespace chronel::ui

@@ -3,6 +3,7 @@
 #include "models/schedule/schedule_projection.h"
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
+#include "ui/theme/palette.h"
 #include "ui/widgets/view_model_support.h"
 
 #include <QDateTime>
@@ -36,6 +37,18 @@ bool ScheduleViewModel::setPlannedStart(const QString &text) {
     return true;
 }
 
+QString ScheduleViewModel::overtimeIcon() const {
+    return _overtime ? QStringLiteral("timer") : QStringLiteral("timer_off");
+}
+
+QColor ScheduleViewModel::overtimeColor() const {
+    return _overtime ? palette::red : palette::grey;
+}
+
+void ScheduleViewModel::setOvertime(bool value) {
+    _container.roomStateProvider().setOvertime(value);
+}
+
 void ScheduleViewModel::refresh() {
     const models::RoomStatePtr state = _container.roomStateProvider().state();
     const std::int64_t now = _container.clock().nowMs();
@@ -51,9 +64,10 @@ void ScheduleViewModel::refresh() {
             : QString();
     _armNextSecond(now);
     if (timeOfDay == _timeOfDay && projectedEnd == _projectedEnd && planDifference == _planDifference &&
-        late == _late && plannedStart == _plannedStart) {
+        late == _late && plannedStart == _plannedStart && state->overtime == _overtime) {
         return;
     }
+    _overtime = state->overtime;
     _timeOfDay = timeOfDay;
     _projectedEnd = projectedEnd;
     _planDifference = planDifference;

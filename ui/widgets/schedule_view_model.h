@@ -2,6 +2,7 @@
 
 #include "models/room_state.h"
 
+#include <QColor>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -17,7 +18,8 @@ namespace chronel::ui {
 
 // Where the show stands against its plan: the time of day, the projected end and the difference
 // against the planned start, in local time, redrawn on each whole second of the clock and on every
-// change of the show; and the planned start itself, set from the configuration page.
+// change of the show; and the two show settings behind them, set from the configuration page: the
+// planned start and overtime ("Dépassement").
 class ScheduleViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -26,6 +28,9 @@ class ScheduleViewModel : public QObject {
     Q_PROPERTY(QString planDifference READ planDifference NOTIFY changed)
     Q_PROPERTY(bool late READ late NOTIFY changed)
     Q_PROPERTY(QString plannedStart READ plannedStart NOTIFY changed)
+    Q_PROPERTY(bool overtime READ overtime NOTIFY changed)
+    Q_PROPERTY(QString overtimeIcon READ overtimeIcon NOTIFY changed)
+    Q_PROPERTY(QColor overtimeColor READ overtimeColor NOTIFY changed)
 public:
     explicit ScheduleViewModel(QObject *parent = nullptr);
 
@@ -34,10 +39,14 @@ public:
     [[nodiscard]] QString planDifference() const { return _planDifference; }
     [[nodiscard]] bool late() const { return _late; }
     [[nodiscard]] QString plannedStart() const { return _plannedStart; }
+    [[nodiscard]] bool overtime() const { return _overtime; }
+    [[nodiscard]] QString overtimeIcon() const;
+    [[nodiscard]] QColor overtimeColor() const;
 
     // "HH:MM" sets the planned start, an empty text clears it; anything else changes nothing and
     // answers false.
     Q_INVOKABLE bool setPlannedStart(const QString &text);
+    Q_INVOKABLE void setOvertime(bool value);
 
     // Reads the state and the clock now.
     void refresh();
@@ -58,6 +67,7 @@ private:
     QString _planDifference;
     bool _late = false;
     QString _plannedStart;
+    bool _overtime = false;
 };
 
 } // namespace chronel::ui

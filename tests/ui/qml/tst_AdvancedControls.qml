@@ -35,8 +35,6 @@ TestCase {
         return [
             { tag: "automatic advance", row: "autoAdvanceRow", flag: "autoAdvance",
               onIcon: "playlist_play", offIcon: "skip_next", onColor: Theme.green },
-            { tag: "overtime", row: "overtimeRow", flag: "overtime",
-              onIcon: "timer", offIcon: "timer_off", onColor: Theme.red },
             { tag: "blackout", row: "blackoutRow", flag: "blackout",
               onIcon: "visibility_off", offIcon: "visibility", onColor: Theme.red },
         ]

@@ -71,4 +71,21 @@ TestCase {
         compare(Show.plannedStart, "")
         compare(field.text, "")
     }
+
+    // Overtime is a show setting beside the plan; the row follows it.
+    function test_overtimeSwitch() {
+        mouseClick(child("configurationButton"))
+        tryVerify(() => child("configurationPage").StackView.status === StackView.Active)
+        const row = child("overtimeRow")
+        verify(!Show.overtime)
+        compare(row.iconName, "timer_off")
+        compare(row.iconColor, Theme.grey)
+        mouseClick(row.toggle)
+        verify(Show.overtime)
+        tryVerify(() => row.toggle.checked)
+        compare(row.iconName, "timer")
+        compare(row.iconColor, Theme.red)
+        Show.setOvertime(false)
+        tryVerify(() => !row.toggle.checked)
+    }
 }

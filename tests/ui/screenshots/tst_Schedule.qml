@@ -41,6 +41,7 @@ TestCase {
         tryVerify(() => findChild(app.contentItem, "scheduleControls") !== null)
         tryVerify(() => !findChild(app.contentItem, "navigator").busy)
         compare(findChild(app.contentItem, "plannedStartField").text, pad(planned.getHours()) + ":" + pad(planned.getMinutes()))
+        verify(findChild(app.contentItem, "overtimeRow").toggle.checked)
         waitForRendering(app.contentItem)
         wait(300)
         grabImage(app.contentItem).save(Show.screenshotPath("schedule_controls.png"))
