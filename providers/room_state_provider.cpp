@@ -502,7 +502,7 @@ void RoomStateNotifier::_advanceTo(int index) {
 }
 
 void RoomStateNotifier::_checkAutoAdvance() {
-    // Held for the whole check: next() and pause() replace the state.
+    // Held for the whole check: _advanceTo() and pause() replace the state.
     const models::RoomStatePtr snapshot = _state;
     const RoomState &state = *snapshot;
     if (!state.autoAdvance || !state.transport.running || !state.currentId) {

@@ -37,7 +37,10 @@ std::string formatCountdown(std::int64_t ms) {
 }
 
 std::string formatOvertime(std::int64_t ms) {
-    return "+" + formatCountdown(ms);
+    // Appended, not prefixed: GCC 12 at -O3 warns falsely on a literal + std::string (PR 105651).
+    std::string text(1, '+');
+    text += formatCountdown(ms);
+    return text;
 }
 
 std::string formatDuration(std::int64_t ms) {

@@ -17,9 +17,16 @@ std::int64_t msIntoDay(std::int64_t localMs) {
     return ((localMs % dayMs) + dayMs) % dayMs;
 }
 
-std::string twoDigits(std::int64_t value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02lld", static_cast<long long>(value));
+// "HH:MM" or "HH:MM:SS" of values already within a day.
+std::string clockText(std::int64_t hours, std::int64_t minutes, std::optional<std::int64_t> seconds = {}) {
+    char text[16];
+    if (seconds) {
+        std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", static_cast<long long>(hours),
+                      static_cast<long long>(minutes), static_cast<long long>(*seconds));
+    } else {
+        std::snprintf(text, sizeof text, "%02lld:%02lld", static_cast<long long>(hours),
+                      static_cast<long long>(minutes));
+    }
     return text;
 }
 
@@ -44,7 +51,7 @@ std::optional<int> parseTimeOfDay(std::string_view text) {
 
 std::string formatTimeOfDay(int minutes) {
     const int inDay = ((minutes % 1440) + 1440) % 1440;
-    return twoDigits(inDay / 60) + ":" + twoDigits(inDay % 60);
+    return clockText(inDay / 60, inDay % 60);
 }
 
 std::int64_t totalDurationMs(const RoomState &state) {
@@ -112,7 +119,7 @@ ScheduleProjection projectSchedule(const RoomState &state, std::int64_t nowMs, s
 
 std::string timeOfDayText(std::int64_t instantMs, std::int64_t utcOffsetMs) {
     const std::int64_t seconds = msIntoDay(saturatingAdd(instantMs, utcOffsetMs)) / 1000;
-    return twoDigits(seconds / 3600) + ":" + twoDigits(seconds / 60 % 60) + ":" + twoDigits(seconds % 60);
+    return clockText(seconds / 3600, seconds / 60 % 60, seconds % 60);
 }
 
 std::string projectedEndText(const ScheduleProjection &projection, std::int64_t utcOffsetMs) {
@@ -120,7 +127,10 @@ std::string projectedEndText(const ScheduleProjection &projection, std::int64_t 
         return {};
     }
     const std::int64_t minutes = msIntoDay(saturatingAdd(*projection.projectedEndMs, utcOffsetMs)) / 60'000;
-    return "Fin prévue " + formatTimeOfDay(static_cast<int>(minutes));
+    // Appended, not prefixed: GCC 12 at -O3 warns falsely on a literal + std::string (PR 105651).
+    std::string text = "Fin prévue ";
+    text += formatTimeOfDay(static_cast<int>(minutes));
+    return text;
 }
 
 std::string planDifferenceText(const ScheduleProjection &projection) {
@@ -131,8 +141,9 @@ std::string planDifferenceText(const ScheduleProjection &projection) {
     if (late > -1000 && late < 1000) {
         return "À l'heure";
     }
-    return (late > 0 ? "En retard de " : "En avance de ") +
-           formatShowTime(late > 0 ? late : saturatingSub(0, late));
+    std::string text = late > 0 ? "En retard de " : "En avance de ";
+    text += formatShowTime(late > 0 ? late : saturatingSub(0, late));
+    return text;
 }
 
 Json scheduleInputsJson(const RoomState &state) {
