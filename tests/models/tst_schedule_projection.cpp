@@ -18,6 +18,13 @@ std::int64_t local(std::int64_t ms, std::int64_t utcOffsetMs) {
     return midnightUtc + ms - utcOffsetMs;
 }
 
+// "t<i>", appended: GCC 12 at -O3 warns falsely on a literal + std::string (PR 105651).
+std::string idOf(int i) {
+    std::string id(1, 't');
+    id += std::to_string(i);
+    return id;
+}
+
 } // namespace
 
 class ScheduleProjectionTest : public QObject {
@@ -112,7 +119,7 @@ private slots:
         const std::int64_t nowMs = local(now, offset);
         std::vector<Chronel> timers;
         for (int i = 0; i < durations.size(); ++i) {
-            timers.push_back(Chronel::create({.id = "t" + std::to_string(i), .durationMs = durations[i]}));
+            timers.push_back(Chronel::create({.id = idOf(i), .durationMs = durations[i]}));
         }
         RoomState state = RoomState::initial(nowMs).copyWith(
             {.overtime = true,
@@ -122,7 +129,7 @@ private slots:
                  .startedAt = running ? std::optional<std::int64_t>(nowMs - startedAgo) : std::nullopt,
                  .remainingMs = remaining}});
         if (current >= 0) {
-            state.currentId = "t" + std::to_string(current);
+            state.currentId = idOf(current);
         }
         state.plannedStartMinutes = parseTimeOfDay(plan.toStdString());
 
