@@ -1,5 +1,7 @@
 #include "models/room_state.h"
 
+#include "models/schedule/schedule_projection.h"
+
 #include <utility>
 
 namespace chronel::models {
@@ -27,6 +29,8 @@ RoomState RoomState::copyWith(Changes changes) const {
             .message = changes.message ? std::move(*changes.message) : message,
             .autoAdvance = changes.autoAdvance.value_or(autoAdvance),
             .blackout = changes.blackout.value_or(blackout),
+            .overtime = changes.overtime.value_or(overtime),
+            .plannedStartMinutes = plannedStartMinutes,
             .customization = changes.customization ? std::move(*changes.customization) : customization,
             .timecode = changes.timecode ? std::move(changes.timecode) : timecode};
 }
@@ -67,6 +71,12 @@ Json RoomState::toJson() const {
     object["message"] = message.toJson();
     object["auto_advance"] = autoAdvance;
     object["blackout"] = blackout;
+    if (overtime) {
+        object["overtime"] = true;
+    }
+    if (plannedStartMinutes) {
+        object["planned_start"] = formatTimeOfDay(*plannedStartMinutes);
+    }
     object["customization"] = customization.toJson();
     object["timecode"] = timecode ? timecode->toJson() : Json(nullptr);
     return object;

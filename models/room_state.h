@@ -34,6 +34,12 @@ struct RoomState {
     SpeakerMessage message{};
     bool autoAdvance{};
     bool blackout{};
+    // A timer at zero counts on past it ("+MM:SS") instead of standing at 00:00, unless automatic
+    // advance is on: then the next timer starts instead.
+    bool overtime{};
+    // The planned start of the show, in minutes after local midnight; none without a plan. Like the
+    // other optional members, copyWith keeps it: a change builds the record.
+    std::optional<int> plannedStartMinutes{};
     ViewerCustomization customization{};
     std::optional<TimeCodeSignal> timecode{};
 
@@ -41,6 +47,7 @@ struct RoomState {
     struct Changes {
         std::optional<bool> autoAdvance{};
         std::optional<bool> blackout{};
+        std::optional<bool> overtime{};
         std::optional<std::string> currentId{};
         std::optional<ViewerCustomization> customization{};
         std::optional<SpeakerMessage> message{};
@@ -58,6 +65,11 @@ struct RoomState {
     // Position of the first timer with this id, or -1.
     [[nodiscard]] int indexOf(const std::string &id) const;
 
+    // Whether a timer at zero counts its overtime now.
+    [[nodiscard]] bool countsOvertime() const { return overtime && !autoAdvance; }
+
+    // "overtime" is written only when on and "planned_start" ("HH:MM") only when set, so the form
+    // stays as it was without them.
     [[nodiscard]] Json toJson() const;
 };
 

@@ -4,6 +4,7 @@
 #include "providers/timecode_provider.h"
 #include "services/background_timer.h"
 #include "services/log.h"
+#include "models/schedule/schedule_projection.h"
 #include "models/time_arithmetic.h"
 #include "models/unique_ids.h"
 #include "services/storage/storage_service.h"
@@ -47,6 +48,7 @@ void RoomStateNotifier::_updateState(RoomState state) {
     const bool selectionChanged = state.currentId != _state->currentId;
     _state = std::make_shared<const RoomState>(std::move(state));
     emit stateChanged(_state);
+    _armEndOfTimer();
     // The current timer is found again after a relaunch.
     if (selectionChanged && _loaded) {
         _saveSettings();
@@ -74,7 +76,11 @@ void RoomStateNotifier::_loadSettings() {
         // Each step keeps the previous stamp; a value of the wrong type stops the load there.
         RoomState flags =
             _state->copyWith({.autoAdvance = models::optionalBool(settings, "auto_advance").value_or(false),
-                              .blackout = models::optionalBool(settings, "blackout").value_or(false)});
+                              .blackout = models::optionalBool(settings, "blackout").value_or(false),
+                              .overtime = models::optionalBool(settings, "overtime").value_or(false)});
+        if (const std::optional<std::string> planned = models::optionalString(settings, "planned_start")) {
+            flags.plannedStartMinutes = models::parseTimeOfDay(*planned);
+        }
         _state = std::make_shared<const RoomState>(std::move(flags));
         emit stateChanged(_state);
         if (settings.contains("customization")) {
@@ -103,6 +109,10 @@ void RoomStateNotifier::_saveSettings() {
     models::Json settings = models::Json::object();
     settings["auto_advance"] = _state->autoAdvance;
     settings["blackout"] = _state->blackout;
+    settings["overtime"] = _state->overtime;
+    settings["planned_start"] = _state->plannedStartMinutes
+                                    ? models::Json(models::formatTimeOfDay(*_state->plannedStartMinutes))
+                                    : models::Json(nullptr);
     settings["customization"] = _state->customization.toJson();
     settings["current_id"] = _state->currentId ? models::Json(*_state->currentId) : models::Json(nullptr);
     // Not waited for: a failure is logged by the storage and reaches no caller.
@@ -254,8 +264,12 @@ void RoomStateNotifier::pause() {
     if (!_state->transport.running) {
         return;
     }
-    const std::int64_t remaining = _state->transport.liveRemainingMs(_now());
-    _updateState(_state->copyWith({.transport = TransportState::stopped(remaining)}));
+    const std::int64_t now = _now();
+    TransportState stopped = TransportState::stopped(_state->transport.liveRemainingMs(now));
+    if (_state->countsOvertime()) {
+        stopped.overtimeMs = _state->transport.liveOvertimeMs(now);
+    }
+    _updateState(_state->copyWith({.transport = stopped}));
     _stopHeartbeat();
 }
 
@@ -308,10 +322,12 @@ void RoomStateNotifier::addTime(std::int64_t ms) {
     TransportState next;
     if (transport.running && transport.startedAt) {
         const std::int64_t now = _now();
-        next = transport.copyWith(
-            {.startedAt = now, .remainingMs = models::saturatingAdd(transport.liveRemainingMs(now), ms)});
+        next = transport.copyWith({.startedAt = now,
+                                   .remainingMs = models::saturatingAdd(transport.liveRemainingMs(now), ms),
+                                   .overtimeMs = 0});
     } else {
-        next = transport.copyWith({.remainingMs = models::saturatingAdd(transport.remainingMs, ms)});
+        next = transport.copyWith(
+            {.remainingMs = models::saturatingAdd(transport.remainingMs, ms), .overtimeMs = 0});
     }
     _updateState(_state->copyWith({.transport = next}));
 }
@@ -324,7 +340,10 @@ void RoomStateNotifier::subtractTime(std::int64_t ms) {
         const std::int64_t now = _now();
         const std::int64_t remaining =
             std::max<std::int64_t>(0, models::saturatingSub(transport.liveRemainingMs(now), ms));
-        next = transport.copyWith({.startedAt = now, .remainingMs = remaining});
+        next =
+            transport.copyWith({.startedAt = now,
+                                .remainingMs = remaining,
+                                .overtimeMs = _state->countsOvertime() ? transport.liveOvertimeMs(now) : 0});
     } else {
         next = transport.copyWith(
             {.remainingMs = std::max<std::int64_t>(0, models::saturatingSub(transport.remainingMs, ms))});
@@ -358,7 +377,25 @@ void RoomStateNotifier::setBlackout(bool value) {
 }
 
 void RoomStateNotifier::setAutoAdvance(bool value) {
-    _updateSettingsOnly(_state->copyWith({.autoAdvance = value}));
+    RoomState next = _state->copyWith({.autoAdvance = value});
+    if (!next.countsOvertime()) {
+        next.transport.overtimeMs = 0;
+    }
+    _updateSettingsOnly(std::move(next));
+}
+
+void RoomStateNotifier::setOvertime(bool value) {
+    RoomState next = _state->copyWith({.overtime = value});
+    if (!next.countsOvertime()) {
+        next.transport.overtimeMs = 0;
+    }
+    _updateSettingsOnly(std::move(next));
+}
+
+void RoomStateNotifier::setPlannedStart(std::optional<int> minutes) {
+    RoomState next = *_state;
+    next.plannedStartMinutes = minutes && *minutes >= 0 && *minutes < 24 * 60 ? minutes : std::nullopt;
+    _updateSettingsOnly(std::move(next));
 }
 
 void RoomStateNotifier::updateCustomization(const models::ViewerCustomization &customization) {
@@ -388,10 +425,13 @@ models::RoomState RoomStateNotifier::getSynchronizedState() const {
     const std::int64_t now = _now();
     const TransportState &transport = _state->transport;
     if (transport.running && transport.startedAt) {
-        return _state->copyWith({.transport = TransportState{.running = true,
-                                                             .startedAt = now,
-                                                             .remainingMs = transport.liveRemainingMs(now)},
-                                 .utcNow = now});
+        return _state->copyWith(
+            {.transport =
+                 TransportState{.running = true,
+                                .startedAt = now,
+                                .remainingMs = transport.liveRemainingMs(now),
+                                .overtimeMs = _state->countsOvertime() ? transport.liveOvertimeMs(now) : 0},
+             .utcNow = now});
     }
     return _state->copyWith({.utcNow = now});
 }
@@ -406,6 +446,7 @@ void RoomStateNotifier::dispose() {
         QObject::disconnect(subscription);
     }
     delete _autoAdvanceTimer.data();
+    delete _endOfTimer.data();
     delete _heartbeatTimer.data();
     services::BackgroundTimerService::stopBackgroundTimer();
 }
@@ -420,10 +461,48 @@ void RoomStateNotifier::_startAutoAdvanceTimer() {
     connect(_autoAdvanceTimer, &QTimer::timeout, this, &RoomStateNotifier::_checkAutoAdvance);
     _autoAdvanceTimer->start();
     services::BackgroundTimerService::startBackgroundTimer([this] { _checkAutoAdvance(); });
+
+    delete _endOfTimer.data();
+    _endOfTimer = new QTimer(this);
+    _endOfTimer->setObjectName(QStringLiteral("endOfTimer"));
+    _endOfTimer->setSingleShot(true);
+    _endOfTimer->setTimerType(Qt::PreciseTimer);
+    connect(_endOfTimer, &QTimer::timeout, this, &RoomStateNotifier::_checkAutoAdvance);
+    _armEndOfTimer();
+}
+
+void RoomStateNotifier::_armEndOfTimer(bool force) {
+    if (_endOfTimer.isNull()) {
+        return;
+    }
+    const RoomState &state = *_state;
+    if (!state.autoAdvance || !state.transport.running || !state.transport.startedAt || !state.currentId) {
+        _endOfTimer->stop();
+        return;
+    }
+    const std::int64_t end = models::saturatingAdd(*state.transport.startedAt, state.transport.remainingMs);
+    if (!force && _endOfTimer->isActive() && end == _armedEndMs) {
+        return;
+    }
+    _armedEndMs = end;
+    const std::int64_t remaining =
+        models::remainingAfter(state.transport.remainingMs, *state.transport.startedAt, _now());
+    _endOfTimer->start(static_cast<int>(std::clamp<std::int64_t>(remaining, 0, endOfTimerMaxWaitMs)));
+}
+
+void RoomStateNotifier::_advanceTo(int index) {
+    const Chronel &following = (*_state->timers)[static_cast<std::size_t>(index)];
+    logLine("🔄 Auto-advance: Redémarrage du timer suivant");
+    // Selected and started in one state: the displays never see the next timer stopped.
+    _updateState(_state->copyWith(
+        {.currentId = following.id,
+         .transport =
+             TransportState{.running = true, .startedAt = _now(), .remainingMs = following.durationMs}}));
+    _startHeartbeat();
 }
 
 void RoomStateNotifier::_checkAutoAdvance() {
-    // Held for the whole check: next() and pause() replace the state.
+    // Held for the whole check: _advanceTo() and pause() replace the state.
     const models::RoomStatePtr snapshot = _state;
     const RoomState &state = *snapshot;
     if (!state.autoAdvance || !state.transport.running || !state.currentId) {
@@ -436,12 +515,13 @@ void RoomStateNotifier::_checkAutoAdvance() {
     const std::int64_t remaining =
         models::remainingAfter(state.transport.remainingMs, state.transport.startedAt.value_or(now), now);
     if (remaining >= 1) {
+        _armEndOfTimer(true);
         return;
     }
     logLine("🔄 Auto-advance: Timer terminé, passage au suivant");
     const int index = state.indexOf(*state.currentId);
     if (index < static_cast<int>(state.timers->size()) - 1) {
-        next();
+        _advanceTo(index + 1);
     } else {
         logLine("🔄 Auto-advance: Dernier timer terminé, arrêt");
         pause();

@@ -69,6 +69,10 @@ public:
     void flashMessage();
     void setBlackout(bool value);
     void setAutoAdvance(bool value);
+    // "Dépassement": a timer at zero counts on past it while automatic advance is off.
+    void setOvertime(bool value);
+    // The planned start of the show, in minutes after local midnight; none clears it.
+    void setPlannedStart(std::optional<int> minutes);
     void updateCustomization(const models::ViewerCustomization &customization);
     void updateTimecode(const models::TimeCodeSignal &signal);
     // The signal stopped: the displays must not show its last value as if it were running.
@@ -80,7 +84,9 @@ public:
     void dispose();
     [[nodiscard]] bool isAlive() const { return _alive; }
 
-    // Called by both tick sources; advances the running order when the running timer is at zero.
+    // Called by both tick sources and by the end-of-timer timer; advances the running order when the
+    // running timer is at zero, and otherwise re-arms the end-of-timer timer from the clock as it
+    // reads now (so a step of the wall clock is caught within a tick).
     void _checkAutoAdvance();
     // Subscribes to the timecode ingest (providers/timecode_provider.h); runs once, after creation.
     void _listenToTimecode();
@@ -91,6 +97,8 @@ public:
     static constexpr int previousRestartDelayMs = 100;
     static constexpr int flashPulseMs = 100;
     static constexpr int timecodeConnectDelayMs = 100;
+    // The longest single wait of the end-of-timer timer; a longer one is re-armed when it expires.
+    static constexpr int endOfTimerMaxWaitMs = 3'600'000;
 
 signals:
     // By value: a slot that calls an operation still holds the state it was sent.
@@ -109,6 +117,10 @@ private:
     void _saveSettings();
     void _step(int offset, int restartDelayMs, bool logRestart);
     void _startAutoAdvanceTimer();
+    // Arms the end-of-timer timer for the state as it is; unless forced, an end instant already
+    // armed is left as it is (a timecode frame, a message, changes nothing of it).
+    void _armEndOfTimer(bool force = false);
+    void _advanceTo(int index);
     void _startHeartbeat();
     void _stopHeartbeat();
     void _sendHeartbeat();
@@ -117,6 +129,10 @@ private:
     services::StorageService &_storage;
     models::RoomStatePtr _state;
     QPointer<QTimer> _autoAdvanceTimer;
+    // Single shot for the instant the running timer reaches zero while automatic advance is on: the
+    // tick alone would switch up to a second late.
+    QPointer<QTimer> _endOfTimer;
+    std::int64_t _armedEndMs = 0;
     QPointer<QTimer> _heartbeatTimer;
     std::vector<QMetaObject::Connection> _timecodeSubscriptions;
     struct _UndoStep {

@@ -1,19 +1,24 @@
 // Speed of the show files, and of one timecode update with its encoding for the displays at
-// 10, 1,000 and 10,000 timers (it should not grow with the running order).
+// 10, 1,000 and 10,000 timers (it should not grow with the running order); then how late automatic
+// advance starts the next timer, over 100 real transitions with 100 displays following.
 // Run from a Release build: build-rel/bench/engine/bench_engine
 #include "models/clock.h"
 #include "models/log_sink.h"
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
+#include "providers/server_provider.h"
+#include "services/server/chronel_server.h"
 #include "services/server/state_json.h"
 #include "services/storage/storage_service.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -45,6 +50,96 @@ template <typename Work> double medianMs(int runs, Work work) {
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+// Runs the event loop until the condition holds or the time is up.
+template <typename Condition> bool waitFor(Condition condition, int timeoutMs) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!condition()) {
+        if (elapsed.elapsed() > timeoutMs) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+// Automatic advance on the wall clock as a show runs it: 101 short timers in a row, the one-second
+// tick running as the backstop, 100 displays following over loopback (bench_server's display
+// mode, in a process of its own). The lateness of a transition is the next timer's start instant
+// less the end instant of the one before, both as the engine stamps them (what a remote reader
+// of /api/v1/state sees).
+void measureAdvanceLateness(const Clock &clock) {
+    constexpr int transitions = 100;
+    constexpr int displayCount = 100;
+    providers::Container container(clock);
+    providers::RoomStateNotifier &engine = container.roomStateProvider();
+    services::ChronelServer *server = nullptr;
+    for (int port = 20400; port < 20500 && server == nullptr; ++port) {
+        services::ChronelServer &candidate = container.serverProvider().createServer(port);
+        if (candidate.start().ok()) {
+            server = &candidate;
+        }
+    }
+    if (server == nullptr) {
+        std::printf("automatic advance: no free port for the server\n");
+        return;
+    }
+    QProcess displays;
+    QByteArray displayOutput;
+    QObject::connect(&displays, &QProcess::readyReadStandardOutput,
+                     [&] { displayOutput += displays.readAllStandardOutput(); });
+    displays.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    displays.start(QStringLiteral(CHRONEL_BENCH_DISPLAYS),
+                   {QStringLiteral("--displays"), QString::number(displayCount), QStringLiteral("--port"),
+                    QString::number(server->port())});
+    const bool connected = waitFor([&] { return displayOutput.contains("ready "); }, 30'000);
+
+    std::vector<Chronel> order;
+    for (int i = 0; i <= transitions; ++i) {
+        // Lengths that fall anywhere against the one-second tick.
+        order.push_back(Chronel::create(
+            {.title = "Enchaînement " + std::to_string(i), .durationMs = 120 + (i * 37) % 110}));
+    }
+    (void)engine.replaceAllTimers(std::move(order));
+    engine.setAutoAdvance(true);
+    std::vector<std::int64_t> lateness;
+    std::string previousId;
+    std::int64_t previousEnd = 0;
+    QObject::connect(&engine, &providers::RoomStateNotifier::stateChanged, [&](const RoomStatePtr &state) {
+        if (!state->transport.running || !state->transport.startedAt || !state->currentId ||
+            *state->currentId == previousId) {
+            return;
+        }
+        if (!previousId.empty()) {
+            lateness.push_back(*state->transport.startedAt - previousEnd);
+        }
+        previousId = *state->currentId;
+        previousEnd = *state->transport.startedAt + state->transport.remainingMs;
+    });
+    engine.start();
+    waitFor([&] { return lateness.size() >= static_cast<std::size_t>(transitions); }, 120'000);
+    displays.write("quit\n");
+    displays.closeWriteChannel();
+    if (!displays.waitForFinished(10'000)) {
+        displays.kill();
+        displays.waitForFinished();
+    }
+
+    std::printf("automatic advance: lateness of the next start over %zu transitions, %s\n", lateness.size(),
+                connected ? "100 displays connected" : "the displays did NOT all connect");
+    if (lateness.empty()) {
+        return;
+    }
+    std::sort(lateness.begin(), lateness.end());
+    const auto at = [&](double share) {
+        const auto index =
+            static_cast<std::size_t>(std::ceil(share * static_cast<double>(lateness.size()))) - 1;
+        return static_cast<long long>(lateness[std::min(index, lateness.size() - 1)]);
+    };
+    std::printf("  median %lld ms, p99 %lld ms, max %lld ms (min %lld ms)\n", at(0.5), at(0.99),
+                static_cast<long long>(lateness.back()), static_cast<long long>(lateness.front()));
 }
 
 } // namespace
@@ -97,5 +192,7 @@ int main(int argc, char *argv[]) {
                     updateUs, messageBytes, joinUs);
         (void)bytes;
     }
+
+    measureAdvanceLateness(clock);
     return 0;
 }

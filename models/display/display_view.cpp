@@ -1,5 +1,7 @@
 #include "models/display/display_view.h"
 
+#include "models/schedule/schedule_projection.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -31,6 +33,12 @@ bool booleanOf(const Json &object, const char *key) {
     return it != object.end() && it->is_boolean() && it->get<bool>();
 }
 
+// The overtime a view's transport had counted at its start instant.
+std::int64_t overtimeOf(const Json &view) {
+    const auto it = view.find("transport");
+    return it != view.end() && it->is_object() ? integerOr(*it, "overtime_ms", 0) : 0;
+}
+
 // Whether a display counting from one or the other would show the same time at every instant.
 bool sameCountdown(const Json &held, const Json &next) {
     const bool running = booleanOf(next, "running");
@@ -40,12 +48,12 @@ bool sameCountdown(const Json &held, const Json &next) {
     const std::int64_t heldRemaining = integerOr(held, "remaining_ms", 0);
     const std::int64_t nextRemaining = integerOr(next, "remaining_ms", 0);
     if (!running) {
-        return heldRemaining == nextRemaining;
+        return heldRemaining == nextRemaining && overtimeOf(held) == overtimeOf(next);
     }
     // A running timer taken again later starts later with less left: the end stays put (a
     // millisecond either way is rounding).
-    const std::int64_t heldEnd = integerOr(held, "started_at", 0) + heldRemaining;
-    const std::int64_t nextEnd = integerOr(next, "started_at", 0) + nextRemaining;
+    const std::int64_t heldEnd = integerOr(held, "started_at", 0) + heldRemaining - overtimeOf(held);
+    const std::int64_t nextEnd = integerOr(next, "started_at", 0) + nextRemaining - overtimeOf(next);
     return std::llabs(heldEnd - nextEnd) <= 1;
 }
 
@@ -102,6 +110,14 @@ Json displayView(const RoomState &state) {
     view["message"] = state.message.toJson();
     view["auto_advance"] = state.autoAdvance;
     view["blackout"] = state.blackout;
+    // Always present: a lean display learns of a member only when its value changes.
+    view["overtime"] = state.overtime;
+    // The running order's figures the stage manager's panel projects from, as separate members:
+    // a change of the current timer then sends "after_ms" alone.
+    const Json schedule = scheduleInputsJson(state);
+    for (const char *key : {"planned_start", "total_ms", "after_ms"}) {
+        view[key] = schedule.at(key);
+    }
     view["customization"] = state.customization.toJson();
     view["timecode"] = state.timecode ? state.timecode->toJson() : Json(nullptr);
     view["running"] = state.transport.running;

@@ -7,7 +7,9 @@ namespace chronel::models {
 
 // What a display shows of a state: the members of the viewer form but the running order, with
 // the current timer and the one after it whole ("current" and "next": a timer's JSON form without
-// its notes, or null). Its size does not depend on the length of the running order.
+// its notes, or null), "overtime" and the inputs of the projection of the show's end
+// ("planned_start", "total_ms", "after_ms", see scheduleInputsJson). Its size does not depend on
+// the length of the running order.
 [[nodiscard]] Json displayView(const RoomState &state);
 
 // The members a display holding `held` must be sent so that it shows `next`: those whose value

@@ -36,6 +36,13 @@ std::string formatCountdown(std::int64_t ms) {
     return print("%02lld:%02lld", static_cast<long long>(time.minutes), static_cast<long long>(time.seconds));
 }
 
+std::string formatOvertime(std::int64_t ms) {
+    // Appended, not prefixed: GCC 12 at -O3 warns falsely on a literal + std::string (PR 105651).
+    std::string text(1, '+');
+    text += formatCountdown(ms);
+    return text;
+}
+
 std::string formatDuration(std::int64_t ms) {
     const Split time = split(ms, false);
     return print("%lld:%02lld", static_cast<long long>(time.minutes), static_cast<long long>(time.seconds));
@@ -74,6 +81,10 @@ std::optional<std::int64_t> msUntilCountdownChanges(std::int64_t remainingMs, co
         }
     }
     return std::min(next, remainingMs);
+}
+
+std::int64_t msUntilOvertimeChanges(std::int64_t overtimeMs) {
+    return overtimeMs <= 0 ? 1 : 1000 - overtimeMs % 1000;
 }
 
 } // namespace chronel::models

@@ -13,6 +13,8 @@ namespace chronel::models {
 
 // The live countdown: at least two minute digits, "05:00", "125:00".
 [[nodiscard]] std::string formatCountdown(std::int64_t ms);
+// Time counted past zero: "+" and the countdown's form, "+01:05".
+[[nodiscard]] std::string formatOvertime(std::int64_t ms);
 // A row of the running order: minutes without leading zero, "5:00", "60:00".
 [[nodiscard]] std::string formatDuration(std::int64_t ms);
 // The show progress: "M:SS" below an hour, "H:MM:SS" from an hour.
@@ -29,5 +31,8 @@ enum class WarningLevel { normal, warning, critical };
 // Nothing more changes once no time is left.
 [[nodiscard]] std::optional<std::int64_t> msUntilCountdownChanges(std::int64_t remainingMs,
                                                                   const Chronel *current);
+// The same for a timer counting overtime, "+MM:SS", with `overtimeMs` past zero: the sign comes at
+// the first millisecond past zero, then each whole second.
+[[nodiscard]] std::int64_t msUntilOvertimeChanges(std::int64_t overtimeMs);
 
 } // namespace chronel::models

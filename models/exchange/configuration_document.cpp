@@ -2,15 +2,19 @@
 
 #include "models/exchange/timer_list_json.h"
 #include "models/json_read.h"
+#include "models/schedule/schedule_projection.h"
 
 namespace chronel::models {
 
 std::string configurationToJson(bool autoAdvance, const std::vector<Chronel> &timers,
-                                std::string_view exportDate) {
+                                std::string_view exportDate, std::optional<int> plannedStartMinutes) {
     Json document = Json::object();
     document["version"] = 1;
     document["export_date"] = std::string(exportDate);
     document["auto_advance"] = autoAdvance;
+    if (plannedStartMinutes) {
+        document["planned_start"] = formatTimeOfDay(*plannedStartMinutes);
+    }
     document["timers"] = timersToJsonArray(timers);
     return dumpPretty(document);
 }
@@ -25,6 +29,16 @@ ImportedConfiguration configurationFromJson(std::string_view text) {
     ImportedConfiguration configuration;
     configuration.timers = timersFromJsonArray(*timers);
     configuration.autoAdvance = optionalBool(document, "auto_advance").value_or(false);
+    if (const auto planned = document.find("planned_start"); planned != document.end()) {
+        configuration.hasPlannedStart = true;
+        if (!planned->is_null()) {
+            const std::optional<std::string> text = optionalString(document, "planned_start");
+            configuration.plannedStartMinutes = parseTimeOfDay(text.value_or(""));
+            if (!configuration.plannedStartMinutes) {
+                throw JsonFormatError("clé \"planned_start\": heure HH:MM attendue");
+            }
+        }
+    }
     return configuration;
 }
 

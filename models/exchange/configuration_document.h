@@ -2,6 +2,7 @@
 
 #include "models/chronel.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,18 +13,24 @@ namespace chronel::models {
 inline constexpr std::string_view missingTimersError =
     "Exception: Configuration invalide: clé \"timers\" manquante";
 
-// What a configuration file brings back: the running order and the automatic-advance setting.
+// What a configuration file brings back: the running order, the automatic-advance setting and,
+// when the file says anything of it, the planned start of the show.
 struct ImportedConfiguration {
     std::vector<Chronel> timers{};
     bool autoAdvance{};
+    bool hasPlannedStart{}; // false: the file predates plans, the current one is kept
+    std::optional<int> plannedStartMinutes{};
 };
 
-// {"version": 1, "export_date": ..., "auto_advance": ..., "timers": [...]}, two-space indented.
+// {"version": 1, "export_date": ..., "auto_advance": ..., "timers": [...]}, two-space indented,
+// with "planned_start": "HH:MM" after "auto_advance" when the show has a planned start.
 [[nodiscard]] std::string configurationToJson(bool autoAdvance, const std::vector<Chronel> &timers,
-                                              std::string_view exportDate);
+                                              std::string_view exportDate,
+                                              std::optional<int> plannedStartMinutes = std::nullopt);
 
 // Only "timers" is required (an array of timer objects, all of them readable); "auto_advance" is a
-// boolean, false when missing or null; "version", "export_date" and other keys are not read.
+// boolean, false when missing or null; "planned_start" is "HH:MM" or null; "version",
+// "export_date" and other keys are not read.
 // Throws JsonFormatError; its text is missingTimersError when "timers" is missing.
 [[nodiscard]] ImportedConfiguration configurationFromJson(std::string_view text);
 

@@ -2,6 +2,7 @@
 
 #include "models/display/display_names.h"
 #include "models/display/display_view.h"
+#include "models/schedule/schedule_projection.h"
 
 #include "services/log.h"
 #include "services/remote/sender_rate_limiter.h"
@@ -12,6 +13,7 @@
 #include "services/server/static_files.h"
 #include "services/server/websocket_frames.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrlQuery>
@@ -406,7 +408,7 @@ void ChronelServer::_buildRoutes() {
                  }});
     _routes.add({.path = QStringLiteral("/api/v1/state"),
                  .methods = read,
-                 .handler = [this](const RouteRequest &) { return _status(); }});
+                 .handler = [this](const RouteRequest &) { return _stateWithSchedule(); }});
     _routes.add({.path = QString::fromLatin1(controlPrefix),
                  .prefix = true,
                  .methods = {"POST"},
@@ -506,6 +508,18 @@ HttpReply ChronelServer::_preflight(const QString &path) const {
 
 HttpReply ChronelServer::_status() const {
     return jsonReply(200, QByteArray::fromStdString(encodeState(_currentState())));
+}
+
+HttpReply ChronelServer::_stateWithSchedule() const {
+    const models::RoomState state = _currentState();
+    const qint64 utcOffsetMs =
+        static_cast<qint64>(QDateTime::fromMSecsSinceEpoch(state.utcNow).offsetFromUtc()) * 1000;
+    std::string text = encodeState(state);
+    text.pop_back(); // the closing brace: the figures are one more member
+    text += R"(,"schedule":)";
+    text += models::dumpCompact(models::scheduleFiguresJson(state, state.utcNow, utcOffsetMs));
+    text += '}';
+    return jsonReply(200, QByteArray::fromStdString(text));
 }
 
 HttpReply ChronelServer::_webSocket(const HttpRequest &request) const {

@@ -147,6 +147,8 @@ private:
     void _onRequest(HttpConnection &connection, const HttpRequest &request);
     [[nodiscard]] HttpReply _preflight(const QString &path) const;
     [[nodiscard]] HttpReply _status() const;
+    // The state with "schedule": where the show stands against its plan, in local time.
+    [[nodiscard]] HttpReply _stateWithSchedule() const;
     [[nodiscard]] HttpReply _webSocket(const HttpRequest &request) const;
     [[nodiscard]] HttpReply _control(const RouteRequest &request);
     // The reply as sent: 101 once the connection is a display's, or 503 at the displays' cap.

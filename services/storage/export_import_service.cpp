@@ -42,12 +42,12 @@ ExportImportService::ExportImportService(const models::Clock &clock, FileChooser
     : _clock(clock), _chooser(chooser) {}
 
 void ExportImportService::exportConfiguration(bool autoAdvance, const std::vector<models::Chronel> &timers,
-                                              Exported done) const {
+                                              Exported done, std::optional<int> plannedStartMinutes) const {
     QByteArray text;
     QString suggestedName;
     try {
-        const std::string document =
-            models::configurationToJson(autoAdvance, timers, localExportTimestamp(_clock.nowMs()));
+        const std::string document = models::configurationToJson(
+            autoAdvance, timers, localExportTimestamp(_clock.nowMs()), plannedStartMinutes);
         text = QByteArray(document.data(), static_cast<qsizetype>(document.size()));
         suggestedName =
             QStringLiteral("chronel_config_") + QString::number(_clock.nowMs()) + QStringLiteral(".json");

@@ -379,16 +379,92 @@ private slots:
         _clock.advance(1);
         engine()._checkAutoAdvance();
         engine()._checkAutoAdvance(); // the second tick source, right after
+        // Selected and started at once, from the instant of the check.
         QCOMPARE(*state().currentId, std::string("B"));
-        QVERIFY(!state().transport.running);
+        QVERIFY(state().transport.running);
         QCOMPARE(state().transport.remainingMs, qint64(20'000));
-        QTRY_VERIFY(state().transport.running);
+        QCOMPARE(state().transport.startedAt.value_or(0), _clock.nowMs());
         engine()._checkAutoAdvance();
         QCOMPARE(*state().currentId, std::string("B"));
         QCOMPARE(engineLines(log),
                  (std::vector<std::string>{"🔄 Auto-advance: Timer terminé, passage au suivant",
                                            "🔄 Auto-advance: Redémarrage du timer suivant",
                                            "💓 Heartbeat démarré (60s)"}));
+    }
+
+    // The end-of-timer timer is armed for what remains whenever the transport changes, and only while
+    // automatic advance can act on it.
+    void endOfTimerFollowsTheTransport() {
+        threeTimers();
+        auto *end = engine().findChild<QTimer *>(QStringLiteral("endOfTimer"));
+        QVERIFY(end != nullptr);
+        QVERIFY(end->isSingleShot());
+        QCOMPARE(end->timerType(), Qt::PreciseTimer);
+        engine().start();
+        QVERIFY(!end->isActive());
+        engine().setAutoAdvance(true);
+        QVERIFY(end->isActive());
+        QCOMPARE(end->interval(), 10'000);
+        _clock.advance(4'000);
+        engine().addTime(5'000);
+        QCOMPARE(end->interval(), 11'000);
+        engine().subtractTime(2'000);
+        QCOMPARE(end->interval(), 9'000);
+        engine().pause();
+        QVERIFY(!end->isActive());
+        engine().start();
+        QCOMPARE(end->interval(), 9'000);
+        // A step of the wall clock is caught by the next tick.
+        _clock.advance(3'000);
+        engine()._checkAutoAdvance();
+        QCOMPARE(end->interval(), 6'000);
+        engine().selectTimer("C");
+        QVERIFY(!end->isActive());
+        engine().start();
+        engine().setAutoAdvance(false);
+        QVERIFY(!end->isActive());
+    }
+
+    // Fired early, the end-of-timer timer waits for the rest; at the end instant the next timer starts
+    // in the same state, stamped with that instant.
+    void theSwitchHappensAtTheEndInstant() {
+        threeTimers();
+        engine().setAutoAdvance(true);
+        engine().start();
+        const qint64 endInstant = _clock.nowMs() + 10'000;
+        auto *end = engine().findChild<QTimer *>(QStringLiteral("endOfTimer"));
+        QVERIFY(end != nullptr);
+        _clock.advance(9'999);
+        end->start(0);
+        QTRY_COMPARE(end->interval(), 1);
+        QCOMPARE(*state().currentId, std::string("A"));
+
+        QSignalSpy spy(&engine(), &RoomStateNotifier::stateChanged);
+        _clock.advance(1);
+        QTRY_COMPARE(spy.count(), 1);
+        const auto switched = spy.at(0).at(0).value<RoomStatePtr>();
+        QCOMPARE(*switched->currentId, std::string("B"));
+        QVERIFY(switched->transport.running);
+        QCOMPARE(switched->utcNow, endInstant);
+        QCOMPARE(switched->transport.startedAt.value_or(0), endInstant);
+    }
+
+    // On the wall clock, with both ticks stopped: the end-of-timer timer alone advances the show, and
+    // never before the end.
+    void theEndOfTimerAdvancesOnItsOwn() {
+        _container.reset();
+        const SystemClock clock;
+        Container container(clock);
+        RoomStateNotifier &engine = container.roomStateProvider();
+        engine.findChild<QTimer *>(QStringLiteral("autoAdvanceTick"))->stop();
+        services::BackgroundTimerService::stopBackgroundTimer();
+        QVERIFY(engine.replaceAllTimers({timer("A", 200), timer("B", 60'000)}).ok());
+        engine.setAutoAdvance(true);
+        engine.start();
+        const qint64 endOfA = engine.state()->transport.startedAt.value_or(0) + 200;
+        QTRY_COMPARE(engine.state()->currentId.value_or(""), std::string("B"));
+        QVERIFY(engine.state()->transport.running);
+        QVERIFY(engine.state()->transport.startedAt.value_or(0) >= endOfA);
     }
 
     void autoAdvanceStopsOnTheLastTimer() {
@@ -428,6 +504,41 @@ private slots:
         spy.clear();
         engine()._checkAutoAdvance();
         QCOMPARE(spy.count(), 0); // a stopped timer at zero never advances
+    }
+
+    // With overtime on and automatic advance off, a timer at zero counts on past it: pausing keeps
+    // the count, adding time ends it, and automatic advance, once on, wins.
+    void overtimeCountsPastZero() {
+        threeTimers();
+        QVERIFY(!state().overtime);
+        engine().start();
+        _clock.advance(12'000);
+        QCOMPARE(engine().getSynchronizedState().transport.overtimeMs, qint64(0));
+        engine().setOvertime(true);
+        const RoomState synchronized = engine().getSynchronizedState();
+        QCOMPARE(synchronized.transport.remainingMs, qint64(0));
+        QCOMPARE(synchronized.transport.overtimeMs, qint64(2'000));
+        engine()._checkAutoAdvance();
+        QCOMPARE(*state().currentId, std::string("A"));
+
+        engine().pause();
+        QCOMPARE(state().transport.overtimeMs, qint64(2'000));
+        _clock.advance(5'000);
+        QCOMPARE(state().transport.liveOvertimeMs(_clock.nowMs()), qint64(2'000));
+        engine().start();
+        _clock.advance(1'500);
+        QCOMPARE(state().transport.liveOvertimeMs(_clock.nowMs()), qint64(3'500));
+        QCOMPARE(engine().getSynchronizedState().transport.overtimeMs, qint64(3'500));
+
+        engine().addTime(30'000);
+        QCOMPARE(state().transport.overtimeMs, qint64(0));
+        QCOMPARE(state().transport.remainingMs, qint64(30'000));
+        _clock.advance(31'000);
+        QCOMPARE(engine().getSynchronizedState().transport.overtimeMs, qint64(1'000));
+        engine().setAutoAdvance(true);
+        QCOMPARE(engine().getSynchronizedState().transport.overtimeMs, qint64(0));
+        engine()._checkAutoAdvance();
+        QCOMPARE(*state().currentId, std::string("B"));
     }
 
     void flashIsAPulse() {
@@ -624,6 +735,8 @@ private slots:
         threeTimers();
         engine().setBlackout(true);
         engine().setAutoAdvance(true);
+        engine().setOvertime(true);
+        engine().setPlannedStart(17 * 60 + 42);
         LogCapture log;
         engine().updateCustomization(ViewerCustomization{.logoUrl = "logo.png", .logoScale = 1.5});
         QVERIFY(log.contains(
@@ -637,6 +750,8 @@ private slots:
         QCOMPARE(ids(state()), std::string("ABC"));
         QVERIFY(state().blackout);
         QVERIFY(state().autoAdvance);
+        QVERIFY(state().overtime);
+        QCOMPARE(state().plannedStartMinutes.value_or(-1), 17 * 60 + 42);
         QCOMPARE(state().customization.logoUrl.value_or(""), std::string("logo.png"));
         QCOMPARE(state().customization.logoScale, 1.5);
         // The current timer comes back, stopped at its whole duration.

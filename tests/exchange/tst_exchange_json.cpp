@@ -180,6 +180,39 @@ private slots:
         QCOMPARE(configuration.timers.size(), std::size_t(timers));
     }
 
+    // The planned start travels with the configuration; a file that says nothing of it leaves the
+    // show's own, and one that is not a time of day is refused.
+    void configurationPlannedStart_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("said");
+        QTest::addColumn<int>("minutes"); // -1: none
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("absent") << QByteArray(R"({"timers":[]})") << false << -1 << false;
+        QTest::newRow("null") << QByteArray(R"({"planned_start":null,"timers":[]})") << true << -1 << false;
+        QTest::newRow("a time") << QByteArray(R"({"planned_start":"17:42","timers":[]})") << true << 1062
+                                << false;
+        QTest::newRow("hour 25") << QByteArray(R"({"planned_start":"25:00","timers":[]})") << true << -1
+                                 << true;
+        QTest::newRow("a number") << QByteArray(R"({"planned_start":1742,"timers":[]})") << true << -1
+                                  << true;
+    }
+    void configurationPlannedStart() {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, said);
+        QFETCH(int, minutes);
+        QFETCH(bool, refused);
+        try {
+            const ImportedConfiguration configuration = configurationFromJson(view(text));
+            QVERIFY(!refused);
+            QCOMPARE(configuration.hasPlannedStart, said);
+            QCOMPARE(configuration.plannedStartMinutes.value_or(-1), minutes);
+        } catch (const JsonFormatError &) {
+            QVERIFY(refused);
+        }
+        const ImportedConfiguration back = configurationFromJson(configurationToJson(false, {}, "t", 1062));
+        QCOMPARE(back.plannedStartMinutes.value_or(-1), 1062);
+    }
+
     void configurationIsReadAsATimerList() {
         QCOMPARE(describe(timersFromJsonDocument(fixtureText("configuration.json"))),
                  describe(fixtureTimers()));

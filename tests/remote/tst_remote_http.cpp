@@ -10,6 +10,7 @@
 #include "services/remote/remote_token_store.h"
 #include "services/server/chronel_server.h"
 #include "services/server/state_json.h"
+#include "models/schedule/schedule_projection.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -403,8 +404,27 @@ private slots:
         const RawReply state = testing::request(port(), "GET", "/api/v1/state");
         const RawReply status = testing::request(port(), "GET", "/api/status");
         QCOMPARE(state.status, 200);
-        QCOMPARE(state.body, status.body);
-        QCOMPARE(state.headers, status.headers);
+        // The same state with one member more: where the show stands against its plan.
+        Json answered = bodyOf(state);
+        const Json schedule = answered.at("schedule");
+        answered.erase("schedule");
+        QCOMPARE(QByteArray::fromStdString(models::dumpCompact(answered)), status.body);
+        for (const QByteArray name : {"Content-Type", "Cache-Control", "Access-Control-Allow-Origin"}) {
+            QCOMPARE(state.header(name), status.header(name));
+        }
+        QCOMPARE(schedule.at("projected_end").get<std::int64_t>(),
+                 models::projectSchedule(*engine().state(), _clock.nowMs(), 0).projectedEndMs.value_or(-1));
+        QVERIFY(schedule.at("late_by_ms").is_null());
+        QVERIFY(schedule.at("time_of_day").is_string());
+
+        // A timer past zero with overtime on: the state says so, and by how much.
+        engine().setOvertime(true);
+        engine().start();
+        _clock.advance(engine().state()->transport.remainingMs + 4'000);
+        const Json overtime = bodyOf(testing::request(port(), "GET", "/api/v1/state"));
+        QCOMPARE(overtime.at("overtime").get<bool>(), true);
+        QCOMPARE(overtime.at("transport").at("overtime_ms").get<std::int64_t>(), 4'000);
+        engine().pause();
 
         const RawReply get = testing::request(port(), "GET", "/api/v1/next", bearer());
         QCOMPARE(get.status, 405);

@@ -1,6 +1,7 @@
 #include "show_fixture.h"
 
 #include "models/chronel.h"
+#include "models/schedule/schedule_projection.h"
 #include "providers/app_settings_provider.h"
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
@@ -55,6 +56,8 @@ void ShowFixture::reset() {
     engine.hideMessage();
     engine.setBlackout(false);
     engine.setAutoAdvance(false);
+    engine.setOvertime(false);
+    engine.setPlannedStart(std::nullopt);
     _container.serverProvider().state().stop();
     _container.serverStatusProvider().setRunning(false);
     _displays.clear();
@@ -312,6 +315,23 @@ bool ShowFixture::autoAdvance() const {
 
 bool ShowFixture::blackout() const {
     return _container.roomStateProvider().state()->blackout;
+}
+
+void ShowFixture::setOvertime(bool value) {
+    _container.roomStateProvider().setOvertime(value);
+}
+
+void ShowFixture::setPlannedStart(const QString &text) {
+    _container.roomStateProvider().setPlannedStart(models::parseTimeOfDay(text.toStdString()));
+}
+
+QString ShowFixture::plannedStart() const {
+    const std::optional<int> minutes = _container.roomStateProvider().state()->plannedStartMinutes;
+    return minutes ? QString::fromStdString(models::formatTimeOfDay(*minutes)) : QString();
+}
+
+bool ShowFixture::overtime() const {
+    return _container.roomStateProvider().state()->overtime;
 }
 
 bool ShowFixture::serverRunning() const {

@@ -35,6 +35,8 @@ class ShowFixture : public QObject {
     Q_PROPERTY(bool fileDialogOpen READ fileDialogOpen)
     Q_PROPERTY(QString lastFileDialog READ lastFileDialog)
     Q_PROPERTY(bool blackout READ blackout)
+    Q_PROPERTY(bool overtime READ overtime)
+    Q_PROPERTY(QString plannedStart READ plannedStart)
     Q_PROPERTY(bool serverRunning READ serverRunning)
     Q_PROPERTY(int serverPort READ serverPort)
 public:
@@ -51,6 +53,9 @@ public:
     Q_INVOKABLE void showMessage(const QString &text, const QString &color);
     Q_INVOKABLE void setServerRunning(bool running);
     Q_INVOKABLE void setBlackout(bool value);
+    Q_INVOKABLE void setOvertime(bool value);
+    // "HH:MM", or empty for no plan.
+    Q_INVOKABLE void setPlannedStart(const QString &text);
     // Holds the port on every IPv4 interface, as another program would, until released.
     Q_INVOKABLE bool occupyPort(int port);
     Q_INVOKABLE void releasePort();
@@ -123,6 +128,9 @@ public:
     [[nodiscard]] QString messageColor() const;
     [[nodiscard]] bool autoAdvance() const;
     [[nodiscard]] bool blackout() const;
+    [[nodiscard]] bool overtime() const;
+    // "HH:MM", or empty without a plan.
+    [[nodiscard]] QString plannedStart() const;
     [[nodiscard]] bool serverRunning() const;
     [[nodiscard]] int serverPort() const;
 

@@ -225,25 +225,34 @@ private slots:
     void liveCountdown_data() {
         QTest::addColumn<bool>("withTimer");
         QTest::addColumn<bool>("running");
+        QTest::addColumn<bool>("overtime");
         QTest::addColumn<qint64>("elapsedMs");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QColor>("color");
 
         // A 10-minute timer: orange from 2:00, red from 0:30.
-        QTest::newRow("no current timer") << false << false << qint64(0) << "00:00" << red;
-        QTest::newRow("stopped at the start") << true << false << qint64(0) << "10:00" << green;
-        QTest::newRow("stopped does not run down") << true << false << qint64(100'000) << "10:00" << green;
-        QTest::newRow("running") << true << true << qint64(1'500) << "09:58" << green;
-        QTest::newRow("at the yellow threshold") << true << true << qint64(480'000) << "02:00" << orange;
-        QTest::newRow("just above red") << true << true << qint64(569'999) << "00:30" << orange;
-        QTest::newRow("at the red threshold") << true << true << qint64(570'000) << "00:30" << red;
-        QTest::newRow("time is up") << true << true << qint64(900'000) << "00:00" << red;
+        QTest::newRow("no current timer") << false << false << false << qint64(0) << "00:00" << red;
+        QTest::newRow("stopped at the start") << true << false << false << qint64(0) << "10:00" << green;
+        QTest::newRow("stopped does not run down")
+            << true << false << false << qint64(100'000) << "10:00" << green;
+        QTest::newRow("running") << true << true << false << qint64(1'500) << "09:58" << green;
+        QTest::newRow("at the yellow threshold")
+            << true << true << false << qint64(480'000) << "02:00" << orange;
+        QTest::newRow("just above red") << true << true << false << qint64(569'999) << "00:30" << orange;
+        QTest::newRow("at the red threshold") << true << true << false << qint64(570'000) << "00:30" << red;
+        QTest::newRow("time is up") << true << true << false << qint64(900'000) << "00:00" << red;
+        QTest::newRow("overtime, at zero") << true << true << true << qint64(600'000) << "00:00" << red;
+        QTest::newRow("overtime, past zero") << true << true << true << qint64(665'000) << "+01:05" << red;
+        QTest::newRow("overtime, stopped before zero")
+            << true << false << true << qint64(700'000) << "10:00" << green;
     }
     void liveCountdown() {
         QFETCH(bool, withTimer);
         if (withTimer) {
             QVERIFY(engine().replaceAllTimers({timer("A", 600'000)}).ok());
         }
+        QFETCH(bool, overtime);
+        engine().setOvertime(overtime);
         QFETCH(bool, running);
         if (running) {
             engine().start();

@@ -96,6 +96,7 @@ private slots:
             {});
         row("message", [](RoomStateNotifier &e) { e.showMessage("Hi", MessageColor::red); }, {});
         row("blackout", [](RoomStateNotifier &e) { e.setBlackout(true); }, {});
+        row("planned start", [](RoomStateNotifier &e) { e.setPlannedStart(9 * 60); }, {.changed = 1});
         row("add", [](RoomStateNotifier &e) { (void)e.addTimer(timer("E")); }, {.inserted = 1});
         row("edit one", [](RoomStateNotifier &e) { (void)e.updateTimer(timer("C", 90'000, "Ada")); },
             {.changed = 1});
@@ -166,6 +167,35 @@ private slots:
         QCOMPARE(text(0, RunningOrderModel::WarnRedTextRole), QStringLiteral("5:00"));
         QCOMPARE(text(1, RunningOrderModel::SpeakerLineRole), QString());
         QCOMPARE(text(1, RunningOrderModel::DurationLineRole), QStringLiteral("Durée: 0:45"));
+    }
+
+    // Each row's planned start follows the plan and every duration before it, past midnight too.
+    void plannedStartsFollowThePlanAndTheList() {
+        QVERIFY(engine().replaceAllTimers({timer("A", 5'400'000), timer("B", 2'700'000), timer("C")}).ok());
+        RunningOrderModel model;
+        connect(&engine(), &RoomStateNotifier::stateChanged, &model,
+                [&model](const RoomStatePtr &state) { model.applyState(*state); });
+        model.applyState(*engine().state());
+        const auto lines = [&model] {
+            QStringList texts;
+            for (int row = 0; row < model.rowCount(); ++row) {
+                texts << model.data(model.index(row), RunningOrderModel::PlannedStartLineRole).toString();
+            }
+            return texts;
+        };
+        QCOMPARE(lines(), (QStringList{QString(), QString(), QString()}));
+        engine().setPlannedStart(22 * 60 + 30);
+        QCOMPARE(lines(),
+                 (QStringList{QStringLiteral("Début prévu: 22:30"), QStringLiteral("Début prévu: 00:00"),
+                              QStringLiteral("Début prévu: 00:45")}));
+        QVERIFY(engine().updateTimer(timer("B", 1'800'000)).ok());
+        QCOMPARE(lines().last(), QStringLiteral("Début prévu: 00:30"));
+        QVERIFY(engine().reorderTimers(2, 0).ok());
+        QCOMPARE(lines(),
+                 (QStringList{QStringLiteral("Début prévu: 22:30"), QStringLiteral("Début prévu: 22:31"),
+                              QStringLiteral("Début prévu: 00:01")}));
+        engine().setPlannedStart(std::nullopt);
+        QCOMPARE(lines(), (QStringList{QString(), QString(), QString()}));
     }
 };
 

@@ -136,6 +136,21 @@ private slots:
         QVERIFY(shown(remainingMs - *next) != shown(remainingMs));
     }
 
+    // Past zero the same holds of "+MM:SS".
+    void nextOvertimeChange() {
+        const auto shown = [](qint64 overtime) {
+            return overtime > 0 ? formatOvertime(overtime) : formatCountdown(0);
+        };
+        for (const qint64 overtime : {qint64(0), qint64(1), qint64(999), qint64(1000), qint64(61'250)}) {
+            const qint64 next = msUntilOvertimeChanges(overtime);
+            QVERIFY(next > 0 && next <= 1000);
+            for (qint64 passed = 0; passed < next; ++passed) {
+                QVERIFY(shown(overtime + passed) == shown(overtime));
+            }
+            QVERIFY2(shown(overtime + next) != shown(overtime), qPrintable(QString::number(overtime)));
+        }
+    }
+
     void nothingChangesOnceTimeIsUp() {
         QCOMPARE(msUntilCountdownChanges(0, nullptr), std::nullopt);
         QCOMPARE(msUntilCountdownChanges(-1500, nullptr), std::nullopt);

@@ -126,6 +126,31 @@ describe('countdown', () => {
     assert.equal((await view(page)).digits, '00:00', 'no overtime');
   });
 
+  it('counts past zero as +MM:SS in the danger colour when the show counts overtime', async () => {
+    await installPageClock(page);
+    await openViewer(page, server);
+    await page.clock.pauseAt(Date.now() + 60_000);
+    const timerFields = { duration_ms: 120_000, warn_yellow_ms: 60_000, warn_red_ms: 10_000 };
+    await server.seed({ ...stoppedState(timerFields, 1500), transport: { running: true, remaining_ms: 1500 },
+      overtime: true });
+    await waitForView(page, { digits: '00:01', digitsClass: 'danger' });
+    await page.clock.runFor(2000);
+    await waitForView(page, { digits: '+00:00', digitsClass: 'danger', fillClass: 'danger', width: '100%' });
+    await page.clock.runFor(65_000);
+    await waitForView(page, { digits: '+01:05', digitsClass: 'danger' });
+
+    // Paused past zero: the count stands; automatic advance, or overtime off, gives 00:00 back.
+    const paused = { ...stoppedState(timerFields, 0), transport: { running: false, remaining_ms: 0, overtime_ms: 125_000 } };
+    await server.seed({ ...paused, overtime: true });
+    await waitForView(page, { digits: '+02:05', digitsClass: 'danger' });
+    await server.seed({ ...paused, overtime: true, auto_advance: true });
+    await waitForView(page, { digits: '00:00', digitsClass: 'finished', fillClass: '' });
+    await server.seed({ ...paused, overtime: true });
+    await waitForView(page, { digits: '+02:05' });
+    await server.seed(paused);
+    await waitForView(page, { digits: '00:00', digitsClass: 'finished' });
+  });
+
   it('shows that no timer is selected, keeping the last colour', async () => {
     await openViewer(page, server);
     await server.seed(stoppedState({ duration_ms: 120_000, warn_yellow_ms: 60_000 }, 50_000));
@@ -134,6 +159,57 @@ describe('countdown', () => {
     await server.seed({ ...state, current_id: 'gone' });
     await waitForView(page, { title: 'Aucun timer sélectionné', speaker: '', digits: '--:--', width: '0%',
       digitsClass: 'warning' });
+  });
+});
+
+describe('stage manager panel', () => {
+  const first = timer({ title: 'Accueil', duration_ms: 600_000 });
+  const second = timer({ title: 'Keynote', duration_ms: 1_200_000 });
+  const panel = () => page.evaluate(() => ({
+    displayed: getComputedStyle(document.getElementById('schedule-panel')).display !== 'none',
+    time: document.getElementById('schedule-time').textContent,
+    end: document.getElementById('schedule-end').textContent,
+    plan: document.getElementById('schedule-plan').textContent,
+    planClass: document.getElementById('schedule-plan').className,
+  }));
+
+  it('is an option of the page', async () => {
+    await openViewer(page, server);
+    assert.equal((await panel()).displayed, false);
+  });
+
+  it('shows the time of day, the projected end and the plan by the local clock', async () => {
+    await installPageClock(page, { time: new Date('2026-12-15T13:59:00+01:00') });
+    await openViewer(page, server, '?show=schedule');
+    await page.clock.pauseAt(new Date('2026-12-15T14:00:00+01:00'));
+    const stopped = { timers: [first, second], current_id: first.id, transport: { running: false, remaining_ms: 300_000 } };
+    await server.seed({ ...stopped, planned_start: '13:30' });
+    await waitForView(page, { title: 'Accueil' });
+    await page.clock.runFor(500);
+    assert.deepEqual(await panel(), { displayed: true, time: '14:00:00', end: 'Fin prévue 14:25',
+      plan: 'En retard de 25:00', planClass: 'late' });
+
+    await server.seed({ ...stopped, planned_start: '14:10' });
+    await page.clock.runFor(500);
+    assert.deepEqual(await panel(), { displayed: true, time: '14:00:01', end: 'Fin prévue 14:25',
+      plan: 'En avance de 14:59', planClass: 'early' });
+
+    // Without a plan only the projected end; with nothing selected, the whole running order.
+    await server.seed({ ...stopped, current_id: 'none' });
+    await page.clock.runFor(500);
+    assert.deepEqual(await panel(), { displayed: true, time: '14:00:01', end: 'Fin prévue 14:30',
+      plan: '', planClass: '' });
+
+    // Past zero with overtime on: the count goes on and pushes the end.
+    await server.seed({ ...stopped, transport: { running: false, remaining_ms: 0, overtime_ms: 252_000 },
+      overtime: true, planned_start: '13:30' });
+    await waitForView(page, { digits: '+04:12', digitsClass: 'danger' });
+    await page.clock.runFor(500);
+    assert.deepEqual(await panel(), { displayed: true, time: '14:00:02', end: 'Fin prévue 14:20',
+      plan: 'En retard de 20:02', planClass: 'late' });
+    const output = process.env.VIEWER_TEST_OUTPUT ?? path.resolve('screenshots');
+    mkdirSync(output, { recursive: true });
+    await page.screenshot({ path: path.join(output, 'viewer-schedule.png') });
   });
 });
 

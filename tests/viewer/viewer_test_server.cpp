@@ -7,7 +7,8 @@
 //   engine      "op" names a RoomStateNotifier operation; its arguments are members of the line
 //   seed        shows a state the engine cannot reach (a current id naming no timer, a negative or
 //               exact remaining time, a server clock ahead or behind): "state" holds timers,
-//               current_id, transport, message, blackout, customization and timecode;
+//               current_id, transport (with overtime_ms), message, blackout, auto_advance,
+//               overtime, planned_start, customization and timecode;
 //               "clock_offset_ms" moves the server's clock. Any engine command ends the seed.
 //   broadcast   sends the current state to every display "count" times, every "every_ms", as if
 //               that many changes happened
@@ -19,6 +20,7 @@
 #include "models/clock.h"
 #include "models/json_read.h"
 #include "models/room_state.h"
+#include "models/schedule/schedule_projection.h"
 #include "models/timecode/art_net_decoder.h"
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
@@ -100,6 +102,7 @@ RoomState seededState(const Json &object, std::int64_t now) {
     if (const auto transport = object.find("transport"); transport != object.end()) {
         state.transport.running = chronel::models::optionalBool(*transport, "running").value_or(false);
         state.transport.remainingMs = integerOf(*transport, "remaining_ms");
+        state.transport.overtimeMs = integerOf(*transport, "overtime_ms");
     }
     if (const auto message = object.find("message"); message != object.end()) {
         state.message = {.text = stringOf(*message, "text"),
@@ -108,6 +111,10 @@ RoomState seededState(const Json &object, std::int64_t now) {
                          .flash = chronel::models::optionalBool(*message, "flash").value_or(false)};
     }
     state.blackout = chronel::models::optionalBool(object, "blackout").value_or(false);
+    state.autoAdvance = chronel::models::optionalBool(object, "auto_advance").value_or(false);
+    state.overtime = chronel::models::optionalBool(object, "overtime").value_or(false);
+    state.plannedStartMinutes = chronel::models::parseTimeOfDay(
+        chronel::models::optionalString(object, "planned_start").value_or(""));
     if (const auto custom = object.find("customization"); custom != object.end()) {
         state.customization = chronel::models::ViewerCustomization::fromJson(*custom);
     }
@@ -126,9 +133,12 @@ struct Seed {
         RoomState shown = state;
         shown.utcNow = now;
         if (shown.transport.running) {
+            const std::int64_t left = state.transport.remainingMs - (now - givenAt);
             shown.transport.startedAt = now;
-            shown.transport.remainingMs =
-                std::max<std::int64_t>(0, state.transport.remainingMs - (now - givenAt));
+            shown.transport.remainingMs = std::max<std::int64_t>(0, left);
+            if (state.countsOvertime()) {
+                shown.transport.overtimeMs = state.transport.overtimeMs + std::max<std::int64_t>(0, -left);
+            }
         }
         return shown;
     }
@@ -166,6 +176,7 @@ public:
             {"setBlackout", [this](const Json &line) { _engine.setBlackout(line.at("value").get<bool>()); }},
             {"setAutoAdvance",
              [this](const Json &line) { _engine.setAutoAdvance(line.at("value").get<bool>()); }},
+            {"setOvertime", [this](const Json &line) { _engine.setOvertime(line.at("value").get<bool>()); }},
             {"updateCustomization",
              [this](const Json &line) {
                  _engine.updateCustomization(

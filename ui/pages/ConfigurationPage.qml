@@ -42,6 +42,10 @@ Page {
             y: 16
             spacing: 16
 
+            ScheduleControls {
+                objectName: "scheduleControls"
+                Layout.fillWidth: true
+            }
             TimeCodeControls {
                 Layout.fillWidth: true
             }

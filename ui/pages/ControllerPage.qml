@@ -63,6 +63,9 @@ Page {
                 Layout.leftMargin: 12
             }
             Item { Layout.fillWidth: true }
+            ScheduleHeader {
+                Layout.rightMargin: 24
+            }
             Rectangle {
                 objectName: "serverStatusDot"
                 width: 12
@@ -282,6 +285,7 @@ Page {
                         required property string title
                         required property string speakerLine
                         required property string durationLine
+                        required property string plannedStartLine
                         required property string warnYellowText
                         required property string warnRedText
                         required property bool isCurrent
@@ -297,6 +301,7 @@ Page {
                             title: slot.title
                             speakerLine: slot.speakerLine
                             durationLine: slot.durationLine
+                            plannedStartLine: slot.plannedStartLine
                             warnYellowText: slot.warnYellowText
                             warnRedText: slot.warnRedText
                             isCurrent: slot.isCurrent

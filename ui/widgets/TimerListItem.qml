@@ -10,6 +10,7 @@ ItemDelegate {
     property string title
     property string speakerLine
     property string durationLine
+    property string plannedStartLine
     property string warnYellowText
     property string warnRedText
     property bool isCurrent
@@ -56,6 +57,12 @@ ItemDelegate {
             Label {
                 objectName: "rowDuration"
                 text: row.durationLine
+                color: Theme.lightGrey
+            }
+            Label {
+                objectName: "rowPlannedStart"
+                text: row.plannedStartLine
+                visible: text !== ""
                 color: Theme.lightGrey
             }
             RowLayout {

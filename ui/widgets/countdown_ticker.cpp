@@ -19,8 +19,11 @@ void CountdownTicker::rearm(const models::RoomState &state, std::int64_t nowMs) 
     if (!state.transport.running) {
         return;
     }
-    const std::optional<std::int64_t> next =
+    std::optional<std::int64_t> next =
         models::msUntilCountdownChanges(state.transport.liveRemainingMs(nowMs), state.currentTimer());
+    if (!next && state.countsOvertime()) {
+        next = models::msUntilOvertimeChanges(state.transport.liveOvertimeMs(nowMs));
+    }
     if (next) {
         _timer.start(static_cast<int>(std::min<std::int64_t>(*next, std::numeric_limits<int>::max())));
     }

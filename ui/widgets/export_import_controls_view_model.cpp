@@ -31,12 +31,14 @@ void ExportImportControlsViewModel::exportConfiguration() {
     const models::RoomStatePtr state = _container.roomStateProvider().state();
     const QPointer<ExportImportControlsViewModel> self(this);
     services::ExportImportService(_container.clock(), _container.fileChooserProvider())
-        .exportConfiguration(state->autoAdvance, *state->timers,
-                             [self](services::ConfigurationExport result) {
-                                 if (self) {
-                                     self->_onExported(result);
-                                 }
-                             });
+        .exportConfiguration(
+            state->autoAdvance, *state->timers,
+            [self](services::ConfigurationExport result) {
+                if (self) {
+                    self->_onExported(result);
+                }
+            },
+            state->plannedStartMinutes);
 }
 
 void ExportImportControlsViewModel::_onExported(const services::ConfigurationExport &result) {
@@ -80,6 +82,9 @@ void ExportImportControlsViewModel::applyImport() {
     auto &engine = _container.roomStateProvider();
     const services::SaveResult saved = engine.replaceAllTimers(configuration.timers);
     engine.setAutoAdvance(configuration.autoAdvance);
+    if (configuration.hasPlannedStart) {
+        engine.setPlannedStart(configuration.plannedStartMinutes);
+    }
     if (!saved.ok()) {
         // The show runs on the new timers, but they would be lost at the next start.
         emit message(QStringLiteral("❌ Erreur lors de la sauvegarde: ") + *saved.error, error, messageMs);

@@ -43,8 +43,10 @@ void LiveTimerViewModel::refresh() {
     const std::int64_t now = _container.clock().nowMs();
     const std::int64_t remaining = _calculateRemainingMs(*state, now);
     _ticker.rearm(*state, now);
-    const QString text = _formatTime(remaining);
-    const QColor color = _getTimeColor(*state, remaining);
+    const std::int64_t overtime = state->countsOvertime() ? state->transport.liveOvertimeMs(now) : 0;
+    const QString text =
+        overtime > 0 ? QString::fromStdString(models::formatOvertime(overtime)) : _formatTime(remaining);
+    const QColor color = overtime > 0 ? palette::red : _getTimeColor(*state, remaining);
     if (text == _text && color == _color) {
         return;
     }

@@ -19,9 +19,10 @@ class Container;
 
 namespace chronel::ui {
 
-// The large countdown of the current timer, read afresh from the state and the clock at every
-// change of the state and at the instant the running countdown next shows something else (a whole
-// second passed, a colour band crossed): it flips when the displays do and costs nothing between.
+// The large countdown of the current timer; past zero, when the show counts overtime, "+MM:SS" in
+// red. Read afresh from the state and the clock at every change of the state and at the instant the
+// running countdown next shows something else (a whole second passed, a colour band crossed): it
+// flips when the displays do and costs nothing between.
 class LiveTimerViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT

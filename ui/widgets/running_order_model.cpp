@@ -1,6 +1,7 @@
 #include "ui/widgets/running_order_model.h"
 
 #include "models/display/time_text.h"
+#include "models/schedule/schedule_projection.h"
 
 #include <algorithm>
 
@@ -60,6 +61,10 @@ QVariant RunningOrderModel::data(const QModelIndex &index, int role) const {
         return QString::fromStdString(models::formatDuration(timer.warnRedMs));
     case IsCurrentRole:
         return _currentId.has_value() && *_currentId == timer.id;
+    case PlannedStartLineRole:
+        return static_cast<std::size_t>(index.row()) < _plannedStartLines.size()
+                   ? _plannedStartLines[static_cast<std::size_t>(index.row())]
+                   : QString();
     default:
         return {};
     }
@@ -72,7 +77,8 @@ QHash<int, QByteArray> RunningOrderModel::roleNames() const {
             {DurationLineRole, "durationLine"},
             {WarnYellowTextRole, "warnYellowText"},
             {WarnRedTextRole, "warnRedText"},
-            {IsCurrentRole, "isCurrent"}};
+            {IsCurrentRole, "isCurrent"},
+            {PlannedStartLineRole, "plannedStartLine"}};
 }
 
 int RunningOrderModel::_rowOf(const std::optional<std::string> &id) const {
@@ -88,9 +94,11 @@ void RunningOrderModel::applyState(const models::RoomState &state) {
     const std::optional<std::string> previousCurrent = _currentId;
     const models::TimerList &next = state.timers;
     bool reset = false;
-    if (next != _timers) {
+    const bool listChanged = next != _timers;
+    if (listChanged) {
         reset = !_applyListChange(next);
     }
+    _applyPlan(state.plannedStartMinutes, listChanged);
     _currentId = state.currentId;
     if (reset || previousCurrent == _currentId) {
         return;
@@ -104,6 +112,29 @@ void RunningOrderModel::applyState(const models::RoomState &state) {
     }
     if (newRow >= 0 && newRow != oldRow) {
         emit dataChanged(index(newRow), index(newRow), roles);
+    }
+}
+
+void RunningOrderModel::_applyPlan(std::optional<int> plannedStartMinutes, bool listChanged) {
+    if (plannedStartMinutes == _plannedStartMinutes && (!listChanged || !_plannedStartMinutes)) {
+        return;
+    }
+    _plannedStartMinutes = plannedStartMinutes;
+    _plannedStartLines.clear();
+    if (_plannedStartMinutes) {
+        models::RoomState plan;
+        plan.timers = _timers;
+        plan.plannedStartMinutes = _plannedStartMinutes;
+        _plannedStartLines.reserve(_timers->size());
+        for (int row = 0; row < rowCount(); ++row) {
+            const std::int64_t start = models::plannedStartOfTimer(plan, row).value_or(0);
+            _plannedStartLines.push_back(QStringLiteral("Début prévu: ") +
+                                         QString::fromStdString(models::formatTimeOfDay(
+                                             static_cast<int>(start / 60'000 % (24 * 60)))));
+        }
+    }
+    if (rowCount() > 0) {
+        emit dataChanged(index(0), index(rowCount() - 1), {PlannedStartLineRole});
     }
 }
 

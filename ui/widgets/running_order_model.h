@@ -31,6 +31,7 @@ public:
         WarnYellowTextRole,
         WarnRedTextRole,
         IsCurrentRole,
+        PlannedStartLineRole, // "Début prévu: 14:10", empty without a planned start of the show
     };
     Q_ENUM(Role)
 
@@ -45,9 +46,13 @@ public:
 private:
     [[nodiscard]] bool _applyListChange(const models::TimerList &next);
     [[nodiscard]] int _rowOf(const std::optional<std::string> &id) const;
+    // Recomputes the planned starts after a change of the list or of the plan, and tells the rows.
+    void _applyPlan(std::optional<int> plannedStartMinutes, bool listChanged);
 
     models::TimerList _timers;
     std::optional<std::string> _currentId;
+    std::optional<int> _plannedStartMinutes;
+    std::vector<QString> _plannedStartLines; // one a row while there is a plan, else empty
 };
 
 } // namespace chronel::ui

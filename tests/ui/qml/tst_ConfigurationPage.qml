@@ -49,4 +49,44 @@ TestCase {
         tryVerify(() => findChild(app.contentItem, "configurationPage") === null)
         verify(child("controllerPage").visible)
     }
+
+    // The planned start is typed as HH:MM and saved when the field is left; "Effacer" removes it.
+    function test_plannedStart() {
+        mouseClick(child("configurationButton"))
+        tryVerify(() => child("configurationPage").StackView.status === StackView.Active)
+        const field = child("plannedStartField")
+        compare(field.text, "")
+        verify(!child("clearPlannedStartButton").enabled)
+        mouseClick(field)
+        tryVerify(() => field.activeFocus)
+        keyClick(Qt.Key_2)
+        keyClick(Qt.Key_7) // not an hour: the field refuses it
+        compare(field.text, "2")
+        for (const key of "0:45")
+            keyClick(key)
+        compare(field.text, "20:45")
+        keyClick(Qt.Key_Return)
+        compare(Show.plannedStart, "20:45")
+        verify(child("clearPlannedStartButton").enabled)
+        mouseClick(child("clearPlannedStartButton"))
+        compare(Show.plannedStart, "")
+        compare(field.text, "")
+    }
+
+    // Overtime is a show setting beside the plan; the row follows it.
+    function test_overtimeSwitch() {
+        mouseClick(child("configurationButton"))
+        tryVerify(() => child("configurationPage").StackView.status === StackView.Active)
+        const row = child("overtimeRow")
+        verify(!Show.overtime)
+        compare(row.iconName, "timer_off")
+        compare(row.iconColor, Theme.grey)
+        mouseClick(row.toggle)
+        verify(Show.overtime)
+        tryVerify(() => row.toggle.checked)
+        compare(row.iconName, "timer")
+        compare(row.iconColor, Theme.red)
+        Show.setOvertime(false)
+        tryVerify(() => !row.toggle.checked)
+    }
 }

@@ -65,6 +65,8 @@ TestCase {
         tryVerify(() => field.enabled)
         mouseClick(field)
         tryVerify(() => field.activeFocus)
+        // The name replaces whatever an earlier run left under this display's id.
+        keyClick(Qt.Key_A, Qt.ControlModifier)
         for (const key of "Salle A")
             keyClick(key)
         keyClick(Qt.Key_Return)

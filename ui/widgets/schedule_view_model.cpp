@@ -1,0 +1,84 @@
+#include "ui/widgets/schedule_view_model.h"
+
+#include "models/schedule/schedule_projection.h"
+#include "providers/container.h"
+#include "providers/room_state_provider.h"
+#include "ui/theme/palette.h"
+#include "ui/widgets/view_model_support.h"
+
+#include <QDateTime>
+
+namespace chronel::ui {
+
+ScheduleViewModel::ScheduleViewModel(QObject *parent) : QObject(parent), _container(programContainer()) {
+    _nextSecond.setSingleShot(true);
+    _nextSecond.setTimerType(Qt::PreciseTimer);
+    connect(&_nextSecond, &QTimer::timeout, this, &ScheduleViewModel::refresh);
+    connect(&_container.roomStateProvider(), &providers::RoomStateNotifier::stateChanged, this,
+            &ScheduleViewModel::refresh);
+    refresh();
+}
+
+std::int64_t ScheduleViewModel::localOffsetMs(std::int64_t instantMs) {
+    return static_cast<std::int64_t>(QDateTime::fromMSecsSinceEpoch(instantMs).offsetFromUtc()) * 1000;
+}
+
+bool ScheduleViewModel::setPlannedStart(const QString &text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        _container.roomStateProvider().setPlannedStart(std::nullopt);
+        return true;
+    }
+    const std::optional<int> minutes = models::parseTimeOfDay(trimmed.toStdString());
+    if (!minutes) {
+        return false;
+    }
+    _container.roomStateProvider().setPlannedStart(minutes);
+    return true;
+}
+
+QString ScheduleViewModel::overtimeIcon() const {
+    return _overtime ? QStringLiteral("timer") : QStringLiteral("timer_off");
+}
+
+QColor ScheduleViewModel::overtimeColor() const {
+    return _overtime ? palette::red : palette::grey;
+}
+
+void ScheduleViewModel::setOvertime(bool value) {
+    _container.roomStateProvider().setOvertime(value);
+}
+
+void ScheduleViewModel::refresh() {
+    const models::RoomStatePtr state = _container.roomStateProvider().state();
+    const std::int64_t now = _container.clock().nowMs();
+    const std::int64_t offset = localOffsetMs(now);
+    const models::ScheduleProjection projection = models::projectSchedule(*state, now, offset);
+    const QString timeOfDay = QString::fromStdString(models::timeOfDayText(now, offset));
+    const QString projectedEnd = QString::fromStdString(models::projectedEndText(projection, offset));
+    const QString planDifference = QString::fromStdString(models::planDifferenceText(projection));
+    const bool late = projection.lateByMs.value_or(0) >= 1000;
+    const QString plannedStart =
+        state->plannedStartMinutes
+            ? QString::fromStdString(models::formatTimeOfDay(*state->plannedStartMinutes))
+            : QString();
+    _armNextSecond(now);
+    if (timeOfDay == _timeOfDay && projectedEnd == _projectedEnd && planDifference == _planDifference &&
+        late == _late && plannedStart == _plannedStart && state->overtime == _overtime) {
+        return;
+    }
+    _overtime = state->overtime;
+    _timeOfDay = timeOfDay;
+    _projectedEnd = projectedEnd;
+    _planDifference = planDifference;
+    _late = late;
+    _plannedStart = plannedStart;
+    emit changed();
+}
+
+void ScheduleViewModel::_armNextSecond(std::int64_t nowMs) {
+    const std::int64_t intoSecond = ((nowMs % 1000) + 1000) % 1000;
+    _nextSecond.start(static_cast<int>(1000 - intoSecond));
+}
+
+} // namespace chronel::ui

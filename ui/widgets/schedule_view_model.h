@@ -1,0 +1,73 @@
+#pragma once
+
+#include "models/room_state.h"
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+#include <cstdint>
+
+namespace chronel::providers {
+class Container;
+} // namespace chronel::providers
+
+namespace chronel::ui {
+
+// Where the show stands against its plan: the time of day, the projected end and the difference
+// against the planned start, in local time, redrawn on each whole second of the clock and on every
+// change of the show; and the two show settings behind them, set from the configuration page: the
+// planned start and overtime ("Dépassement").
+class ScheduleViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString timeOfDay READ timeOfDay NOTIFY changed)
+    Q_PROPERTY(QString projectedEnd READ projectedEnd NOTIFY changed)
+    Q_PROPERTY(QString planDifference READ planDifference NOTIFY changed)
+    Q_PROPERTY(bool late READ late NOTIFY changed)
+    Q_PROPERTY(QString plannedStart READ plannedStart NOTIFY changed)
+    Q_PROPERTY(bool overtime READ overtime NOTIFY changed)
+    Q_PROPERTY(QString overtimeIcon READ overtimeIcon NOTIFY changed)
+    Q_PROPERTY(QColor overtimeColor READ overtimeColor NOTIFY changed)
+public:
+    explicit ScheduleViewModel(QObject *parent = nullptr);
+
+    [[nodiscard]] QString timeOfDay() const { return _timeOfDay; }
+    [[nodiscard]] QString projectedEnd() const { return _projectedEnd; }
+    [[nodiscard]] QString planDifference() const { return _planDifference; }
+    [[nodiscard]] bool late() const { return _late; }
+    [[nodiscard]] QString plannedStart() const { return _plannedStart; }
+    [[nodiscard]] bool overtime() const { return _overtime; }
+    [[nodiscard]] QString overtimeIcon() const;
+    [[nodiscard]] QColor overtimeColor() const;
+
+    // "HH:MM" sets the planned start, an empty text clears it; anything else changes nothing and
+    // answers false.
+    Q_INVOKABLE bool setPlannedStart(const QString &text);
+    Q_INVOKABLE void setOvertime(bool value);
+
+    // Reads the state and the clock now.
+    void refresh();
+
+    // The offset of local time from UTC at that instant.
+    [[nodiscard]] static std::int64_t localOffsetMs(std::int64_t instantMs);
+
+signals:
+    void changed();
+
+private:
+    void _armNextSecond(std::int64_t nowMs);
+
+    providers::Container &_container;
+    QTimer _nextSecond; // single shot, armed for the clock's next whole second
+    QString _timeOfDay;
+    QString _projectedEnd;
+    QString _planDifference;
+    bool _late = false;
+    QString _plannedStart;
+    bool _overtime = false;
+};
+
+} // namespace chronel::ui
