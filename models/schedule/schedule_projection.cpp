@@ -122,6 +122,10 @@ std::string timeOfDayText(std::int64_t instantMs, std::int64_t utcOffsetMs) {
     return clockText(seconds / 3600, seconds / 60 % 60, seconds % 60);
 }
 
+std::string timeOfDayMinutesText(std::int64_t instantMs, std::int64_t utcOffsetMs) {
+    return formatTimeOfDay(static_cast<int>(msIntoDay(saturatingAdd(instantMs, utcOffsetMs)) / 60'000));
+}
+
 std::string projectedEndText(const ScheduleProjection &projection, std::int64_t utcOffsetMs) {
     if (!projection.projectedEndMs) {
         return {};

@@ -47,6 +47,9 @@ struct ScheduleProjection {
 // The texts of the window's header and of the stage manager's display.
 // "14:05:32"
 [[nodiscard]] std::string timeOfDayText(std::int64_t instantMs, std::int64_t utcOffsetMs);
+// "14:05": the window's header, which then changes once a minute and not between the countdown's
+// flips.
+[[nodiscard]] std::string timeOfDayMinutesText(std::int64_t instantMs, std::int64_t utcOffsetMs);
 // "Fin prévue 17:42" (seconds cut); empty without a projected end.
 [[nodiscard]] std::string projectedEndText(const ScheduleProjection &projection, std::int64_t utcOffsetMs);
 // "En retard de 4:12", "En avance de 1:05", "À l'heure" under a second either way; empty without a

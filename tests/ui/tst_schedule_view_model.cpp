@@ -18,7 +18,7 @@ private slots:
         ViewModelFixture fixture;
         fixture.clock.set(QDateTime(QDate(2026, 12, 15), QTime(14, 0, 5)).toMSecsSinceEpoch());
         ScheduleViewModel schedule;
-        QCOMPARE(schedule.timeOfDay(), QStringLiteral("14:00:05"));
+        QCOMPARE(schedule.timeOfDay(), QStringLiteral("14:00"));
         QCOMPARE(schedule.projectedEnd(), QString());
         QCOMPARE(schedule.planDifference(), QString());
 
@@ -37,7 +37,7 @@ private slots:
         fixture.engine().start();
         fixture.clock.advance(60'000);
         schedule.refresh();
-        QCOMPARE(schedule.timeOfDay(), QStringLiteral("14:01:05"));
+        QCOMPARE(schedule.timeOfDay(), QStringLiteral("14:01"));
         QCOMPARE(schedule.projectedEnd(), QStringLiteral("Fin prévue 14:30"));
         QCOMPARE(schedule.planDifference(), QStringLiteral("En retard de 5:05"));
 

@@ -54,7 +54,7 @@ void ScheduleViewModel::refresh() {
     const std::int64_t now = _container.clock().nowMs();
     const std::int64_t offset = localOffsetMs(now);
     const models::ScheduleProjection projection = models::projectSchedule(*state, now, offset);
-    const QString timeOfDay = QString::fromStdString(models::timeOfDayText(now, offset));
+    const QString timeOfDay = QString::fromStdString(models::timeOfDayMinutesText(now, offset));
     const QString projectedEnd = QString::fromStdString(models::projectedEndText(projection, offset));
     const QString planDifference = QString::fromStdString(models::planDifferenceText(projection));
     const bool late = projection.lateByMs.value_or(0) >= 1000;

@@ -32,7 +32,7 @@ TestCase {
         compare(live.color, Theme.red)
         verify(findChild(app.contentItem, "projectedEndText").text.startsWith("Fin prévue "))
         verify(findChild(app.contentItem, "planDifferenceText").text.startsWith("En retard de "))
-        verify(/^\d\d:\d\d:\d\d$/.test(findChild(app.contentItem, "timeOfDayText").text))
+        verify(/^\d\d:\d\d$/.test(findChild(app.contentItem, "timeOfDayText").text))
         verify(findChild(app.contentItem, "timerRow_1").plannedStartLine.startsWith("Début prévu: "))
         waitForRendering(app.contentItem)
         grabImage(app.contentItem).save(Show.screenshotPath("schedule_overtime.png"))
