@@ -406,7 +406,7 @@ Page {
                         objectName: "currentTimerCard"
                         visible: vm.hasCurrentTimer
                         Layout.fillWidth: true
-                        Material.elevation: 1
+                        Material.elevation: 0
                         Material.background: Theme.surface
                         padding: 14
                         ColumnLayout {

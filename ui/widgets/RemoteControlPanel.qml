@@ -8,7 +8,7 @@ import Chronel.Ui
 Pane {
     id: panel
     Material.background: Theme.surface
-    Material.elevation: 1
+    Material.elevation: 0
     padding: 16
     property alias regenerateDialog: regenerateDialog
 

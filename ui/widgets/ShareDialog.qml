@@ -43,7 +43,7 @@ Dialog {
             Pane {
                 Layout.fillWidth: true
                 Material.background: Theme.surface
-                Material.elevation: 1
+                Material.elevation: 0
                 padding: 12
                 ColumnLayout {
                     width: parent.width
@@ -74,7 +74,7 @@ Dialog {
             Pane {
                 Layout.fillWidth: true
                 Material.background: Theme.surface
-                Material.elevation: 1
+                Material.elevation: 0
                 padding: 12
                 ColumnLayout {
                     width: parent.width

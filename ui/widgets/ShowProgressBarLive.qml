@@ -9,7 +9,7 @@ Pane {
     id: panel
     visible: vm.visible
     Material.background: Theme.surface
-    Material.elevation: 1
+    Material.elevation: 0
     padding: 12
 
     property alias viewModel: vm

@@ -10,7 +10,7 @@ Pane {
     id: panel
     objectName: "timeCodeControls"
     Material.background: Theme.surface
-    Material.elevation: 1
+    Material.elevation: 0
     padding: 16
 
     property alias viewModel: vm

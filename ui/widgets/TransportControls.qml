@@ -10,7 +10,7 @@ import Chronel.Ui
 Pane {
     id: panel
     Material.background: Theme.surface
-    Material.elevation: 1
+    Material.elevation: 0
     padding: 16
 
     property alias viewModel: vm
@@ -31,7 +31,7 @@ Pane {
 
         padding: 10
         Material.background: fill
-        Material.elevation: 2
+        Material.elevation: 0
         ToolTip.text: tip
         ToolTip.visible: hovered
         ToolTip.delay: 500

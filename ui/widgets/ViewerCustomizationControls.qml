@@ -9,7 +9,7 @@ Pane {
     id: panel
     objectName: "viewerCustomizationControls"
     Material.background: Theme.surface
-    Material.elevation: 1
+    Material.elevation: 0
     padding: 16
 
     property alias viewModel: vm
