@@ -11,7 +11,7 @@
 #include "server/server_test_support.h"
 #include "services/server/chronel_server.h"
 #include "services/timecode/timecode_ingestor.h"
-#include "ui/widgets/url_opener.h"
+#include "ui/common/url_opener.h"
 
 #include <QAccessible>
 #include <QClipboard>

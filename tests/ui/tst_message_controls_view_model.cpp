@@ -1,5 +1,5 @@
 #include "models/log_sink.h"
-#include "ui/theme/palette.h"
+#include "ui/common/palette.h"
 #include "ui/widgets/message_controls_view_model.h"
 #include "view_model_fixture.h"
 

@@ -1,5 +1,5 @@
-#include "ui/widgets/qr_code_item.h"
-#include "ui/widgets/qr_matrix.h"
+#include "ui/common/qr_code_item.h"
+#include "ui/common/qr_matrix.h"
 
 #include <QImage>
 #include <QPainter>

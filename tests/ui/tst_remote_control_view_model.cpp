@@ -5,7 +5,7 @@
 #include "providers/server_status.h"
 #include "services/server/chronel_server.h"
 #include "services/remote/remote_token_store.h"
-#include "ui/theme/palette.h"
+#include "ui/common/palette.h"
 #include "ui/widgets/remote_control_view_model.h"
 #include "view_model_fixture.h"
 

@@ -1,5 +1,5 @@
 #include "models/display/show_progress.h"
-#include "ui/theme/palette.h"
+#include "ui/common/palette.h"
 #include "ui/widgets/show_progress_view_model.h"
 #include "view_model_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "ui/theme/palette.h"
+#include "ui/common/palette.h"
 #include "ui/widgets/transport_view_model.h"
 #include "view_model_fixture.h"
 

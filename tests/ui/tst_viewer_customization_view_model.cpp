@@ -2,7 +2,7 @@
 #include "models/viewer_customization.h"
 #include "providers/server_provider.h"
 #include "services/server/chronel_server.h"
-#include "ui/widgets/url_opener.h"
+#include "ui/common/url_opener.h"
 #include "ui/widgets/viewer_customization_view_model.h"
 #include "view_model_fixture.h"
 

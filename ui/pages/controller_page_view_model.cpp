@@ -11,7 +11,7 @@
 #include "ui/widgets/auto_start_service.h"
 #include "ui/widgets/screens_panel_view_model.h"
 #include "ui/widgets/timer_editor_view_model.h"
-#include "ui/widgets/view_model_support.h"
+#include "ui/common/view_model_support.h"
 
 #include <QPointer>
 #include <QQuickWindow>

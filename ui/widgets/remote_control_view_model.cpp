@@ -11,8 +11,8 @@
 #include "services/remote/osc_receiver.h"
 #include "services/remote/remote_token_store.h"
 #include "services/server/chronel_server.h"
-#include "ui/theme/palette.h"
-#include "ui/widgets/view_model_support.h"
+#include "ui/common/palette.h"
+#include "ui/common/view_model_support.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -3,8 +3,8 @@
 #include "models/schedule/schedule_projection.h"
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
-#include "ui/theme/palette.h"
-#include "ui/widgets/view_model_support.h"
+#include "ui/common/palette.h"
+#include "ui/common/view_model_support.h"
 
 #include <QDateTime>
 

@@ -2,7 +2,7 @@
 
 #include "providers/container.h"
 #include "providers/display_list_provider.h"
-#include "ui/widgets/view_model_support.h"
+#include "ui/common/view_model_support.h"
 
 #include <cmath>
 

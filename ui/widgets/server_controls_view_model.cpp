@@ -7,8 +7,8 @@
 #include "services/network/network_info.h"
 #include "services/network/network_interface_service.h"
 #include "services/server/chronel_server.h"
-#include "ui/theme/palette.h"
-#include "ui/widgets/view_model_support.h"
+#include "ui/common/palette.h"
+#include "ui/common/view_model_support.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -6,8 +6,8 @@
 #include "services/log.h"
 #include "services/network/network_interface_service.h"
 #include "services/timecode/timecode_ingestor.h"
-#include "ui/theme/palette.h"
-#include "ui/widgets/view_model_support.h"
+#include "ui/common/palette.h"
+#include "ui/common/view_model_support.h"
 
 #include <QDateTime>
 

@@ -4,7 +4,7 @@
 #include "providers/room_state_provider.h"
 #include "services/storage/file_chooser.h"
 #include "services/storage/timer_export_import_service.h"
-#include "ui/widgets/view_model_support.h"
+#include "ui/common/view_model_support.h"
 
 #include <QPointer>
 

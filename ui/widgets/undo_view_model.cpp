@@ -2,7 +2,7 @@
 
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
-#include "ui/widgets/view_model_support.h"
+#include "ui/common/view_model_support.h"
 
 #include <QTimer>
 

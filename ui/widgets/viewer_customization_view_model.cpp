@@ -6,8 +6,8 @@
 #include "services/log.h"
 #include "services/server/chronel_server.h"
 #include "services/storage/file_chooser.h"
-#include "ui/widgets/url_opener.h"
-#include "ui/widgets/view_model_support.h"
+#include "ui/common/url_opener.h"
+#include "ui/common/view_model_support.h"
 
 #include <QPointer>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "ui/widgets/qr_matrix.h"
+#include "ui/common/qr_matrix.h"
 
 #include <qrcodegen/qrcodegen.hpp>
 

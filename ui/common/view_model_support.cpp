@@ -1,4 +1,4 @@
-#include "ui/widgets/view_model_support.h"
+#include "ui/common/view_model_support.h"
 
 #include <QtGlobal>
 

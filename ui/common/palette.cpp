@@ -1,4 +1,4 @@
-#include "ui/theme/palette.h"
+#include "ui/common/palette.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ui/widgets/qr_code_item.h"
+#include "ui/common/qr_code_item.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "ui/widgets/accessible_order.h"
+#include "ui/common/accessible_order.h"
 
 #include <QQuickItem>
 

@@ -1,4 +1,4 @@
-#include "ui/widgets/icon_item.h"
+#include "ui/common/icon_item.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/widgets/qr_matrix.h"
+#include "ui/common/qr_matrix.h"
 
 #include <QQuickPaintedItem>
 #include <QString>
