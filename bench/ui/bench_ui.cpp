@@ -10,7 +10,7 @@
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
 #include "services/timecode/timecode_ingestor.h"
-#include "ui/widgets/running_order_model.h"
+#include "ui/controller/running_order_model.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

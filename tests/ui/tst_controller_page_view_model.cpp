@@ -2,9 +2,9 @@
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
 #include "providers/server_status.h"
-#include "ui/pages/controller_page_view_model.h"
-#include "ui/widgets/live_timer_view_model.h"
-#include "ui/widgets/undo_view_model.h"
+#include "ui/controller/controller_page_view_model.h"
+#include "ui/controller/live_timer_view_model.h"
+#include "ui/controller/undo_view_model.h"
 
 #include <QColor>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "models/log_sink.h"
 #include "ui/common/palette.h"
-#include "ui/widgets/message_controls_view_model.h"
+#include "ui/controller/message_controls_view_model.h"
 #include "view_model_fixture.h"
 
 #include <QSignalSpy>

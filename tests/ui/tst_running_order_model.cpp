@@ -1,7 +1,7 @@
 #include "models/clock.h"
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
-#include "ui/widgets/running_order_model.h"
+#include "ui/controller/running_order_model.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>

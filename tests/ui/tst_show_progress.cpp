@@ -1,6 +1,6 @@
 #include "models/display/show_progress.h"
 #include "ui/common/palette.h"
-#include "ui/widgets/show_progress_view_model.h"
+#include "ui/controller/show_progress_view_model.h"
 #include "view_model_fixture.h"
 
 #include <QSignalSpy>

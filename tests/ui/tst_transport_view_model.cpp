@@ -1,5 +1,5 @@
 #include "ui/common/palette.h"
-#include "ui/widgets/transport_view_model.h"
+#include "ui/controller/transport_view_model.h"
 #include "view_model_fixture.h"
 
 #include <QSignalSpy>

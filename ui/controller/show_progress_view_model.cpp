@@ -1,4 +1,4 @@
-#include "ui/widgets/show_progress_view_model.h"
+#include "ui/controller/show_progress_view_model.h"
 
 #include "models/display/time_text.h"
 #include "providers/container.h"

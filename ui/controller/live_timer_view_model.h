@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/widgets/countdown_ticker.h"
+#include "ui/controller/countdown_ticker.h"
 
 #include <QColor>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "ui/widgets/countdown_ticker.h"
+#include "ui/controller/countdown_ticker.h"
 
 #include "models/display/time_text.h"
 #include "models/room_state.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/display/show_progress.h"
-#include "ui/widgets/countdown_ticker.h"
+#include "ui/controller/countdown_ticker.h"
 
 #include <QColor>
 #include <QObject>

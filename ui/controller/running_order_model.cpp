@@ -1,4 +1,4 @@
-#include "ui/widgets/running_order_model.h"
+#include "ui/controller/running_order_model.h"
 
 #include "models/display/time_text.h"
 #include "models/schedule/schedule_projection.h"

@@ -1,4 +1,4 @@
-#include "ui/widgets/keyboard_shortcuts.h"
+#include "ui/controller/keyboard_shortcuts.h"
 
 #include <QVariantMap>
 

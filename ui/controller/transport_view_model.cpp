@@ -1,4 +1,4 @@
-#include "ui/widgets/transport_view_model.h"
+#include "ui/controller/transport_view_model.h"
 
 #include "providers/container.h"
 #include "providers/room_state_provider.h"

@@ -1,4 +1,4 @@
-#include "ui/widgets/live_timer_view_model.h"
+#include "ui/controller/live_timer_view_model.h"
 
 #include "models/display/time_text.h"
 #include "providers/container.h"

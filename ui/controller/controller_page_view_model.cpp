@@ -1,4 +1,4 @@
-#include "ui/pages/controller_page_view_model.h"
+#include "ui/controller/controller_page_view_model.h"
 
 #include "providers/container.h"
 #include "providers/display_list_provider.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/room_state.h"
-#include "ui/widgets/running_order_model.h"
+#include "ui/controller/running_order_model.h"
 #include "ui/widgets/timer_editor_view_model.h"
 
 #include <QObject>
