@@ -1,4 +1,4 @@
-#include "ui/widgets/timer_editor_view_model.h"
+#include "ui/editor/timer_editor_view_model.h"
 #include "view_model_fixture.h"
 
 #include <QSignalSpy>

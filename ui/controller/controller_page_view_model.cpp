@@ -10,7 +10,7 @@
 #include "services/storage/storage_service.h"
 #include "ui/widgets/auto_start_service.h"
 #include "ui/widgets/screens_panel_view_model.h"
-#include "ui/widgets/timer_editor_view_model.h"
+#include "ui/editor/timer_editor_view_model.h"
 #include "ui/common/view_model_support.h"
 
 #include <QPointer>

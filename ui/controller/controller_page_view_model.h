@@ -2,7 +2,7 @@
 
 #include "models/room_state.h"
 #include "ui/controller/running_order_model.h"
-#include "ui/widgets/timer_editor_view_model.h"
+#include "ui/editor/timer_editor_view_model.h"
 
 #include <QObject>
 #include <QQuickWindow>

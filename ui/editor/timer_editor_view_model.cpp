@@ -1,4 +1,4 @@
-#include "ui/widgets/timer_editor_view_model.h"
+#include "ui/editor/timer_editor_view_model.h"
 
 #include "providers/container.h"
 #include "models/display/time_text.h"
