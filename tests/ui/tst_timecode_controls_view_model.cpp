@@ -2,7 +2,7 @@
 #include "providers/app_settings_provider.h"
 #include "services/settings/settings_store.h"
 #include "services/timecode/timecode_ingestor.h"
-#include "ui/widgets/timecode_controls_view_model.h"
+#include "ui/configuration/timecode/timecode_controls_view_model.h"
 #include "view_model_fixture.h"
 
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "ui/widgets/timecode_controls_view_model.h"
+#include "ui/configuration/timecode/timecode_controls_view_model.h"
 
 #include "providers/app_settings_provider.h"
 #include "providers/container.h"
