@@ -3,7 +3,7 @@
 #include "providers/server_provider.h"
 #include "services/server/chronel_server.h"
 #include "ui/common/url_opener.h"
-#include "ui/widgets/viewer_customization_view_model.h"
+#include "ui/configuration/display/viewer_customization_view_model.h"
 #include "view_model_fixture.h"
 
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "ui/widgets/viewer_customization_view_model.h"
+#include "ui/configuration/display/viewer_customization_view_model.h"
 
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
