@@ -1,6 +1,6 @@
 #include "providers/room_state_provider.h"
 #include "scripted_file_chooser.h"
-#include "ui/widgets/export_import_controls_view_model.h"
+#include "ui/configuration/exchange/export_import_controls_view_model.h"
 #include "view_model_fixture.h"
 
 #include <QDir>

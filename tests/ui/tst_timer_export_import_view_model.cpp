@@ -1,6 +1,6 @@
 #include "providers/room_state_provider.h"
 #include "scripted_file_chooser.h"
-#include "ui/widgets/timer_export_import_view_model.h"
+#include "ui/configuration/exchange/timer_export_import_view_model.h"
 #include "view_model_fixture.h"
 
 #include <QDir>

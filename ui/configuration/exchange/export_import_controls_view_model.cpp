@@ -1,4 +1,4 @@
-#include "ui/widgets/export_import_controls_view_model.h"
+#include "ui/configuration/exchange/export_import_controls_view_model.h"
 
 #include "providers/container.h"
 #include "providers/room_state_provider.h"

@@ -1,4 +1,4 @@
-#include "ui/widgets/timer_export_import_view_model.h"
+#include "ui/configuration/exchange/timer_export_import_view_model.h"
 
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
