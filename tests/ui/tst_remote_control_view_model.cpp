@@ -6,7 +6,7 @@
 #include "services/server/chronel_server.h"
 #include "services/remote/remote_token_store.h"
 #include "ui/common/palette.h"
-#include "ui/widgets/remote_control_view_model.h"
+#include "ui/configuration/remote/remote_control_view_model.h"
 #include "view_model_fixture.h"
 
 #include <QClipboard>

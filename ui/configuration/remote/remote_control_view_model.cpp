@@ -1,4 +1,4 @@
-#include "ui/widgets/remote_control_view_model.h"
+#include "ui/configuration/remote/remote_control_view_model.h"
 
 #include "providers/app_settings_provider.h"
 #include "providers/container.h"
