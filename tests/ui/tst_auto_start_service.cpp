@@ -5,7 +5,7 @@
 #include "providers/server_provider.h"
 #include "providers/server_status.h"
 #include "services/server/chronel_server.h"
-#include "ui/widgets/auto_start_service.h"
+#include "ui/configuration/server/auto_start_service.h"
 
 #include <QSettings>
 #include <QTest>

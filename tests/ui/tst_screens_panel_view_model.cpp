@@ -3,7 +3,7 @@
 #include "providers/server_provider.h"
 #include "server/server_test_support.h"
 #include "services/server/chronel_server.h"
-#include "ui/widgets/screens_panel_view_model.h"
+#include "ui/configuration/server/screens_panel_view_model.h"
 #include "view_model_fixture.h"
 
 #include <QAbstractItemModelTester>

@@ -2,8 +2,8 @@
 #include "providers/server_provider.h"
 #include "providers/server_status.h"
 #include "services/server/chronel_server.h"
-#include "ui/widgets/server_controls_view_model.h"
-#include "ui/widgets/share_dialog_view_model.h"
+#include "ui/configuration/server/server_controls_view_model.h"
+#include "ui/configuration/server/share_dialog_view_model.h"
 #include "view_model_fixture.h"
 
 #include <QClipboard>

@@ -8,8 +8,8 @@
 #include "services/log.h"
 #include "services/server/chronel_server.h"
 #include "services/storage/storage_service.h"
-#include "ui/widgets/auto_start_service.h"
-#include "ui/widgets/screens_panel_view_model.h"
+#include "ui/configuration/server/auto_start_service.h"
+#include "ui/configuration/server/screens_panel_view_model.h"
 #include "ui/editor/timer_editor_view_model.h"
 #include "ui/common/view_model_support.h"
 

@@ -1,4 +1,4 @@
-#include "ui/widgets/share_dialog_view_model.h"
+#include "ui/configuration/server/share_dialog_view_model.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "ui/widgets/server_controls_view_model.h"
+#include "ui/configuration/server/server_controls_view_model.h"
 
 #include "providers/app_settings_provider.h"
 #include "providers/container.h"

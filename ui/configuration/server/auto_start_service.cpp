@@ -1,4 +1,4 @@
-#include "ui/widgets/auto_start_service.h"
+#include "ui/configuration/server/auto_start_service.h"
 
 #include "providers/app_settings_provider.h"
 #include "providers/container.h"
