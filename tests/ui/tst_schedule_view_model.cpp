@@ -1,4 +1,4 @@
-#include "ui/widgets/schedule_view_model.h"
+#include "ui/configuration/schedule/schedule_view_model.h"
 #include "view_model_fixture.h"
 
 #include <QDateTime>

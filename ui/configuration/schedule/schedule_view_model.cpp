@@ -1,4 +1,4 @@
-#include "ui/widgets/schedule_view_model.h"
+#include "ui/configuration/schedule/schedule_view_model.h"
 
 #include "models/schedule/schedule_projection.h"
 #include "providers/container.h"
