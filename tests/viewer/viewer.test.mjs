@@ -249,10 +249,17 @@ describe('connection', () => {
 
     await page.evaluate(() => {
       window.__statuses = [];
-      const status = document.getElementById('status-text');
-      new MutationObserver(() => window.__statuses.push(status.textContent))
-        .observe(status, { childList: true, characterData: true, subtree: true });
+      // Every text the status takes, also those replaced within the same task.
+      new MutationObserver((records) => {
+        for (const record of records) {
+          window.__statuses.push(...Array.from(record.addedNodes, (node) => node.textContent));
+        }
+      }).observe(document.getElementById('status-text'), { childList: true });
     });
+    const sockets = [];
+    const probes = [];
+    page.on('websocket', (socket) => sockets.push(socket.url()));
+    page.on('request', (request) => probes.push(`${request.method()} ${new URL(request.url()).pathname}`));
     await server.stop();
     await waitForView(page, { status: 'Reconnexion...', connected: false });
     // The next try is refused: an error, then the wait before another.
@@ -260,6 +267,10 @@ describe('connection', () => {
       null, { timeout: 5000 });
     const before = (await view(page)).digits;
     await waitForView(page, { digits: new RegExp(`^(?!${before}$)09:`) }, 3000);
+    // While the server is away the page asks over plain HTTP: no socket fails, so no browser
+    // holds back the next one once the server is back.
+    assert.deepEqual(sockets, []);
+    assert.ok(probes.length >= 1 && probes.every((probe) => probe === 'HEAD /api/status'), probes.join(', '));
 
     // The show moves on while the displays are cut off.
     await server.engine('pause');
@@ -267,6 +278,7 @@ describe('connection', () => {
     const restarted = await server.start();
     assert.equal(restarted.port, server.port);
     await waitForView(page, { status: 'Connecte', title: 'Table ronde', digits: '03:00' }, 4000);
+    assert.equal(sockets.length, 1);
     await sleep(1200);
     assert.equal((await view(page)).digits, '03:00', 'a paused timer does not count');
   });
