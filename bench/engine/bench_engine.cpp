@@ -2,6 +2,8 @@
 // 10, 1,000 and 10,000 timers (it should not grow with the running order); then how late automatic
 // advance starts the next timer, over 100 real transitions with 100 displays following.
 // Run from a Release build: build-rel/bench/engine/bench_engine
+#include "bench/common/event_wait.h"
+#include "bench/common/line_process.h"
 #include "models/clock.h"
 #include "models/log_sink.h"
 #include "providers/container.h"
@@ -14,7 +16,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include <vector>
 
 using namespace chronel;
+using namespace chronel::bench;
 using namespace chronel::models;
 
 namespace {
@@ -52,19 +54,6 @@ template <typename Work> double medianMs(int runs, Work work) {
     return times[times.size() / 2];
 }
 
-// Runs the event loop until the condition holds or the time is up.
-template <typename Condition> bool waitFor(Condition condition, int timeoutMs) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!condition()) {
-        if (elapsed.elapsed() > timeoutMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
-
 // Automatic advance on the wall clock as a show runs it: 101 short timers in a row, the one-second
 // tick running as the backstop, 100 displays following over loopback (bench_server's display
 // mode, in a process of its own). The lateness of a transition is the next timer's start instant
@@ -86,15 +75,10 @@ void measureAdvanceLateness(const Clock &clock) {
         std::printf("automatic advance: no free port for the server\n");
         return;
     }
-    QProcess displays;
-    QByteArray displayOutput;
-    QObject::connect(&displays, &QProcess::readyReadStandardOutput,
-                     [&] { displayOutput += displays.readAllStandardOutput(); });
-    displays.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    displays.start(QStringLiteral(CHRONEL_BENCH_DISPLAYS),
-                   {QStringLiteral("--displays"), QString::number(displayCount), QStringLiteral("--port"),
-                    QString::number(server->port())});
-    const bool connected = waitFor([&] { return displayOutput.contains("ready "); }, 30'000);
+    LineProcess displays(QStringLiteral(CHRONEL_BENCH_DISPLAYS),
+                         {QStringLiteral("--displays"), QString::number(displayCount),
+                          QStringLiteral("--port"), QString::number(server->port())});
+    const bool connected = !displays.next("ready ").empty();
 
     std::vector<Chronel> order;
     for (int i = 0; i <= transitions; ++i) {
@@ -119,13 +103,8 @@ void measureAdvanceLateness(const Clock &clock) {
         previousEnd = *state->transport.startedAt + state->transport.remainingMs;
     });
     engine.start();
-    waitFor([&] { return lateness.size() >= static_cast<std::size_t>(transitions); }, 120'000);
-    displays.write("quit\n");
-    displays.closeWriteChannel();
-    if (!displays.waitForFinished(10'000)) {
-        displays.kill();
-        displays.waitForFinished();
-    }
+    // Each transition is an event of the loop; no need to wake it more often than that.
+    waitFor([&] { return lateness.size() >= static_cast<std::size_t>(transitions); }, 120'000, 1000);
 
     std::printf("automatic advance: lateness of the next start over %zu transitions, %s\n", lateness.size(),
                 connected ? "100 displays connected" : "the displays did NOT all connect");

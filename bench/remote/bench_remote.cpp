@@ -5,6 +5,10 @@
 // that the figures are the program's. Each change carries its send time (CLOCK_MONOTONIC, shared by both
 // processes) in the speaker message. The machine's load average is printed: on a shared machine compare the
 // columns of one run, not separate runs.
+#include "bench/common/display_swarm.h"
+#include "bench/common/event_wait.h"
+#include "bench/common/line_process.h"
+#include "bench/common/process_figures.h"
 #include "models/clock.h"
 #include "models/log_sink.h"
 #include "providers/container.h"
@@ -33,7 +37,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -48,6 +51,7 @@
 #include <vector>
 
 using namespace chronel;
+using namespace chronel::bench;
 
 namespace {
 
@@ -59,202 +63,6 @@ constexpr int throughputCommands = 20'000;
 // Datagrams in flight at once: a UDP sender that outruns the receiver loses datagrams, so the
 // sender waits for each window to be read.
 constexpr int oscWindow = 32;
-
-std::int64_t monotonicNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-void say(const std::string &line) {
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-}
-
-bool waitFor(const std::function<bool()> &done, int timeoutMs = 30'000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-// --- Displays (child process) ------------------------------------------------------------------
-
-// N displays on epoll: "ready" once all have their first state, then "ack <change> <ns>" when the
-// last of them got the state whose message reads "bench#<change>#<sent ns>".
-int runDisplays(int count, quint16 port) {
-    const int epoll = epoll_create1(0);
-    struct Display {
-        int fd = -1;
-        bool open = false;
-        bool upgraded = false;
-        int messages = 0;
-        std::string input;
-    };
-    std::vector<Display> displays(static_cast<std::size_t>(count));
-    std::vector<int> arrivals(paths * changes + 1, 0);
-    int ready = 0;
-    const std::string handshake =
-        "GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
-    for (std::size_t i = 0; i < displays.size(); ++i) {
-        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        const int one = 1;
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
-        displays[i].fd = fd;
-        epoll_event event{.events = EPOLLIN | EPOLLOUT, .data = {.u32 = static_cast<std::uint32_t>(i)}};
-        epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &event);
-    }
-    epoll_event input{.events = EPOLLIN, .data = {.u32 = 0xffffffffU}};
-    epoll_ctl(epoll, EPOLL_CTL_ADD, STDIN_FILENO, &input);
-
-    const std::string marker = "bench#";
-    const auto onMessage = [&](Display &display, std::string_view payload) {
-        if (display.messages++ == 0) {
-            if (++ready == count) {
-                say("ready");
-            }
-            return;
-        }
-        const std::size_t at = payload.find(marker);
-        if (at == std::string_view::npos) {
-            return;
-        }
-        const std::string rest(payload.substr(at + marker.size(), 40));
-        const int change = std::atoi(rest.c_str());
-        if (change < 1 || change > paths * changes) {
-            return;
-        }
-        if (++arrivals[static_cast<std::size_t>(change)] == count) {
-            const std::int64_t sent = std::atoll(rest.c_str() + rest.find('#') + 1);
-            say("ack " + std::to_string(change) + " " + std::to_string(monotonicNs() - sent));
-        }
-    };
-    std::vector<epoll_event> events(256);
-    char buffer[64 * 1024];
-    for (bool running = true; running;) {
-        const int n = epoll_wait(epoll, events.data(), static_cast<int>(events.size()), -1);
-        for (int i = 0; i < n; ++i) {
-            const epoll_event &event = events[static_cast<std::size_t>(i)];
-            if (event.data.u32 == 0xffffffffU) {
-                running = read(STDIN_FILENO, buffer, sizeof buffer) > 0;
-                continue;
-            }
-            Display &display = displays[event.data.u32];
-            if (!display.open && (event.events & EPOLLOUT) != 0) {
-                display.open = true;
-                epoll_event in{.events = EPOLLIN, .data = event.data};
-                epoll_ctl(epoll, EPOLL_CTL_MOD, display.fd, &in);
-                ::send(display.fd, handshake.data(), handshake.size(), MSG_NOSIGNAL);
-            }
-            if ((event.events & EPOLLIN) == 0) {
-                continue;
-            }
-            ssize_t size = 0;
-            while ((size = recv(display.fd, buffer, sizeof buffer, 0)) > 0) {
-                display.input.append(buffer, static_cast<std::size_t>(size));
-            }
-            std::string &bytes = display.input;
-            if (!display.upgraded) {
-                const std::size_t end = bytes.find("\r\n\r\n");
-                if (end == std::string::npos) {
-                    continue;
-                }
-                display.upgraded = true;
-                bytes.erase(0, end + 4);
-            }
-            // Server frames are unmasked; each state is one text frame.
-            std::size_t offset = 0;
-            while (bytes.size() - offset >= 2) {
-                const auto *head = reinterpret_cast<const unsigned char *>(bytes.data() + offset);
-                std::size_t header = 2;
-                std::uint64_t length = head[1] & 0x7fU;
-                if (length == 126) {
-                    header = 4;
-                    if (bytes.size() - offset < header) {
-                        break;
-                    }
-                    length = (std::uint64_t(head[2]) << 8) | head[3];
-                } else if (length == 127) {
-                    header = 10;
-                    if (bytes.size() - offset < header) {
-                        break;
-                    }
-                    length = 0;
-                    for (int b = 2; b < 10; ++b) {
-                        length = (length << 8) | head[b];
-                    }
-                }
-                if (bytes.size() - offset < header + length) {
-                    break;
-                }
-                if ((head[0] & 0x0fU) == 0x1U) {
-                    onMessage(display, std::string_view(bytes).substr(offset + header, length));
-                }
-                offset += header + length;
-            }
-            bytes.erase(0, offset);
-        }
-    }
-    for (const Display &display : displays) {
-        close(display.fd);
-    }
-    close(epoll);
-    return 0;
-}
-
-// --- The program (parent process) ---------------------------------------------------------------
-
-class DisplayProcess {
-public:
-    explicit DisplayProcess(quint16 port) {
-        QObject::connect(&_process, &QProcess::readyReadStandardOutput, [this] {
-            while (_process.canReadLine()) {
-                _lines.push_back(_process.readLine().trimmed().toStdString());
-            }
-        });
-        _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        _process.start(QCoreApplication::applicationFilePath(),
-                       {QStringLiteral("--displays"), QString::number(displayCount), QString::number(port)});
-        _process.waitForStarted();
-    }
-    ~DisplayProcess() {
-        _process.closeWriteChannel();
-        if (!_process.waitForFinished(10'000)) {
-            _process.kill();
-            _process.waitForFinished();
-        }
-    }
-    // Waits for the next line that starts with the prefix and gives its rest; none on time-out.
-    std::optional<std::string> next(const std::string &prefix) {
-        std::optional<std::string> found;
-        waitFor([&] {
-            while (_read < _lines.size()) {
-                const std::string &line = _lines[_read++];
-                if (line.rfind(prefix, 0) == 0) {
-                    found = line.substr(prefix.size());
-                    return true;
-                }
-            }
-            return false;
-        });
-        return found;
-    }
-
-private:
-    QProcess _process;
-    std::vector<std::string> _lines;
-    std::size_t _read = 0;
-};
 
 QByteArray oscDatagram(const char *path, const QString &token, const std::function<void(lo_message)> &add) {
     lo_message message = lo_message_new();
@@ -354,26 +162,21 @@ Figures figures(std::vector<double> values) {
 }
 
 // Milliseconds from each change to its arrival at the last display.
-std::vector<double> fanOut(DisplayProcess &displays, int path,
+std::vector<double> fanOut(LineProcess &displays, int path,
                            const std::function<void(const std::string &)> &change) {
     std::vector<double> latencies;
     for (int i = path * changes + 1; i <= (path + 1) * changes; ++i) {
         change("bench#" + std::to_string(i) + "#" + std::to_string(monotonicNs()));
         const auto ack = displays.next("ack " + std::to_string(i) + " ");
-        if (!ack) {
+        if (ack.empty()) {
             std::fprintf(stderr, "change %d did not reach every display\n", i);
             return latencies;
         }
-        latencies.push_back(std::atof(ack->c_str()) / 1e6);
+        latencies.push_back(std::atof(ack.c_str()) / 1e6);
         // Apart like an operator's presses, so each change goes out on a quiet loop.
         waitFor([deadline = QDeadlineTimer(20)] { return deadline.hasExpired(); });
     }
     return latencies;
-}
-
-double loadAverage() {
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).toDouble() : -1;
 }
 
 int runBenchmark() {
@@ -419,8 +222,8 @@ int runBenchmark() {
         return 1;
     }
 
-    std::printf("bench_remote: %d commands per path, %d displays, %d changes; load average %.2f\n",
-                throughputCommands, displayCount, changes, loadAverage());
+    std::printf("bench_remote: %d commands per path, %d displays, %d changes; load average %s\n",
+                throughputCommands, displayCount, changes, loadAverage().c_str());
 
     // Commands per second, no display connected: the receiver, the engine and one broadcast each.
     const QByteArray addTime =
@@ -478,8 +281,9 @@ int runBenchmark() {
     engine.reset();
 
     // Command to the last of 100 displays.
-    DisplayProcess displays(httpPort);
-    if (!displays.next("ready")) {
+    LineProcess displays(
+        {QStringLiteral("--displays"), QString::number(displayCount), QString::number(httpPort)});
+    if (displays.next("ready").empty()) {
         std::fprintf(stderr, "the displays did not connect\n");
         return 1;
     }
@@ -518,7 +322,7 @@ int runBenchmark() {
 
 int main(int argc, char **argv) {
     if (argc == 4 && std::string_view(argv[1]) == "--displays") {
-        return runDisplays(std::atoi(argv[2]), quint16(std::atoi(argv[3])));
+        return runDisplaySwarm(std::atoi(argv[2]), quint16(std::atoi(argv[3])), paths * changes);
     }
     QCoreApplication app(argc, argv);
     return runBenchmark();

@@ -8,6 +8,11 @@
 // Each change carries its send time in the speaker message; latency is measured on
 // CLOCK_MONOTONIC, which every process shares. The machine's load average is printed: on a shared
 // machine compare the columns of one run, not figures of different runs.
+#include "bench/common/display_swarm.h"
+#include "bench/common/event_wait.h"
+#include "bench/common/line_process.h"
+#include "bench/common/loopback_client.h"
+#include "bench/common/process_figures.h"
 #include "models/clock.h"
 #include "models/log_sink.h"
 #include "providers/container.h"
@@ -28,14 +33,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <malloc.h>
-#include <sys/epoll.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -49,6 +48,7 @@
 #include <vector>
 
 using namespace chronel;
+using namespace chronel::bench;
 
 namespace {
 
@@ -56,13 +56,6 @@ constexpr int changes = 50;
 constexpr int changeEveryMs = 100;
 constexpr int statusSeconds = 3;
 constexpr int statusConnections = 8;
-
-std::int64_t monotonicNs() {
-    // CLOCK_MONOTONIC: one time line for both processes.
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 void raiseFileLimit() {
     rlimit limit{};
@@ -72,257 +65,7 @@ void raiseFileLimit() {
     }
 }
 
-long residentKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').first().toLong();
-        }
-    }
-    return -1;
-}
-
-// CPU time of this process, user and system, in milliseconds.
-double cpuMs() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto toMs = [](const timeval &t) {
-        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
-    };
-    return toMs(usage.ru_utime) + toMs(usage.ru_stime);
-}
-
-std::string loadAverage() {
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toStdString() : std::string("?");
-}
-
-// Sleeps in the event loop between checks: a busy wait, or frequent wakes of a loop watching a
-// thousand sockets, would count as the server's CPU.
-bool waitFor(const std::function<bool()> &condition, int timeoutMs, int wakeEveryMs = 2) {
-    QDeadlineTimer deadline(timeoutMs);
-    QTimer wake;
-    wake.start(wakeEveryMs);
-    while (!condition()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
-void say(const std::string &line) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
 // --- Client side -----------------------------------------------------------------------------
-// The displays and the status load are plain non-blocking sockets on epoll, so the figures are
-// the server's and not those of a heavy client.
-
-class LoopbackClient {
-public:
-    LoopbackClient() : _epoll(epoll_create1(0)) {}
-    ~LoopbackClient() {
-        for (const Connection &connection : _connections) {
-            close(connection.fd);
-        }
-        close(_epoll);
-    }
-
-    struct Connection {
-        int fd{-1};
-        bool open{};
-        std::string input{};
-    };
-
-    // Starts a connection; onOpen runs once it is established. Each comes from an address of its
-    // own (127.0.1.0 onwards), as the screens of a venue do: the server gives one address only a
-    // share of its connections.
-    int connectTo(quint16 port) {
-        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        const int one = 1;
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        sockaddr_in source{};
-        source.sin_family = AF_INET;
-        source.sin_addr.s_addr =
-            htonl(INADDR_LOOPBACK + 0x100 + static_cast<std::uint32_t>(_connections.size()));
-        bind(fd, reinterpret_cast<const sockaddr *>(&source), sizeof source);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
-        const int index = static_cast<int>(_connections.size());
-        _connections.push_back({.fd = fd});
-        epoll_event event{.events = EPOLLIN | EPOLLOUT, .data = {.u32 = static_cast<std::uint32_t>(index)}};
-        epoll_ctl(_epoll, EPOLL_CTL_ADD, fd, &event);
-        return index;
-    }
-
-    void watchInput() {
-        epoll_event event{.events = EPOLLIN, .data = {.u32 = inputTag}};
-        epoll_ctl(_epoll, EPOLL_CTL_ADD, STDIN_FILENO, &event);
-    }
-
-    void send(int index, const std::string &bytes) {
-        const ssize_t sent = ::send(_connections[static_cast<std::size_t>(index)].fd, bytes.data(),
-                                    bytes.size(), MSG_NOSIGNAL);
-        (void)sent; // requests are small: they go in one call or the connection is gone
-    }
-
-    Connection &connection(int index) { return _connections[static_cast<std::size_t>(index)]; }
-
-    // Runs until stop(); onOpen(index), onData(index) with the bytes in connection(index).input,
-    // onInput(line) for commands on stdin.
-    void run(const std::function<void(int)> &onOpen, const std::function<void(int)> &onData,
-             const std::function<void(const std::string &)> &onInput, int timeoutMs = -1) {
-        std::vector<epoll_event> events(256);
-        char buffer[64 * 1024];
-        while (!_stopped) {
-            const int ready = epoll_wait(_epoll, events.data(), static_cast<int>(events.size()), timeoutMs);
-            if (ready == 0 && timeoutMs >= 0) {
-                onInput({});
-            }
-            for (int i = 0; i < ready; ++i) {
-                const std::uint32_t tag = events[static_cast<std::size_t>(i)].data.u32;
-                if (tag == inputTag) {
-                    const ssize_t size = read(STDIN_FILENO, buffer, sizeof buffer);
-                    onInput(size > 0 ? std::string(buffer, static_cast<std::size_t>(size))
-                                     : std::string("quit"));
-                    continue;
-                }
-                Connection &connection = _connections[tag];
-                if (!connection.open && (events[static_cast<std::size_t>(i)].events & EPOLLOUT) != 0) {
-                    connection.open = true;
-                    epoll_event event{.events = EPOLLIN, .data = {.u32 = tag}};
-                    epoll_ctl(_epoll, EPOLL_CTL_MOD, connection.fd, &event);
-                    onOpen(static_cast<int>(tag));
-                }
-                if ((events[static_cast<std::size_t>(i)].events & EPOLLIN) != 0) {
-                    ssize_t size = 0;
-                    while ((size = recv(connection.fd, buffer, sizeof buffer, 0)) > 0) {
-                        connection.input.append(buffer, static_cast<std::size_t>(size));
-                    }
-                    onData(static_cast<int>(tag));
-                }
-            }
-        }
-    }
-    void stop() { _stopped = true; }
-
-private:
-    static constexpr std::uint32_t inputTag = 0xffffffffU;
-    int _epoll;
-    std::vector<Connection> _connections;
-    bool _stopped = false;
-};
-
-// N displays in one process: reports when all have their first state, then, for each marked
-// change, when the last display got it.
-int runDisplays(int count, quint16 port) {
-    LoopbackClient client;
-    std::vector<int> messages(static_cast<std::size_t>(count), 0);
-    std::vector<bool> upgraded(static_cast<std::size_t>(count), false);
-    std::vector<int> arrivals(changes + 1, 0);
-    long long received = 0;
-    int ready = 0;
-    const std::int64_t startedAt = monotonicNs();
-    const std::string handshake =
-        "GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
-    const std::string marker = "bench#";
-
-    const auto onMessage = [&](int index, std::string_view payload) {
-        ++received;
-        if (messages[static_cast<std::size_t>(index)]++ == 0) {
-            if (++ready == count) {
-                say("ready " + std::to_string(monotonicNs() - startedAt));
-            }
-            return;
-        }
-        const std::size_t at = payload.find(marker);
-        if (at == std::string_view::npos) {
-            return;
-        }
-        const std::string_view rest = payload.substr(at + marker.size(), 40);
-        const int change = std::atoi(std::string(rest).c_str());
-        const std::size_t sent = rest.find('#');
-        if (change < 1 || change > changes || sent == std::string_view::npos) {
-            return;
-        }
-        if (++arrivals[static_cast<std::size_t>(change)] == count) {
-            const std::int64_t at0 = std::atoll(std::string(rest.substr(sent + 1)).c_str());
-            say("ack " + std::to_string(change) + " " + std::to_string(monotonicNs() - at0));
-        }
-    };
-    const auto onData = [&](int index) {
-        std::string &input = client.connection(index).input;
-        if (!upgraded[static_cast<std::size_t>(index)]) {
-            const std::size_t end = input.find("\r\n\r\n");
-            if (end == std::string::npos) {
-                return;
-            }
-            upgraded[static_cast<std::size_t>(index)] = input.rfind("HTTP/1.1 101", 0) == 0;
-            input.erase(0, end + 4);
-        }
-        // Server frames are unmasked; each state is one text frame.
-        std::size_t offset = 0;
-        for (;;) {
-            if (input.size() - offset < 2) {
-                break;
-            }
-            const auto *bytes = reinterpret_cast<const unsigned char *>(input.data() + offset);
-            std::size_t header = 2;
-            std::uint64_t length = bytes[1] & 0x7fU;
-            if (length == 126) {
-                header = 4;
-                if (input.size() - offset < header) {
-                    break;
-                }
-                length = (std::uint64_t(bytes[2]) << 8) | bytes[3];
-            } else if (length == 127) {
-                header = 10;
-                if (input.size() - offset < header) {
-                    break;
-                }
-                length = 0;
-                for (int b = 2; b < 10; ++b) {
-                    length = (length << 8) | bytes[b];
-                }
-            }
-            if (input.size() - offset < header + length) {
-                break;
-            }
-            if ((bytes[0] & 0x0fU) == 0x1U) {
-                onMessage(index, std::string_view(input).substr(offset + header, length));
-            }
-            offset += header + length;
-        }
-        input.erase(0, offset);
-    };
-
-    for (int i = 0; i < count; ++i) {
-        client.connectTo(port);
-    }
-    client.watchInput();
-    client.run([&](int index) { client.send(index, handshake); }, onData,
-               [&](const std::string &command) {
-                   if (command.find("count") != std::string::npos) {
-                       say("count " + std::to_string(received));
-                   }
-                   if (command.find("quit") != std::string::npos) {
-                       client.stop();
-                   }
-               });
-    return 0;
-}
-
 // Keep-alive clients asking /api/status one request after another for a few seconds.
 int runStatusLoad(quint16 port) {
     LoopbackClient client;
@@ -370,80 +113,8 @@ int runStatusLoad(quint16 port) {
 
 // --- Server side -----------------------------------------------------------------------------
 
-class DisplayProcess {
-public:
-    explicit DisplayProcess(const QString &program, const QStringList &arguments) {
-        QObject::connect(&_process, &QProcess::readyReadStandardOutput, [this] {
-            while (_process.canReadLine()) {
-                _lines.push_back(_process.readLine().trimmed().toStdString());
-            }
-        });
-        _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        _process.start(program, arguments);
-        _process.waitForStarted();
-    }
-    explicit DisplayProcess(const QStringList &arguments)
-        : DisplayProcess(QCoreApplication::applicationFilePath(), arguments) {}
-    ~DisplayProcess() {
-        _process.write("quit\n");
-        _process.closeWriteChannel();
-        if (!_process.waitForFinished(10'000)) {
-            _process.kill();
-            _process.waitForFinished();
-        }
-    }
-    // Waits for the next line that starts with the prefix and gives its rest.
-    std::string next(const std::string &prefix, int timeoutMs = 30'000) {
-        std::string found;
-        waitFor(
-            [&] {
-                while (_read < _lines.size()) {
-                    const std::string &line = _lines[_read++];
-                    if (line.rfind(prefix, 0) == 0) {
-                        found = line.substr(prefix.size());
-                        return true;
-                    }
-                }
-                return false;
-            },
-            timeoutMs);
-        return found;
-    }
-    // Every line so far that starts with the prefix, without it.
-    std::vector<std::string> all(const std::string &prefix) const {
-        std::vector<std::string> found;
-        for (const std::string &line : _lines) {
-            if (line.rfind(prefix, 0) == 0) {
-                found.push_back(line.substr(prefix.size()));
-            }
-        }
-        return found;
-    }
-    void write(const std::string &command) { _process.write(command.c_str()); }
-    [[nodiscard]] bool running() const { return _process.state() == QProcess::Running; }
-    [[nodiscard]] qint64 pid() const { return _process.processId(); }
-
-private:
-    QProcess _process;
-    std::vector<std::string> _lines;
-    std::size_t _read = 0;
-};
-
 double ms(std::int64_t ns) {
     return static_cast<double>(ns) / 1e6;
-}
-
-long residentKiBOf(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').first().toLong();
-        }
-    }
-    return -1;
 }
 
 // One server under measure.
@@ -465,9 +136,9 @@ public:
     quint16 port() const override { return static_cast<quint16>(_server.port()); }
     long residentKiB() override {
         malloc_trim(0); // so that memory freed earlier does not hide this round's
-        return ::residentKiB();
+        return bench::residentKiB();
     }
-    double cpuUs() override { return cpuMs() * 1000.0; }
+    double cpuUs() override { return processCpuSeconds() * 1000.0 * 1000.0; }
     void change(int number) override {
         _engine.showMessage("bench#" + std::to_string(number) + "#" + std::to_string(monotonicNs()) + "#",
                             models::MessageColor::green);
@@ -490,7 +161,7 @@ public:
     }
     [[nodiscard]] bool ready() const { return _ready; }
     quint16 port() const override { return _port; }
-    long residentKiB() override { return residentKiBOf(_process.pid()); }
+    long residentKiB() override { return bench::residentKiB(_process.pid()); }
     double cpuUs() override {
         _process.write("cpu\n");
         const std::string cpu = _process.next("cpu ");
@@ -499,7 +170,7 @@ public:
     void change(int number) override { _process.write("change " + std::to_string(number) + "\n"); }
 
 private:
-    DisplayProcess _process;
+    LineProcess _process;
     quint16 _port;
     bool _ready = false;
 };
@@ -518,8 +189,8 @@ Figures measure(Subject &subject, int count) {
     Figures figures;
     waitFor([] { return false; }, 300); // let the previous round's sockets go
     const long rssBefore = subject.residentKiB();
-    DisplayProcess displays({QStringLiteral("--displays"), QString::number(count), QStringLiteral("--port"),
-                             QString::number(subject.port())});
+    LineProcess displays({QStringLiteral("--displays"), QString::number(count), QStringLiteral("--port"),
+                          QString::number(subject.port())});
     const std::string ready = displays.next("ready ", 60'000);
     if (ready.empty()) {
         std::printf("  N=%d: the displays did not all connect\n", count);
@@ -566,8 +237,8 @@ Figures measure(Subject &subject, int count) {
 
 // Messages the displays receive while nothing changes for two seconds.
 long long quietMessages(quint16 port, int count) {
-    DisplayProcess displays({QStringLiteral("--displays"), QString::number(count), QStringLiteral("--port"),
-                             QString::number(port)});
+    LineProcess displays({QStringLiteral("--displays"), QString::number(count), QStringLiteral("--port"),
+                          QString::number(port)});
     if (displays.next("ready ", 60'000).empty()) {
         return -1;
     }
@@ -761,11 +432,11 @@ int runServer() {
     (void)engine.replaceAllTimers(showOf(100, 10 * 60'000, "Micro HF 2, slides sur clé USB"));
     const qint64 statusBytes =
         static_cast<qint64>(models::dumpCompact(engine.getSynchronizedState().toJson()).size());
-    const double cpuBefore = cpuMs();
-    DisplayProcess load(
+    const double cpuBefore = processCpuSeconds() * 1000.0;
+    LineProcess load(
         {QStringLiteral("--status-load"), QStringLiteral("--port"), QString::number(server.port())});
     const std::string result = load.next("rps ", 30'000);
-    const double cpu = cpuMs() - cpuBefore;
+    const double cpu = processCpuSeconds() * 1000.0 - cpuBefore;
     const std::size_t space = result.find(' ');
     const long long answered = space == std::string::npos ? 0 : std::stoll(result.substr(space + 1));
     std::printf(
@@ -789,8 +460,8 @@ int main(int argc, char *argv[]) {
         return arguments.value(arguments.indexOf(name) + 1).toInt();
     };
     if (arguments.contains(QStringLiteral("--displays"))) {
-        return runDisplays(value(QStringLiteral("--displays")),
-                           static_cast<quint16>(value(QStringLiteral("--port"))));
+        return bench::runDisplaySwarm(value(QStringLiteral("--displays")),
+                                      static_cast<quint16>(value(QStringLiteral("--port"))), changes);
     }
     if (arguments.contains(QStringLiteral("--status-load"))) {
         return runStatusLoad(static_cast<quint16>(value(QStringLiteral("--port"))));

@@ -2,6 +2,7 @@
 // Art-Net datagrams on loopback with the console printer on. Run from a Release build:
 //   build-rel/bench/timecode/bench_timecode 2>console.log
 // Figures go to stdout; the printer's console output to stderr.
+#include "bench/common/process_figures.h"
 #include "models/log_sink.h"
 #include "models/timecode/art_net_decoder.h"
 #include "models/timecode/ltc_decoder.h"
@@ -27,6 +28,7 @@
 #include <vector>
 
 using namespace chronel;
+using namespace chronel::bench;
 using namespace chronel::models;
 
 namespace {
@@ -186,35 +188,6 @@ int sendFlood(int count, int rate) {
     return sent == count ? 0 : 1;
 }
 
-long statusKb(const char *field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field)) {
-            return line.mid(int(std::strlen(field))).trimmed().split(' ').first().toLong();
-        }
-    }
-    return -1;
-}
-
-std::string loadAverage() {
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return "?";
-    }
-    const QList<QByteArray> fields = file.readAll().split(' ');
-    return fields.size() >= 3 ? (fields[0] + ' ' + fields[1] + ' ' + fields[2]).toStdString() : "?";
-}
-
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 int benchIngest(TimedApplication &app) {
     {
         QUdpSocket probe;
@@ -270,8 +243,8 @@ int benchIngest(TimedApplication &app) {
         ++ticks;
     });
 
-    const long rssBeforeKb = statusKb("VmRSS:");
-    const double cpuBefore = cpuSeconds();
+    const long rssBeforeKb = statusKiB("VmRSS:");
+    const double cpuBefore = processCpuSeconds();
     QElapsedTimer wall;
     QProcess sender;
     QObject::connect(&sender, &QProcess::finished, &app, [&] {
@@ -288,7 +261,7 @@ int benchIngest(TimedApplication &app) {
     app.exec();
     probe.stop();
     const double seconds = double(wall.nsecsElapsed()) / 1e9;
-    const double cpu = cpuSeconds() - cpuBefore;
+    const double cpu = processCpuSeconds() - cpuBefore;
     const long sent = QString::fromLatin1(sender.readAllStandardOutput()).trimmed().toLong();
 
     std::printf("\nIngest: %d Art-Net datagrams/s for %d s to 127.0.0.1:6454, console printer on\n",
@@ -310,8 +283,8 @@ int benchIngest(TimedApplication &app) {
     std::printf("  printer: peak queue %zu bytes (bound %zu), dropped %llu lines, still queued %zu lines\n",
                 printer.peakQueuedBytes(), services::ConsoleLimits{}.maxQueuedBytes,
                 static_cast<unsigned long long>(printer.droppedLines()), printer.queuedLines());
-    std::printf("  memory: RSS %ld kB before, %ld kB after, peak %ld kB\n", rssBeforeKb, statusKb("VmRSS:"),
-                statusKb("VmHWM:"));
+    std::printf("  memory: RSS %ld kB before, %ld kB after, peak %ld kB\n", rssBeforeKb, statusKiB("VmRSS:"),
+                statusKiB("VmHWM:"));
     std::fflush(stdout);
 
     ingestor.dispose();

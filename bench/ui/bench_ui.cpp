@@ -5,6 +5,9 @@
 // 3. frame times while the running order of 500 timers scrolls;
 // 4. CPU while a 30 frames/s Art-Net timecode feed arrives on 127.0.0.1 with 500 timers listed,
 //    and how many list changes it caused (none expected).
+#include "bench/common/event_wait.h"
+#include "bench/common/percentile.h"
+#include "bench/common/process_figures.h"
 #include "models/clock.h"
 #include "models/log_sink.h"
 #include "providers/container.h"
@@ -37,44 +40,9 @@
 Q_IMPORT_QML_PLUGIN(Chronel_UiPlugin)
 
 using namespace chronel;
+using namespace chronel::bench;
 
 namespace {
-
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-long residentKb(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').first().toLong();
-        }
-    }
-    return -1;
-}
-
-// Runs the event loop for a while, asleep between events like the program.
-void spin(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-double percentile(std::vector<double> values, double p) {
-    if (values.empty()) {
-        return 0;
-    }
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1,
-                           static_cast<std::size_t>(p * static_cast<double>(values.size())))];
-}
 
 // The real program, started afresh five times on an empty home: median time to its first frame.
 void benchLaunch(const QString &program) {
@@ -114,7 +82,7 @@ void benchLaunch(const QString &program) {
         launches.push_back(firstFrameMs);
         if (run == 0) {
             spin(2000);
-            rss = residentKb(chronel.processId());
+            rss = residentKiB(chronel.processId());
         }
         chronel.kill();
         chronel.waitForFinished();
@@ -161,11 +129,11 @@ void measureQuiet(QQuickWindow &window, int seconds, const char *what) {
     int frames = 0;
     const auto counter =
         QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&frames] { ++frames; });
-    const double cpuBefore = cpuSeconds();
+    const double cpuBefore = processCpuSeconds();
     QElapsedTimer wall;
     wall.start();
     spin(seconds * 1000);
-    const double cpu = cpuSeconds() - cpuBefore;
+    const double cpu = processCpuSeconds() - cpuBefore;
     const double elapsed = double(wall.elapsed()) / 1000.0;
     QObject::disconnect(counter);
     std::printf("%s, %d s: CPU %.2f %% of one core, %.1f frames/s drawn\n", what, seconds,
@@ -207,11 +175,11 @@ void benchScroll(providers::Container &container, QQuickWindow &window) {
         list->setProperty("contentY", y);
     });
     list->setProperty("contentY", 1.0);
-    const double cpuBefore = cpuSeconds();
+    const double cpuBefore = processCpuSeconds();
     QElapsedTimer wall;
     wall.start();
     spin(5000);
-    const double cpu = cpuSeconds() - cpuBefore;
+    const double cpu = processCpuSeconds() - cpuBefore;
     QObject::disconnect(scroller);
     if (!intervals.empty()) {
         intervals.erase(intervals.begin());
@@ -262,13 +230,13 @@ void benchTimecode(providers::Container &container, QQuickWindow &window, ui::Ru
     feed.setInterval(33);
     QObject::connect(&feed, &QTimer::timeout,
                      [&] { sender.writeDatagram(artNetTimecode(sent++), QHostAddress::LocalHost, 6454); });
-    const double cpuBefore = cpuSeconds();
+    const double cpuBefore = processCpuSeconds();
     QElapsedTimer wall;
     wall.start();
     feed.start();
     spin(20'000);
     feed.stop();
-    const double cpu = cpuSeconds() - cpuBefore;
+    const double cpu = processCpuSeconds() - cpuBefore;
     const double elapsed = double(wall.elapsed()) / 1000.0;
     QObject::disconnect(counter);
     const bool arrived = container.roomStateProvider().state()->timecode.has_value();
@@ -292,8 +260,7 @@ int main(int argc, char *argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("Chronel"));
     std::printf("Operator window benchmark, platform %s, load average at start: ",
                 qPrintable(app.platformName()));
-    QFile load(QStringLiteral("/proc/loadavg"));
-    std::printf("%s\n", load.open(QIODevice::ReadOnly) ? load.readLine().trimmed().constData() : "?");
+    std::printf("%s\n", loadAverage().c_str());
 
     benchLaunch(QCoreApplication::applicationDirPath() + QStringLiteral("/../../main/chronel"));
 
