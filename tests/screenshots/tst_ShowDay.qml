@@ -72,6 +72,8 @@ TestCase {
             verify(inWindow.x >= -0.5 && inWindow.x + item.width <= app.contentItem.width + 0.5,
                    name + " out of the window's width")
         }
+        // The running order's heading carries the count of timers: never cut short.
+        verify(!child(app, "timerCountHeader").truncated, "the timer count is cut short")
         app.closeConfirmed = true
         Show.reset()
     }

@@ -186,12 +186,29 @@ Page {
 
             RowLayout {
                 id: listHeader
-                // In a narrow pane the two buttons keep their icons, their names go to the tooltips.
-                readonly property bool narrow: width < 380
+                // When the heading and the two buttons with their names do not fit side by side, the
+                // buttons keep their icons and their names go to the tooltips: the count stays whole.
+                readonly property bool narrow: width < timerCountHeader.implicitWidth
+                    + (clearAllButton.visible ? clearAllNamed.implicitWidth + spacing : 0)
+                    + newTimerNamed.implicitWidth + spacing
                 Layout.fillWidth: true
                 Layout.margins: 16
                 spacing: 8
+                // The buttons as they are with their names, never shown: how wide they would be.
+                IconTextButton {
+                    id: clearAllNamed
+                    visible: false
+                    text: "Vider la liste"
+                    iconName: "clear_all"
+                }
+                IconTextButton {
+                    id: newTimerNamed
+                    visible: false
+                    text: "Nouveau timer"
+                    iconName: "add"
+                }
                 Label {
+                    id: timerCountHeader
                     objectName: "timerCountHeader"
                     text: vm.headerText
                     font.pixelSize: 22
@@ -199,6 +216,7 @@ Page {
                     Layout.fillWidth: true
                 }
                 IconTextButton {
+                    id: clearAllButton
                     objectName: "clearAllButton"
                     visible: vm.timerCount > 0
                     text: listHeader.narrow ? "" : "Vider la liste"
