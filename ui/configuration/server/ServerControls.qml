@@ -42,6 +42,9 @@ Pane {
             Label {
                 text: "Serveur Web"
                 font.pixelSize: 18
+                // On two lines in a narrow pane rather than cut short.
+                wrapMode: Text.WordWrap
+                maximumLineCount: 2
                 elide: Text.ElideRight
                 Layout.fillWidth: true
             }
