@@ -219,7 +219,8 @@ private slots:
             },
             5000));
         QVERIFY(sentBytes < head.size());
-        QCOMPARE(_server->httpConnectionCount(), std::size_t(0));
+        // The client may see its end a turn of the loop before the server counts it.
+        QVERIFY(testing::waitFor([&] { return _server->httpConnectionCount() == 0; }));
         QVERIFY(displayGetsIn(port()));
     }
 
