@@ -6,6 +6,7 @@
 #include "services/server/http_connection.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <cstddef>
 #include <cstdint>
@@ -116,8 +117,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     const bool display = (data[0] & 0x80) != 0;
     const QByteArray bytes(reinterpret_cast<const char *>(data + 1), static_cast<qsizetype>(size - 1));
+    QElapsedTimer elapsed;
+    elapsed.start();
     const Run whole = drive(display, bytes, std::max<qsizetype>(1, bytes.size()));
     const Run pieces = drive(display, bytes, 1 + (data[0] & 0x7f) % 23);
+    // A connection that ends after an answer reads on for TcpChannel::lingerMs of wall time, then
+    // closes. On a machine starved enough for the runs to last that long, the close may fall at
+    // another point of each run: those are not compared.
+    if (elapsed.elapsed() >= TcpChannel::lingerMs) {
+        return 0;
+    }
     if (!(whole == pieces)) {
         __builtin_trap();
     }
