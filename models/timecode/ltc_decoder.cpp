@@ -78,7 +78,9 @@ std::vector<LtcFrame> LtcDecoder::write(std::span<const float> samples) {
                               .rate = rate,
                               .drop = rate == FrameRate::fps2997,
                               .reverse = read.reverse != 0,
-                              .startSample = read.off_start});
+                              // The library can place a damaged frame's start past the audio
+                              // given so far; no frame starts outside it.
+                              .startSample = std::clamp<std::int64_t>(read.off_start, 0, _position)});
         }
     }
     return frames;
