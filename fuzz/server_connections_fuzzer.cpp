@@ -99,9 +99,6 @@ Run drive(bool display, const QByteArray &bytes, qsizetype piece) {
     }
     settle(ends[1], run);
     channel.reset();
-    // Objects let go with deleteLater() go now, as a running event loop would delete them: this
-    // target never starts one.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     drain(ends[1], run.sent);
     ::close(ends[1]);
     return run;
