@@ -5,7 +5,7 @@ set -euo pipefail
 
 build_packages=(
     build-essential cmake ninja-build pkg-config git
-    qt6-base-dev qt6-websockets-dev qt6-httpserver-dev qt6-declarative-dev
+    qt6-base-dev qt6-declarative-dev
     nlohmann-json3-dev libqrcodegencpp-dev liblo-dev
     libltc-dev qt6-multimedia-dev
 )
@@ -13,7 +13,7 @@ build_packages=(
 mapfile -t runtime_packages < <(grep -E '^[a-z0-9]' "$(dirname "$0")/runtime-packages.txt")
 build_packages+=("${runtime_packages[@]}")
 test_packages=(
-    qml6-module-qttest xvfb xauth clang libclang-rt-14-dev
+    qt6-websockets-dev qml6-module-qttest xvfb xauth clang libclang-rt-14-dev
     chromium nodejs npm
     iproute2 util-linux pulseaudio pulseaudio-utils
 )
