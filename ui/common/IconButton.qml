@@ -12,17 +12,16 @@ ToolButton {
 
     implicitWidth: iconSize + 24
     implicitHeight: iconSize + 24
+    display: AbstractButton.IconOnly
+    // The icon fills the button within its padding.
+    icon.source: Icons.source(iconName)
+    icon.color: enabled ? iconColor : Theme.grey
+    icon.width: Math.min(availableWidth, availableHeight)
+    icon.height: Math.min(availableWidth, availableHeight)
     ToolTip.text: tip
     ToolTip.visible: hovered && tip !== ""
     ToolTip.delay: 500
     Accessible.name: tip
     // A screen reader's or an automation tool's "Press" reaches the button as a click.
     Accessible.onPressAction: button.clicked()
-
-    contentItem: Icon {
-        name: button.iconName
-        color: button.enabled ? button.iconColor : Theme.grey
-        implicitWidth: button.iconSize
-        implicitHeight: button.iconSize
-    }
 }

@@ -11,6 +11,11 @@ Button {
     // Shown in place of the icon while the button's action is under way.
     property bool busy: false
 
+    icon.source: Icons.source(iconName)
+    icon.color: iconColor
+    icon.width: 18
+    icon.height: 18
+
     Accessible.name: text
     // A screen reader's or an automation tool's "Press" reaches the button as a click.
     Accessible.onPressAction: button.clicked()
@@ -32,10 +37,10 @@ Button {
             }
             Icon {
                 visible: !button.busy && button.iconName !== ""
-                name: button.iconName
-                color: button.iconColor
-                Layout.preferredWidth: 18
-                Layout.preferredHeight: 18
+                source: button.icon.source
+                color: button.icon.color
+                Layout.preferredWidth: button.icon.width
+                Layout.preferredHeight: button.icon.height
             }
             Label {
                 text: button.text

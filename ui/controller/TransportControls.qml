@@ -37,9 +37,11 @@ Pane {
         ToolTip.delay: 500
         Accessible.name: tip
         Accessible.onPressAction: clicked()
+        icon.source: Icons.source(iconName)
+        icon.color: enabled ? "white" : Theme.grey
         contentItem: Icon {
-            name: button.iconName
-            color: button.enabled ? "white" : Theme.grey
+            source: button.icon.source
+            color: button.icon.color
             implicitWidth: button.iconSize
             implicitHeight: button.iconSize
         }
