@@ -16,6 +16,7 @@ const QString headlessName = QStringLiteral("headless");
 const QString portName = QStringLiteral("port");
 const QString remoteHttpName = QStringLiteral("remote-http");
 const QString remoteOscName = QStringLiteral("remote-osc");
+const QString verboseName = QStringLiteral("verbose");
 
 } // namespace
 
@@ -40,7 +41,10 @@ LaunchRequest parseLaunch(const QStringList &arguments) {
         remoteHttpName, QStringLiteral("Active la télécommande HTTP et WebSocket (réglage conservé)."));
     const QCommandLineOption remoteOsc(remoteOscName,
                                        QStringLiteral("Active la télécommande OSC (réglage conservé)."));
-    parser.addOptions({help, version, headless, port, remoteHttp, remoteOsc});
+    const QCommandLineOption verbose(
+        verboseName, QStringLiteral("Journal détaillé : chaque paquet reçu, chaque requête (équivaut à "
+                                    "QT_LOGGING_RULES=\"chronel.*.debug=true\")."));
+    parser.addOptions({help, version, headless, port, remoteHttp, remoteOsc, verbose});
 
     LaunchRequest request;
     if (!parser.parse(arguments)) {
@@ -66,6 +70,7 @@ LaunchRequest parseLaunch(const QStringList &arguments) {
     request.options.headless = parser.isSet(headless);
     request.options.remoteHttp = parser.isSet(remoteHttp);
     request.options.remoteOsc = parser.isSet(remoteOsc);
+    request.options.verbose = parser.isSet(verbose);
     if (parser.isSet(port)) {
         bool ok = false;
         const int value = parser.value(port).toInt(&ok);

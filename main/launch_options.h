@@ -17,6 +17,8 @@ struct LaunchOptions {
     std::optional<int> port{};
     bool remoteHttp = false;
     bool remoteOsc = false;
+    // Every area's debug detail in the log (each datagram, request, poll).
+    bool verbose = false;
 };
 
 struct LaunchRequest {

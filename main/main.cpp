@@ -1,6 +1,7 @@
 #include "main/headless_runner.h"
 #include "main/launch_options.h"
 #include "main/window_runner.h"
+#include "services/log.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -41,6 +42,9 @@ int main(int argc, char *argv[]) {
         if (request.action != LaunchRequest::Action::run) {
             return answer(request);
         }
+        if (request.options.verbose) {
+            chronel::logVerbosely();
+        }
         return chronel::launch::runHeadless(app, request.options);
     }
     chronel::launch::prepareWindowEnvironment();
@@ -51,6 +55,9 @@ int main(int argc, char *argv[]) {
     const LaunchRequest request = chronel::launch::parseLaunch(QCoreApplication::arguments());
     if (request.action != LaunchRequest::Action::run) {
         return answer(request);
+    }
+    if (request.options.verbose) {
+        chronel::logVerbosely();
     }
     return chronel::launch::runWindow(app, request.options);
 }

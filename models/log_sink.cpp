@@ -13,6 +13,11 @@ LogWriter &currentWriter() {
     return writer;
 }
 
+int &capturesTakingEverything() {
+    static int count = 0;
+    return count;
+}
+
 void writeToStderr(std::string_view line) {
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fputc('\n', stderr);
@@ -32,11 +37,21 @@ LogWriter setLogWriter(LogWriter writer) {
     return std::exchange(currentWriter(), std::move(writer));
 }
 
-LogCapture::LogCapture() {
+bool debugLinesWanted() {
+    return capturesTakingEverything() > 0;
+}
+
+LogCapture::LogCapture(Scope scope) : _scope(scope) {
     _previous = setLogWriter([this](std::string_view line) { _lines.emplace_back(line); });
+    if (_scope == Scope::everything) {
+        ++capturesTakingEverything();
+    }
 }
 
 LogCapture::~LogCapture() {
+    if (_scope == Scope::everything) {
+        --capturesTakingEverything();
+    }
     setLogWriter(std::move(_previous));
 }
 

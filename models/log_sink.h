@@ -16,10 +16,17 @@ void logLine(std::string_view line);
 // Installs a writer and returns the one it replaces. An empty writer restores stderr.
 LogWriter setLogWriter(LogWriter writer);
 
-// Collects every line logged during its lifetime (and still passes nothing to stderr).
+// True while a LogCapture taking everything is alive: debug detail then reaches the sink whatever
+// the logging rules say, so that a test can read it.
+[[nodiscard]] bool debugLinesWanted();
+
+// Collects the lines logged during its lifetime (and still passes nothing to stderr): the lines the
+// logging rules let through, or every line, debug detail included.
 class LogCapture {
 public:
-    LogCapture();
+    enum class Scope { shown, everything };
+
+    explicit LogCapture(Scope scope = Scope::shown);
     ~LogCapture();
     LogCapture(const LogCapture &) = delete;
     LogCapture &operator=(const LogCapture &) = delete;
@@ -32,6 +39,7 @@ public:
 
 private:
     LogWriter _previous;
+    Scope _scope;
     std::vector<std::string> _lines;
 };
 

@@ -2,7 +2,6 @@
 
 #include "providers/container.h"
 #include "providers/timecode_provider.h"
-#include "services/background_timer.h"
 #include "services/log.h"
 #include "models/schedule/schedule_projection.h"
 #include "models/time_arithmetic.h"
@@ -448,7 +447,6 @@ void RoomStateNotifier::dispose() {
     delete _autoAdvanceTimer.data();
     delete _endOfTimer.data();
     delete _heartbeatTimer.data();
-    services::BackgroundTimerService::stopBackgroundTimer();
 }
 
 // --- Automatic advance and heartbeat ----------------------------------------------------------
@@ -460,7 +458,6 @@ void RoomStateNotifier::_startAutoAdvanceTimer() {
     _autoAdvanceTimer->setInterval(autoAdvanceTickMs);
     connect(_autoAdvanceTimer, &QTimer::timeout, this, &RoomStateNotifier::_checkAutoAdvance);
     _autoAdvanceTimer->start();
-    services::BackgroundTimerService::startBackgroundTimer([this] { _checkAutoAdvance(); });
 
     delete _endOfTimer.data();
     _endOfTimer = new QTimer(this);
@@ -537,12 +534,12 @@ void RoomStateNotifier::_startHeartbeat() {
     _heartbeatTimer->setInterval(heartbeatMs);
     connect(_heartbeatTimer, &QTimer::timeout, this, &RoomStateNotifier::_sendHeartbeat);
     _heartbeatTimer->start();
-    logLine("💓 Heartbeat démarré (60s)");
+    logDebug(lcEngine(), "💓 Heartbeat démarré (60s)");
 }
 
 void RoomStateNotifier::_stopHeartbeat() {
     delete _heartbeatTimer.data();
-    logLine("💓 Heartbeat arrêté");
+    logDebug(lcEngine(), "💓 Heartbeat arrêté");
 }
 
 void RoomStateNotifier::_sendHeartbeat() {
@@ -550,8 +547,9 @@ void RoomStateNotifier::_sendHeartbeat() {
         return;
     }
     const RoomState synchronized = getSynchronizedState();
-    logLine("💓 Heartbeat (local uniquement) - Timer: " + std::to_string(synchronized.transport.remainingMs) +
-            "ms, CurrentId: " + synchronized.currentId.value_or("null"));
+    logDebug(lcEngine(),
+             "💓 Heartbeat (local uniquement) - Timer: " + std::to_string(synchronized.transport.remainingMs) +
+                 "ms, CurrentId: " + synchronized.currentId.value_or("null"));
 }
 
 } // namespace chronel::providers

@@ -483,10 +483,10 @@ void ChronelServer::_onRequest(HttpConnection &connection, const HttpRequest &re
 
 void ChronelServer::_logRequest(const HttpRequest &request, int status, std::int64_t startedAt) const {
     // The path only: a query may hold a token.
-    logLine(QStringLiteral("HTTP %1 %2 → %3 (%4 ms)")
-                .arg(QString::fromLatin1(request.method), request.url.path())
-                .arg(status)
-                .arg(_clock.nowMs() - startedAt));
+    logDebug(lcServer(), QStringLiteral("HTTP %1 %2 → %3 (%4 ms)")
+                             .arg(QString::fromLatin1(request.method), request.url.path())
+                             .arg(status)
+                             .arg(_clock.nowMs() - startedAt));
 }
 
 HttpReply ChronelServer::_preflight(const QString &path) const {

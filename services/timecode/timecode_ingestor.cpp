@@ -30,6 +30,11 @@ struct TimeCodeIngestor::Protocol {
 
 namespace {
 
+// The decoders' lines cost more than the decoding: built only when they are shown.
+models::DecoderLog decoderLog() {
+    return isDebugLogged(lcTimecode()) ? models::DecoderLog::lines : models::DecoderLog::none;
+}
+
 QString senderText(const QHostAddress &address) {
     bool isIpv4 = false;
     const quint32 ipv4 = address.toIPv4Address(&isIpv4);
@@ -47,7 +52,7 @@ TimeCodeIngestor::TimeCodeIngestor(const models::Clock &clock, QObject *parent)
     _sessionTimer.setInterval(sessionCheckMs);
     connect(&_sessionTimer, &QTimer::timeout, this, [this] {
         if (_session.expire(_clock.nowMs())) {
-            logLine("AppleMIDI: session terminée, le pair ne répond plus");
+            logLine(lcTimecode(), "AppleMIDI: session terminée, le pair ne répond plus");
             emit sessionChanged();
         }
     });
@@ -96,7 +101,7 @@ void TimeCodeIngestor::startListening() {
          "Écoute RTP-MIDI sur UDP 5005 (",
          "Erreur de démarrage RTP-MIDI: ", &TimeCodeIngestor::_handleRtpMidiPacket},
     }};
-    logLine("Démarrage de l'écoute TimeCode...");
+    logLine(lcTimecode(), "Démarrage de l'écoute TimeCode...");
     _isListening = true;
     _sessionTimer.start();
     for (const Protocol &protocol : protocols) {
@@ -112,10 +117,10 @@ void TimeCodeIngestor::startListening() {
 void TimeCodeIngestor::_startLtc() {
     const QString error = _ltc->start(_ltcDevice, _ltcChannel);
     if (!error.isEmpty()) {
-        logLine(QStringLiteral("Erreur de démarrage LTC: ") + error);
+        logLine(lcTimecode(), QStringLiteral("Erreur de démarrage LTC: ") + error);
         return;
     }
-    logLine(QStringLiteral("Écoute LTC sur l'entrée audio ") + _ltc->sourceName());
+    logLine(lcTimecode(), QStringLiteral("Écoute LTC sur l'entrée audio ") + _ltc->sourceName());
 }
 
 void TimeCodeIngestor::_onLtcFrame(const models::LtcFrame &frame) {
@@ -131,8 +136,8 @@ void TimeCodeIngestor::_onLtcFrame(const models::LtcFrame &frame) {
 void TimeCodeIngestor::_bind(const Protocol &protocol) {
     QHostAddress chosen(QHostAddress::AnyIPv4);
     if (_networkInterface != QLatin1String("any") && !chosen.setAddress(_networkInterface)) {
-        logLine(QString::fromUtf8(protocol.errorLine) + QStringLiteral("adresse IP invalide: ") +
-                _networkInterface);
+        logLine(lcTimecode(), QString::fromUtf8(protocol.errorLine) +
+                                  QStringLiteral("adresse IP invalide: ") + _networkInterface);
         return;
     }
     InterfaceFilter filter;
@@ -140,8 +145,8 @@ void TimeCodeIngestor::_bind(const Protocol &protocol) {
         filter.address = chosen;
         filter.index = interfaceIndexOf(chosen);
         if (filter.index == 0) {
-            logLine(QString::fromUtf8(protocol.errorLine) + QStringLiteral("adresse non locale: ") +
-                    _networkInterface);
+            logLine(lcTimecode(), QString::fromUtf8(protocol.errorLine) +
+                                      QStringLiteral("adresse non locale: ") + _networkInterface);
             return;
         }
     }
@@ -150,12 +155,12 @@ void TimeCodeIngestor::_bind(const Protocol &protocol) {
     auto *socket = new QUdpSocket(this);
     if (!socket->bind(QHostAddress(QHostAddress::AnyIPv4), protocol.port,
                       QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
-        logLine(QString::fromUtf8(protocol.errorLine) + socket->errorString());
+        logLine(lcTimecode(), QString::fromUtf8(protocol.errorLine) + socket->errorString());
         delete socket;
         return;
     }
     this->*protocol.socket = socket;
-    logLine(QString::fromUtf8(protocol.listeningLine) + chosen.toString() + QLatin1Char(')'));
+    logLine(lcTimecode(), QString::fromUtf8(protocol.listeningLine) + chosen.toString() + QLatin1Char(')'));
     const auto handler = protocol.handler;
     // One datagram per readiness event: the socket signals again while more are waiting.
     connect(socket, &QUdpSocket::readyRead, this, [this, socket, handler, filter] {
@@ -207,7 +212,7 @@ void TimeCodeIngestor::stopListening() {
     if (!_isListening) {
         return;
     }
-    logLine("Arrêt de l'écoute TimeCode...");
+    logLine(lcTimecode(), "Arrêt de l'écoute TimeCode...");
     _isListening = false;
     _close(_artNetSocket);
     _close(_proDjLinkSocket);
@@ -242,14 +247,19 @@ int TimeCodeIngestor::boundSocketCount() const {
 }
 
 void TimeCodeIngestor::_handleArtNetPacket(const Received &received) {
-    logLine(QStringLiteral("Paquet UDP reçu sur port 6454: %1 bytes de %2")
-                .arg(received.payload.size())
-                .arg(received.sender));
-    _report(models::decodeArtNetPacket(received.payload, received.sender.toStdString(), _clock.nowMs()));
+    const models::DecoderLog detail = decoderLog();
+    if (detail == models::DecoderLog::lines) {
+        logDebug(lcTimecode(), QStringLiteral("Paquet UDP reçu sur port 6454: %1 bytes de %2")
+                                   .arg(received.payload.size())
+                                   .arg(received.sender));
+    }
+    _report(
+        models::decodeArtNetPacket(received.payload, received.sender.toStdString(), _clock.nowMs(), detail));
 }
 
 void TimeCodeIngestor::_handleProDjLinkPacket(const Received &received) {
-    _report(models::decodeProDjLinkPacket(received.payload, received.sender.toStdString(), _clock.nowMs()));
+    _report(models::decodeProDjLinkPacket(received.payload, received.sender.toStdString(), _clock.nowMs(),
+                                          decoderLog()));
 }
 
 void TimeCodeIngestor::_handleRtpMidiPacket(const Received &received) {
@@ -260,7 +270,7 @@ void TimeCodeIngestor::_handleRtpMidiPacket(const Received &received) {
         port == models::appleMidiDataPort ? models::AppleMidiPort::data : models::AppleMidiPort::control,
         received.payload, now);
     for (const std::string &line : outcome.logLines) {
-        logLine(line);
+        logLine(lcTimecode(), line);
     }
     _reply(received, outcome.reply);
     if (_session.state() != before) {
@@ -274,7 +284,8 @@ void TimeCodeIngestor::_handleRtpMidiPacket(const Received &received) {
             _reply(received, _session.midiReceived(packet->ssrc, packet->sequenceNumber, now));
         }
     }
-    _report(models::decodeRtpMidiPacket(_mtc, received.payload, port, received.sender.toStdString(), now));
+    _report(models::decodeRtpMidiPacket(_mtc, received.payload, port, received.sender.toStdString(), now,
+                                        decoderLog()));
 }
 
 void TimeCodeIngestor::_reply(const Received &received, const std::vector<std::uint8_t> &bytes) {
@@ -291,8 +302,10 @@ QString TimeCodeIngestor::sessionPeerName() const {
 }
 
 void TimeCodeIngestor::_report(models::DecodedDatagram decoded) {
+    // A datagram's detail, one per frame or per DMX packet: the source starting and stopping is
+    // what the log shows by default.
     for (const std::string &line : decoded.logLines) {
-        logLine(line);
+        logDebug(lcTimecode(), line);
     }
     if (decoded.signal) {
         _publish(std::move(*decoded.signal));
@@ -324,7 +337,7 @@ void TimeCodeIngestor::_loseSignal() {
         return;
     }
     _signalLive = false;
-    logLine("Signal TimeCode perdu");
+    logLine(lcTimecode(), "Signal TimeCode perdu");
     // Posted like the signals, so that it never overtakes the last one.
     QMetaObject::invokeMethod(
         this,

@@ -2,7 +2,6 @@
 #include "models/log_sink.h"
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
-#include "services/background_timer.h"
 #include "services/storage/storage_service.h"
 
 #include <QDir>
@@ -375,7 +374,7 @@ private slots:
         engine()._checkAutoAdvance();
         QCOMPARE(*state().currentId, std::string("A"));
 
-        LogCapture log;
+        LogCapture log(LogCapture::Scope::everything);
         _clock.advance(1);
         engine()._checkAutoAdvance();
         engine()._checkAutoAdvance(); // the second tick source, right after
@@ -457,7 +456,6 @@ private slots:
         Container container(clock);
         RoomStateNotifier &engine = container.roomStateProvider();
         engine.findChild<QTimer *>(QStringLiteral("autoAdvanceTick"))->stop();
-        services::BackgroundTimerService::stopBackgroundTimer();
         QVERIFY(engine.replaceAllTimers({timer("A", 200), timer("B", 60'000)}).ok());
         engine.setAutoAdvance(true);
         engine.start();
@@ -473,7 +471,7 @@ private slots:
         engine().setAutoAdvance(true);
         engine().start();
         _clock.advance(45'000);
-        LogCapture log;
+        LogCapture log(LogCapture::Scope::everything);
         engine()._checkAutoAdvance();
         engine()._checkAutoAdvance();
         QCOMPARE(*state().currentId, std::string("C"));
@@ -572,26 +570,9 @@ private slots:
         QCOMPARE(spy.last().at(0).value<RoomStatePtr>(), engine().state());
     }
 
-    // The real ticks, through the event loop: each source alone must advance the show.
-    void theTicksAdvanceTheShow_data() {
-        QTest::addColumn<bool>("engineTick");
-        QTest::addColumn<bool>("backgroundTick");
-        QTest::newRow("the engine's own tick") << true << false;
-        QTest::newRow("the background service's tick") << false << true;
-    }
-    void theTicksAdvanceTheShow() {
-        QFETCH(bool, engineTick);
-        QFETCH(bool, backgroundTick);
+    // The engine's own tick, through the event loop, advances the show.
+    void theTickAdvancesTheShow() {
         threeTimers();
-        if (!engineTick) {
-            auto *tick = engine().findChild<QTimer *>(QStringLiteral("autoAdvanceTick"));
-            QVERIFY(tick != nullptr && tick->isActive());
-            tick->stop();
-        }
-        if (!backgroundTick) {
-            QVERIFY(services::BackgroundTimerService::isRunning());
-            services::BackgroundTimerService::stopBackgroundTimer();
-        }
         engine().setAutoAdvance(true);
         engine().start();
         _clock.advance(10'000);
@@ -822,7 +803,7 @@ private slots:
 
     void heartbeatLines() {
         engine();
-        LogCapture log;
+        LogCapture log(LogCapture::Scope::everything);
         engine().pause();
         QVERIFY(engineLines(log).empty()); // nothing was running
         engine().reset();
@@ -832,6 +813,15 @@ private slots:
         QCOMPARE(engineLines(log), std::vector<std::string>{"💓 Heartbeat arrêté"});
         engine().start();
         QVERIFY(log.contains("💓 Heartbeat démarré (60s)"));
+    }
+
+    // A minute's heartbeat is detail: without a rule asking for it, the log shows none of it.
+    void heartbeatIsDetail() {
+        threeTimers();
+        LogCapture shown;
+        engine().start();
+        engine().pause();
+        QVERIFY(!shown.containsPrefix("💓"));
     }
 
     void timecodeIsStoredAndLogged() {

@@ -188,7 +188,7 @@ private slots:
 
     void webSocketPathWithoutHandshake() {
         QFETCH(QByteArray, headers);
-        LogCapture log;
+        LogCapture log(LogCapture::Scope::everything);
         const RawReply reply = testing::request(port(), "GET", "/ws", headers);
         QVERIFY(reply.complete);
         QCOMPARE(reply.status, 426);
@@ -276,12 +276,18 @@ private slots:
         QCOMPARE(reply.header("Access-Control-Max-Age"), QByteArray("86400"));
     }
 
+    // Each request is a line of detail: there when asked for, absent from the log shown by default.
     void everyRequestIsLogged() {
-        LogCapture log;
-        testing::request(port(), "GET", "/api/status?x=1");
-        testing::request(port(), "HEAD", "/nope");
-        QVERIFY(log.contains("HTTP GET /api/status → 200 (0 ms)"));
-        QVERIFY(log.contains("HTTP HEAD /nope → 404 (0 ms)"));
+        {
+            LogCapture log(LogCapture::Scope::everything);
+            testing::request(port(), "GET", "/api/status?x=1");
+            testing::request(port(), "HEAD", "/nope");
+            QVERIFY(log.contains("HTTP GET /api/status → 200 (0 ms)"));
+            QVERIFY(log.contains("HTTP HEAD /nope → 404 (0 ms)"));
+        }
+        LogCapture shown;
+        testing::request(port(), "GET", "/api/status");
+        QVERIFY(!shown.containsPrefix("HTTP "));
     }
 
     // The pages are part of the program: an installed copy or a build folder serves them too.

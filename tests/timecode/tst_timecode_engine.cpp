@@ -8,6 +8,7 @@
 #include "services/timecode/timecode_ingestor.h"
 #include "udp_ports.h"
 
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -43,6 +44,12 @@ std::vector<std::string> engineLines(const LogCapture &log) {
     return lines;
 }
 
+// Art-Net OpDmx: a lighting desk's 512 channels, sent forty times a second beside the timecode.
+QByteArray artNetDmx(int sequence) {
+    return QByteArray("Art-Net", 8) + QByteArray::fromHex("0050000e") + static_cast<char>(sequence) +
+           QByteArray::fromHex("0000000200") + QByteArray(512, '\x7f');
+}
+
 QByteArray statusOf(quint16 port) {
     QNetworkAccessManager network;
     QNetworkReply *reply =
@@ -64,6 +71,63 @@ private:
     ManualClock _clock;
 
 private slots:
+
+    // A desk's DMX and a second of timecode frames: by default the log shows the source starting
+    // and nothing per datagram; the detail is there when a rule or a capture asks for it.
+    void datagramsLogNothingUnlessDetailIsAsked_data() {
+        QTest::addColumn<QString>("rules");
+        QTest::addColumn<bool>("captureEverything");
+        QTest::addColumn<bool>("detailShown");
+        QTest::newRow("default") << QString() << false << false;
+        QTest::newRow("another area's detail")
+            << QStringLiteral("chronel.server.debug=true") << false << false;
+        QTest::newRow("timecode detail rule")
+            << QStringLiteral("chronel.timecode.debug=true") << false << true;
+        QTest::newRow("verbose") << QStringLiteral("chronel.*.debug=true") << false << true;
+        QTest::newRow("capture of everything") << QString() << true << true;
+    }
+    void datagramsLogNothingUnlessDetailIsAsked() {
+        if (!udpPortIsFree(6454)) {
+            QSKIP("UDP port 6454 is taken on this machine: Art-Net not tested");
+        }
+        QFETCH(QString, rules);
+        QFETCH(bool, captureEverything);
+        QFETCH(bool, detailShown);
+        Container container(_clock);
+        container.appSettingsProvider().setTimecodeNetworkInterface(std::string("127.0.0.1"));
+        container.appSettingsProvider().setTimecodeListening(true);
+        auto &engine = container.roomStateProvider(); // it starts the listening
+        QTRY_COMPARE(container.timeCodeIngestorProvider().boundSocketCount(), 1);
+
+        QLoggingCategory::setFilterRules(rules);
+        {
+            LogCapture log(captureEverything ? LogCapture::Scope::everything : LogCapture::Scope::shown);
+            // Four DMX packets before each frame, a frame at a time: a socket's buffer holds them.
+            constexpr int frames = 25;
+            constexpr int dmxPerFrame = 4;
+            for (int frame = 0; frame < frames; ++frame) {
+                for (int i = 0; i < dmxPerFrame; ++i) {
+                    sendToLoopback(6454, artNetDmx(frame * dmxPerFrame + i));
+                }
+                sendToLoopback(6454, artNetTimeCode(frame));
+                const std::string tc =
+                    "02:03:04:" + QStringLiteral("%1").arg(frame, 2, 10, QLatin1Char('0')).toStdString();
+                QTRY_VERIFY(engine.state()->timecode && engine.state()->timecode->tc == tc);
+            }
+            if (detailShown) {
+                QCOMPARE(log.count("OpCode non reconnu: 0x5000"), frames * dmxPerFrame);
+                QVERIFY(log.contains("Art-Net TC: 02:03:04:24, Rate: 25, DF: false"));
+            } else {
+                // The source starting, once.
+                QCOMPARE(log.lines(), (std::vector<std::string>{
+                                          "RoomStateProvider: ✅ Timecode reçu depuis stream: 02:03:04:00",
+                                          "RoomStateProvider: Timecode reçu: 02:03:04:00"}));
+            }
+        }
+        QLoggingCategory::setFilterRules(QString());
+        container.timeCodeIngestorProvider().stopListening();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the port is free again
+    }
     void connectsAfterCreationAndStoresEverySignal() {
         LogCapture log;
         Container container(_clock);

@@ -112,7 +112,7 @@ private slots:
         ManualClock clock;
         TimeCodeIngestor ingestor(clock);
         QSignalSpy spy(&ingestor, &TimeCodeIngestor::timeCodeStream);
-        LogCapture log;
+        LogCapture log(LogCapture::Scope::everything);
         configureOnly(ingestor, protocol, networkInterface);
         ingestor.startListening();
         std::vector<std::string> expected{"Démarrage de l'écoute TimeCode..."};
@@ -152,7 +152,7 @@ private slots:
         QSignalSpy spy(&ingestor, &TimeCodeIngestor::timeCodeStream);
         ingestor.configureProtocols(true, QStringLiteral("127.0.0.1"), false, false);
         ingestor.startListening();
-        LogCapture log;
+        LogCapture log(LogCapture::Scope::everything);
         sendToLoopback(ports[artNet], artNetTimeCode(1).left(18));
         sendToLoopback(ports[artNet], QByteArray());
         QTRY_COMPARE(log.count("Header ART-Net invalide ou paquet trop court: 0 bytes"), 1);
