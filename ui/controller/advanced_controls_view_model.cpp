@@ -2,6 +2,7 @@
 
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
+#include "ui/common/notified_value.h"
 #include "ui/common/palette.h"
 #include "ui/common/view_model_support.h"
 
@@ -15,12 +16,16 @@ AdvancedControlsViewModel::AdvancedControlsViewModel(QObject *parent)
 }
 
 void AdvancedControlsViewModel::_onState(const models::RoomStatePtr &state) {
-    if (state->autoAdvance == _autoAdvance && state->blackout == _blackout) {
-        return;
+    if (assignIfChanged(_autoAdvance, state->autoAdvance)) {
+        emit autoAdvanceChanged();
+        emit autoAdvanceIconChanged();
+        emit autoAdvanceColorChanged();
     }
-    _autoAdvance = state->autoAdvance;
-    _blackout = state->blackout;
-    emit changed();
+    if (assignIfChanged(_blackout, state->blackout)) {
+        emit blackoutChanged();
+        emit blackoutIconChanged();
+        emit blackoutColorChanged();
+    }
 }
 
 QString AdvancedControlsViewModel::autoAdvanceIcon() const {

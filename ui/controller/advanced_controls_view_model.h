@@ -18,12 +18,13 @@ namespace chronel::ui {
 class AdvancedControlsViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool autoAdvance READ autoAdvance NOTIFY changed)
-    Q_PROPERTY(bool blackout READ blackout NOTIFY changed)
-    Q_PROPERTY(QString autoAdvanceIcon READ autoAdvanceIcon NOTIFY changed)
-    Q_PROPERTY(QColor autoAdvanceColor READ autoAdvanceColor NOTIFY changed)
-    Q_PROPERTY(QString blackoutIcon READ blackoutIcon NOTIFY changed)
-    Q_PROPERTY(QColor blackoutColor READ blackoutColor NOTIFY changed)
+    Q_PROPERTY(bool autoAdvance READ autoAdvance NOTIFY autoAdvanceChanged)
+    Q_PROPERTY(bool blackout READ blackout NOTIFY blackoutChanged)
+    // Each look follows its switch.
+    Q_PROPERTY(QString autoAdvanceIcon READ autoAdvanceIcon NOTIFY autoAdvanceIconChanged)
+    Q_PROPERTY(QColor autoAdvanceColor READ autoAdvanceColor NOTIFY autoAdvanceColorChanged)
+    Q_PROPERTY(QString blackoutIcon READ blackoutIcon NOTIFY blackoutIconChanged)
+    Q_PROPERTY(QColor blackoutColor READ blackoutColor NOTIFY blackoutColorChanged)
 public:
     explicit AdvancedControlsViewModel(QObject *parent = nullptr);
 
@@ -38,7 +39,12 @@ public:
     Q_INVOKABLE void setBlackout(bool value);
 
 signals:
-    void changed();
+    void autoAdvanceChanged();
+    void blackoutChanged();
+    void autoAdvanceIconChanged();
+    void autoAdvanceColorChanged();
+    void blackoutIconChanged();
+    void blackoutColorChanged();
 
 private:
     void _onState(const models::RoomStatePtr &state);

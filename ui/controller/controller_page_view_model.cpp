@@ -11,6 +11,7 @@
 #include "ui/configuration/server/auto_start_service.h"
 #include "ui/configuration/server/screens_panel_view_model.h"
 #include "ui/editor/timer_editor_view_model.h"
+#include "ui/common/notified_value.h"
 #include "ui/common/view_model_support.h"
 
 #include <QPointer>
@@ -20,16 +21,15 @@
 namespace chronel::ui {
 
 ControllerPageViewModel::ControllerPageViewModel(QObject *parent)
-    : QObject(parent), _container(programContainer()), _state(_container.roomStateProvider().state()) {
-    _runningOrder.applyState(*_state);
+    : QObject(parent), _container(programContainer()) {
+    _onState(_container.roomStateProvider().state());
+    _onServerStatus();
     connect(&_container.roomStateProvider(), &providers::RoomStateNotifier::stateChanged, this,
             &ControllerPageViewModel::_onState);
-    connect(&_container.serverStatusProvider(), &providers::ServerStatus::runningChanged, this, [this] {
-        emit serverRunningChanged();
-        emit serverStatusTextChanged();
-    });
+    connect(&_container.serverStatusProvider(), &providers::ServerStatus::runningChanged, this,
+            &ControllerPageViewModel::_onServerStatus);
     connect(&_container.displayListProvider(), &providers::DisplayListNotifier::countChanged, this,
-            &ControllerPageViewModel::serverStatusTextChanged);
+            &ControllerPageViewModel::_onServerStatus);
     // The engine has read both show files by now.
     const services::StorageService &storage = _container.storageServiceProvider();
     QStringList warnings;
@@ -54,54 +54,53 @@ void ControllerPageViewModel::dismissLoadWarning() {
     }
 }
 
-QString ControllerPageViewModel::currentNotes() const {
-    const models::Chronel *current = _state->currentTimer();
-    return current != nullptr ? QString::fromStdString(current->notes) : QString();
-}
-
 void ControllerPageViewModel::_onState(const models::RoomStatePtr &state) {
-    _state = state;
-    _runningOrder.applyState(*_state);
-    emit stateChanged();
+    _runningOrder.applyState(*state);
+    // The count's two texts move with it.
+    if (assignIfChanged(_timerCount, static_cast<int>(_runningOrder.rowCount()))) {
+        emit timerCountChanged();
+        emit headerTextChanged();
+        emit clearConfirmTextChanged();
+    }
+    const models::Chronel *current = state->currentTimer();
+    const auto field = [current](std::string models::Chronel::*member) {
+        return current != nullptr ? QString::fromStdString(current->*member) : QString();
+    };
+    if (assignIfChanged(_hasCurrentTimer, current != nullptr)) {
+        emit hasCurrentTimerChanged();
+    }
+    if (assignIfChanged(_currentTitle, field(&models::Chronel::title))) {
+        emit currentTitleChanged();
+    }
+    if (assignIfChanged(_currentSpeaker, field(&models::Chronel::speaker))) {
+        emit currentSpeakerChanged();
+    }
+    if (assignIfChanged(_currentNotes, field(&models::Chronel::notes))) {
+        emit currentNotesChanged();
+    }
 }
 
-int ControllerPageViewModel::timerCount() const {
-    return static_cast<int>(_runningOrder.rowCount());
+void ControllerPageViewModel::_onServerStatus() {
+    const bool running = _container.serverStatusProvider().running();
+    const QString text = running
+                             ? QStringLiteral("Serveur actif · ") +
+                                   ScreensPanelViewModel::countText(_container.displayListProvider().count())
+                             : QStringLiteral("Serveur arrêté");
+    if (assignIfChanged(_serverRunning, running)) {
+        emit serverRunningChanged();
+    }
+    if (assignIfChanged(_serverStatusText, text)) {
+        emit serverStatusTextChanged();
+    }
 }
 
 QString ControllerPageViewModel::headerText() const {
-    return QStringLiteral("Timers (%1)").arg(timerCount());
-}
-
-bool ControllerPageViewModel::hasCurrentTimer() const {
-    return _state->currentTimer() != nullptr;
-}
-
-QString ControllerPageViewModel::currentTitle() const {
-    const models::Chronel *current = _state->currentTimer();
-    return current != nullptr ? QString::fromStdString(current->title) : QString();
-}
-
-QString ControllerPageViewModel::currentSpeaker() const {
-    const models::Chronel *current = _state->currentTimer();
-    return current != nullptr ? QString::fromStdString(current->speaker) : QString();
-}
-
-bool ControllerPageViewModel::serverRunning() const {
-    return _container.serverStatusProvider().running();
-}
-
-QString ControllerPageViewModel::serverStatusText() const {
-    if (!serverRunning()) {
-        return QStringLiteral("Serveur arrêté");
-    }
-    return QStringLiteral("Serveur actif · ") +
-           ScreensPanelViewModel::countText(_container.displayListProvider().count());
+    return QStringLiteral("Timers (%1)").arg(_timerCount);
 }
 
 QString ControllerPageViewModel::clearConfirmText() const {
     return QStringLiteral("Êtes-vous sûr de vouloir supprimer tous les %1 timers ?\n\nCtrl+Z les rétablit.")
-        .arg(timerCount());
+        .arg(_timerCount);
 }
 
 QString ControllerPageViewModel::deleteConfirmText(const QString &title) {

@@ -21,16 +21,16 @@ class ControllerPageViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(RunningOrderModel *runningOrder READ runningOrder CONSTANT)
-    Q_PROPERTY(int timerCount READ timerCount NOTIFY stateChanged)
-    Q_PROPERTY(QString headerText READ headerText NOTIFY stateChanged)
-    Q_PROPERTY(bool hasCurrentTimer READ hasCurrentTimer NOTIFY stateChanged)
-    Q_PROPERTY(QString currentTitle READ currentTitle NOTIFY stateChanged)
-    Q_PROPERTY(QString currentSpeaker READ currentSpeaker NOTIFY stateChanged)
+    Q_PROPERTY(int timerCount READ timerCount NOTIFY timerCountChanged)
+    Q_PROPERTY(QString headerText READ headerText NOTIFY headerTextChanged)
+    Q_PROPERTY(bool hasCurrentTimer READ hasCurrentTimer NOTIFY hasCurrentTimerChanged)
+    Q_PROPERTY(QString currentTitle READ currentTitle NOTIFY currentTitleChanged)
+    Q_PROPERTY(QString currentSpeaker READ currentSpeaker NOTIFY currentSpeakerChanged)
     Q_PROPERTY(bool serverRunning READ serverRunning NOTIFY serverRunningChanged)
     // "Serveur actif · 3 écrans" while it runs, "Serveur arrêté" otherwise.
     Q_PROPERTY(QString serverStatusText READ serverStatusText NOTIFY serverStatusTextChanged)
-    Q_PROPERTY(QString clearConfirmText READ clearConfirmText NOTIFY stateChanged)
-    Q_PROPERTY(QString currentNotes READ currentNotes NOTIFY stateChanged)
+    Q_PROPERTY(QString clearConfirmText READ clearConfirmText NOTIFY clearConfirmTextChanged)
+    Q_PROPERTY(QString currentNotes READ currentNotes NOTIFY currentNotesChanged)
     // The show files that could not be read at launch, and where each is kept; empty when both
     // were read (or the operator dismissed the banner).
     Q_PROPERTY(QString loadWarning READ loadWarning NOTIFY loadWarningChanged)
@@ -42,15 +42,15 @@ public:
     explicit ControllerPageViewModel(QObject *parent = nullptr);
 
     [[nodiscard]] RunningOrderModel *runningOrder() { return &_runningOrder; }
-    [[nodiscard]] int timerCount() const;
+    [[nodiscard]] int timerCount() const { return _timerCount; }
     [[nodiscard]] QString headerText() const;
-    [[nodiscard]] bool hasCurrentTimer() const;
-    [[nodiscard]] QString currentTitle() const;
-    [[nodiscard]] QString currentSpeaker() const;
-    [[nodiscard]] bool serverRunning() const;
-    [[nodiscard]] QString serverStatusText() const;
+    [[nodiscard]] bool hasCurrentTimer() const { return _hasCurrentTimer; }
+    [[nodiscard]] QString currentTitle() const { return _currentTitle; }
+    [[nodiscard]] QString currentSpeaker() const { return _currentSpeaker; }
+    [[nodiscard]] bool serverRunning() const { return _serverRunning; }
+    [[nodiscard]] QString serverStatusText() const { return _serverStatusText; }
     [[nodiscard]] QString clearConfirmText() const;
-    [[nodiscard]] QString currentNotes() const;
+    [[nodiscard]] QString currentNotes() const { return _currentNotes; }
     [[nodiscard]] QString loadWarning() const { return _loadWarning; }
     Q_INVOKABLE void dismissLoadWarning();
 
@@ -73,7 +73,13 @@ public:
     Q_INVOKABLE void startAutoStartAfterFirstFrame(QQuickWindow *window);
 
 signals:
-    void stateChanged();
+    void timerCountChanged();
+    void headerTextChanged();
+    void hasCurrentTimerChanged();
+    void currentTitleChanged();
+    void currentSpeakerChanged();
+    void clearConfirmTextChanged();
+    void currentNotesChanged();
     void serverRunningChanged();
     void serverStatusTextChanged();
     void loadWarningChanged();
@@ -82,11 +88,19 @@ signals:
 
 private:
     void _onState(const models::RoomStatePtr &state);
+    void _onServerStatus();
     void _reportSave(const QString &error);
 
     providers::Container &_container;
-    models::RoomStatePtr _state;
     RunningOrderModel _runningOrder;
+    // The values last announced, each with its own NOTIFY.
+    int _timerCount = 0;
+    bool _hasCurrentTimer = false;
+    QString _currentTitle;
+    QString _currentSpeaker;
+    QString _currentNotes;
+    bool _serverRunning = false;
+    QString _serverStatusText;
     bool _autoStartRequested = false;
     QString _loadWarning;
 };

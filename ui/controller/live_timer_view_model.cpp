@@ -3,6 +3,7 @@
 #include "models/display/time_text.h"
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
+#include "ui/common/notified_value.h"
 #include "ui/common/palette.h"
 #include "ui/common/view_model_support.h"
 
@@ -47,12 +48,12 @@ void LiveTimerViewModel::refresh() {
     const QString text =
         overtime > 0 ? QString::fromStdString(models::formatOvertime(overtime)) : _formatTime(remaining);
     const QColor color = overtime > 0 ? palette::red : _getTimeColor(*state, remaining);
-    if (text == _text && color == _color) {
-        return;
+    if (assignIfChanged(_text, text)) {
+        emit textChanged();
     }
-    _text = text;
-    _color = color;
-    emit changed();
+    if (assignIfChanged(_color, color)) {
+        emit colorChanged();
+    }
 }
 
 } // namespace chronel::ui

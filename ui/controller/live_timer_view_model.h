@@ -26,8 +26,8 @@ namespace chronel::ui {
 class LiveTimerViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString text READ text NOTIFY changed)
-    Q_PROPERTY(QColor color READ color NOTIFY changed)
+    Q_PROPERTY(QString text READ text NOTIFY textChanged)
+    Q_PROPERTY(QColor color READ color NOTIFY colorChanged)
 public:
     explicit LiveTimerViewModel(QObject *parent = nullptr);
 
@@ -45,7 +45,8 @@ public:
     [[nodiscard]] const CountdownTicker &ticker() const { return _ticker; }
 
 signals:
-    void changed();
+    void textChanged();
+    void colorChanged();
 
 private:
     providers::Container &_container;

@@ -3,6 +3,7 @@
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
 #include "services/log.h"
+#include "ui/common/notified_value.h"
 #include "ui/common/palette.h"
 #include "ui/common/view_model_support.h"
 
@@ -49,9 +50,14 @@ MessageControlsViewModel::MessageControlsViewModel(QObject *parent)
 
 void MessageControlsViewModel::_onState(const models::RoomStatePtr &state) {
     // Only the visibility changes the panel's look; any other change redraws nothing here.
-    if (state->message.visible != _messageShown) {
-        _messageShown = state->message.visible;
+    if (assignIfChanged(_messageShown, state->message.visible)) {
         emit messageShownChanged();
+        emit headerIconChanged();
+        emit headerColorChanged();
+        emit titleColorChanged();
+        emit cardColorChanged();
+        emit borderColorChanged();
+        emit borderWidthChanged();
     }
 }
 

@@ -28,12 +28,13 @@ class MessageControlsViewModel : public QObject {
     Q_PROPERTY(QVariantList colorChoices READ colorChoices CONSTANT)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(bool messageShown READ messageShown NOTIFY messageShownChanged)
-    Q_PROPERTY(QString headerIcon READ headerIcon NOTIFY messageShownChanged)
-    Q_PROPERTY(QColor headerColor READ headerColor NOTIFY messageShownChanged)
-    Q_PROPERTY(QColor titleColor READ titleColor NOTIFY messageShownChanged)
-    Q_PROPERTY(QColor cardColor READ cardColor NOTIFY messageShownChanged)
-    Q_PROPERTY(QColor borderColor READ borderColor NOTIFY messageShownChanged)
-    Q_PROPERTY(int borderWidth READ borderWidth NOTIFY messageShownChanged)
+    // The panel's look, each following messageShown.
+    Q_PROPERTY(QString headerIcon READ headerIcon NOTIFY headerIconChanged)
+    Q_PROPERTY(QColor headerColor READ headerColor NOTIFY headerColorChanged)
+    Q_PROPERTY(QColor titleColor READ titleColor NOTIFY titleColorChanged)
+    Q_PROPERTY(QColor cardColor READ cardColor NOTIFY cardColorChanged)
+    Q_PROPERTY(QColor borderColor READ borderColor NOTIFY borderColorChanged)
+    Q_PROPERTY(int borderWidth READ borderWidth NOTIFY borderWidthChanged)
 public:
     static constexpr int showBusyMs = 300;
     static constexpr int hideBusyMs = 300;
@@ -72,6 +73,12 @@ signals:
     void chosenColorChanged();
     void busyChanged();
     void messageShownChanged();
+    void headerIconChanged();
+    void headerColorChanged();
+    void titleColorChanged();
+    void cardColorChanged();
+    void borderColorChanged();
+    void borderWidthChanged();
     // A button acted: the panel gives the keyboard focus back to the window, out of the text.
     void focusReleased();
 

@@ -3,6 +3,7 @@
 #include "models/display/time_text.h"
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
+#include "ui/common/notified_value.h"
 #include "ui/common/palette.h"
 #include "ui/common/view_model_support.h"
 
@@ -10,9 +11,16 @@ namespace chronel::ui {
 
 namespace {
 
-bool sameShown(const models::ShowProgress &a, const models::ShowProgress &b) {
-    return a.visible == b.visible && a.totalMs == b.totalMs && a.elapsedMs == b.elapsedMs &&
-           a.timerCount == b.timerCount && a.hasCurrent == b.hasCurrent && a.position == b.position;
+QColor barColorOf(const models::ShowProgress &progress) {
+    switch (models::progressBand(progress)) {
+    case models::ProgressBand::early:
+        return palette::green;
+    case models::ProgressBand::middle:
+        return palette::orange;
+    case models::ProgressBand::late:
+        break;
+    }
+    return palette::red;
 }
 
 } // namespace
@@ -30,44 +38,37 @@ void ShowProgressViewModel::refresh() {
     const std::int64_t now = _container.clock().nowMs();
     const models::ShowProgress progress = models::computeShowProgress(*state, now);
     _ticker.rearm(*state, now);
-    if (sameShown(progress, _progress)) {
-        return;
+    if (assignIfChanged(_visible, progress.visible)) {
+        emit visibleChanged();
     }
-    _progress = progress;
-    emit changed();
-}
-
-QString ShowProgressViewModel::elapsedTotalText() const {
-    return QString::fromStdString(models::formatShowTime(_progress.elapsedMs) + " / " +
-                                  models::formatShowTime(_progress.totalMs));
-}
-
-QColor ShowProgressViewModel::barColor() const {
-    switch (models::progressBand(_progress)) {
-    case models::ProgressBand::early:
-        return palette::green;
-    case models::ProgressBand::middle:
-        return palette::orange;
-    case models::ProgressBand::late:
-        break;
+    if (assignIfChanged(_elapsedTotalText,
+                        QString::fromStdString(models::formatShowTime(progress.elapsedMs) + " / " +
+                                               models::formatShowTime(progress.totalMs)))) {
+        emit elapsedTotalTextChanged();
     }
-    return palette::red;
-}
-
-QString ShowProgressViewModel::percentText() const {
-    return QString::fromStdString(models::percentText(_progress.fraction));
-}
-
-QString ShowProgressViewModel::leftText() const {
-    return QStringLiteral("Reste: ") + QString::fromStdString(models::formatShowTime(_progress.leftMs));
-}
-
-QString ShowProgressViewModel::countText() const {
-    return QString::fromStdString(models::timerCountText(_progress.timerCount));
-}
-
-QString ShowProgressViewModel::positionText() const {
-    return QStringLiteral("Timer %1 / %2").arg(_progress.position).arg(_progress.timerCount);
+    if (assignIfChanged(_fraction, progress.fraction)) {
+        emit fractionChanged();
+    }
+    if (assignIfChanged(_barColor, barColorOf(progress))) {
+        emit barColorChanged();
+    }
+    if (assignIfChanged(_percentText, QString::fromStdString(models::percentText(progress.fraction)))) {
+        emit percentTextChanged();
+    }
+    if (assignIfChanged(_leftText, QStringLiteral("Reste: ") +
+                                       QString::fromStdString(models::formatShowTime(progress.leftMs)))) {
+        emit leftTextChanged();
+    }
+    if (assignIfChanged(_countText, QString::fromStdString(models::timerCountText(progress.timerCount)))) {
+        emit countTextChanged();
+    }
+    if (assignIfChanged(_hasCurrent, progress.hasCurrent)) {
+        emit hasCurrentChanged();
+    }
+    if (assignIfChanged(_positionText,
+                        QStringLiteral("Timer %1 / %2").arg(progress.position).arg(progress.timerCount))) {
+        emit positionTextChanged();
+    }
 }
 
 } // namespace chronel::ui

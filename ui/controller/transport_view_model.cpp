@@ -2,6 +2,7 @@
 
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
+#include "ui/common/notified_value.h"
 #include "ui/common/palette.h"
 #include "ui/common/view_model_support.h"
 
@@ -17,16 +18,17 @@ TransportViewModel::TransportViewModel(QObject *parent) : QObject(parent), _cont
 }
 
 void TransportViewModel::_onState(const models::RoomStatePtr &state) {
-    const bool hasCurrentTimer = state->currentTimer() != nullptr;
-    const bool running = state->transport.running;
     // Timecode frames and other changes that leave the transport alone redraw nothing here.
-    if (hasCurrentTimer == _hasCurrentTimer && running == _running) {
-        return;
-    }
     const bool wasEnabled = adjustmentsEnabled();
-    _hasCurrentTimer = hasCurrentTimer;
-    _running = running;
-    emit transportChanged();
+    if (assignIfChanged(_hasCurrentTimer, state->currentTimer() != nullptr)) {
+        emit hasCurrentTimerChanged();
+    }
+    if (assignIfChanged(_running, state->transport.running)) {
+        emit runningChanged();
+        emit playPauseIconChanged();
+        emit playPauseColorChanged();
+        emit playPauseTipChanged();
+    }
     if (wasEnabled != adjustmentsEnabled()) {
         emit adjustmentsEnabledChanged();
     }

@@ -22,13 +22,14 @@ namespace chronel::ui {
 class TransportViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool hasCurrentTimer READ hasCurrentTimer NOTIFY transportChanged)
-    Q_PROPERTY(bool running READ running NOTIFY transportChanged)
+    Q_PROPERTY(bool hasCurrentTimer READ hasCurrentTimer NOTIFY hasCurrentTimerChanged)
+    Q_PROPERTY(bool running READ running NOTIFY runningChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(bool adjustmentsEnabled READ adjustmentsEnabled NOTIFY adjustmentsEnabledChanged)
-    Q_PROPERTY(QString playPauseIcon READ playPauseIcon NOTIFY transportChanged)
-    Q_PROPERTY(QColor playPauseColor READ playPauseColor NOTIFY transportChanged)
-    Q_PROPERTY(QString playPauseTip READ playPauseTip NOTIFY transportChanged)
+    // The three follow running.
+    Q_PROPERTY(QString playPauseIcon READ playPauseIcon NOTIFY playPauseIconChanged)
+    Q_PROPERTY(QColor playPauseColor READ playPauseColor NOTIFY playPauseColorChanged)
+    Q_PROPERTY(QString playPauseTip READ playPauseTip NOTIFY playPauseTipChanged)
 public:
     static constexpr int adjustmentBusyMs = 200;
 
@@ -54,7 +55,11 @@ public:
     Q_INVOKABLE void subtractTime(qint64 ms);
 
 signals:
-    void transportChanged();
+    void hasCurrentTimerChanged();
+    void runningChanged();
+    void playPauseIconChanged();
+    void playPauseColorChanged();
+    void playPauseTipChanged();
     void busyChanged();
     void adjustmentsEnabledChanged();
 

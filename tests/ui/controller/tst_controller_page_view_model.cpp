@@ -144,7 +144,7 @@ private slots:
         QCOMPARE(page.headerText(), QStringLiteral("Timers (0)"));
         QVERIFY(!page.hasCurrentTimer());
 
-        QSignalSpy changed(&page, &ControllerPageViewModel::stateChanged);
+        QSignalSpy changed(&page, &ControllerPageViewModel::timerCountChanged);
         QVERIFY(engine()
                     .replaceAllTimers({timer("A", 60'000, "Ada"), timer("B", 60'000), timer("C", 60'000)})
                     .ok());
@@ -271,7 +271,7 @@ private slots:
         engine().start();
         LiveTimerViewModel display;
         QCOMPARE(display.text(), QStringLiteral("10:00"));
-        QSignalSpy changed(&display, &LiveTimerViewModel::changed);
+        QSignalSpy changed(&display, &LiveTimerViewModel::textChanged);
         _clock.advance(61'000);
         QTRY_COMPARE(display.text(), QStringLiteral("08:59"));
         QCOMPARE(changed.count(), 1); // redrawn when the text moved, not at every tick

@@ -197,7 +197,7 @@ private slots:
         addTimers({10 * minute});
         _fixture->engine().selectTimer("0");
         _fixture->engine().start();
-        QSignalSpy changed(_panel.get(), &ShowProgressViewModel::changed);
+        QSignalSpy changed(_panel.get(), &ShowProgressViewModel::elapsedTotalTextChanged);
         _fixture->clock.advance(2 * minute);
         QTRY_COMPARE(_panel->elapsedTotalText(), QStringLiteral("2:00 / 10:00"));
         QVERIFY(!changed.isEmpty());

@@ -126,7 +126,7 @@ private slots:
         QCOMPARE(_transport->playPauseColor(), chronel::ui::palette::green);
         QCOMPARE(_transport->playPauseTip(), QStringLiteral("Démarrer (Espace)"));
 
-        QSignalSpy changes(_transport.get(), &TransportViewModel::transportChanged);
+        QSignalSpy changes(_transport.get(), &TransportViewModel::runningChanged);
         _transport->togglePlay();
         QVERIFY(_fixture->state().transport.running);
         QVERIFY(_transport->running());

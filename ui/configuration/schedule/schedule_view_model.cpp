@@ -3,6 +3,7 @@
 #include "models/schedule/schedule_projection.h"
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
+#include "ui/common/notified_value.h"
 #include "ui/common/palette.h"
 #include "ui/common/view_model_support.h"
 
@@ -54,26 +55,32 @@ void ScheduleViewModel::refresh() {
     const std::int64_t now = _container.clock().nowMs();
     const std::int64_t offset = localOffsetMs(now);
     const models::ScheduleProjection projection = models::projectSchedule(*state, now, offset);
-    const QString timeOfDay = QString::fromStdString(models::timeOfDayMinutesText(now, offset));
-    const QString projectedEnd = QString::fromStdString(models::projectedEndText(projection, offset));
-    const QString planDifference = QString::fromStdString(models::planDifferenceText(projection));
-    const bool late = projection.lateByMs.value_or(0) >= 1000;
+    _armNextSecond(now);
+    if (assignIfChanged(_timeOfDay, QString::fromStdString(models::timeOfDayMinutesText(now, offset)))) {
+        emit timeOfDayChanged();
+    }
+    if (assignIfChanged(_projectedEnd,
+                        QString::fromStdString(models::projectedEndText(projection, offset)))) {
+        emit projectedEndChanged();
+    }
+    if (assignIfChanged(_planDifference, QString::fromStdString(models::planDifferenceText(projection)))) {
+        emit planDifferenceChanged();
+    }
+    if (assignIfChanged(_late, projection.lateByMs.value_or(0) >= 1000)) {
+        emit lateChanged();
+    }
     const QString plannedStart =
         state->plannedStartMinutes
             ? QString::fromStdString(models::formatTimeOfDay(*state->plannedStartMinutes))
             : QString();
-    _armNextSecond(now);
-    if (timeOfDay == _timeOfDay && projectedEnd == _projectedEnd && planDifference == _planDifference &&
-        late == _late && plannedStart == _plannedStart && state->overtime == _overtime) {
-        return;
+    if (assignIfChanged(_plannedStart, plannedStart)) {
+        emit plannedStartChanged();
     }
-    _overtime = state->overtime;
-    _timeOfDay = timeOfDay;
-    _projectedEnd = projectedEnd;
-    _planDifference = planDifference;
-    _late = late;
-    _plannedStart = plannedStart;
-    emit changed();
+    if (assignIfChanged(_overtime, state->overtime)) {
+        emit overtimeChanged();
+        emit overtimeIconChanged();
+        emit overtimeColorChanged();
+    }
 }
 
 void ScheduleViewModel::_armNextSecond(std::int64_t nowMs) {

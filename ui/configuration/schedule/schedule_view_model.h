@@ -23,14 +23,15 @@ namespace chronel::ui {
 class ScheduleViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString timeOfDay READ timeOfDay NOTIFY changed)
-    Q_PROPERTY(QString projectedEnd READ projectedEnd NOTIFY changed)
-    Q_PROPERTY(QString planDifference READ planDifference NOTIFY changed)
-    Q_PROPERTY(bool late READ late NOTIFY changed)
-    Q_PROPERTY(QString plannedStart READ plannedStart NOTIFY changed)
-    Q_PROPERTY(bool overtime READ overtime NOTIFY changed)
-    Q_PROPERTY(QString overtimeIcon READ overtimeIcon NOTIFY changed)
-    Q_PROPERTY(QColor overtimeColor READ overtimeColor NOTIFY changed)
+    Q_PROPERTY(QString timeOfDay READ timeOfDay NOTIFY timeOfDayChanged)
+    Q_PROPERTY(QString projectedEnd READ projectedEnd NOTIFY projectedEndChanged)
+    Q_PROPERTY(QString planDifference READ planDifference NOTIFY planDifferenceChanged)
+    Q_PROPERTY(bool late READ late NOTIFY lateChanged)
+    Q_PROPERTY(QString plannedStart READ plannedStart NOTIFY plannedStartChanged)
+    Q_PROPERTY(bool overtime READ overtime NOTIFY overtimeChanged)
+    // Both follow overtime.
+    Q_PROPERTY(QString overtimeIcon READ overtimeIcon NOTIFY overtimeIconChanged)
+    Q_PROPERTY(QColor overtimeColor READ overtimeColor NOTIFY overtimeColorChanged)
 public:
     explicit ScheduleViewModel(QObject *parent = nullptr);
 
@@ -55,7 +56,14 @@ public:
     [[nodiscard]] static std::int64_t localOffsetMs(std::int64_t instantMs);
 
 signals:
-    void changed();
+    void timeOfDayChanged();
+    void projectedEndChanged();
+    void planDifferenceChanged();
+    void lateChanged();
+    void plannedStartChanged();
+    void overtimeChanged();
+    void overtimeIconChanged();
+    void overtimeColorChanged();
 
 private:
     void _armNextSecond(std::int64_t nowMs);
