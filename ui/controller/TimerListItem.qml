@@ -4,23 +4,45 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Chronel.Ui
 
-// One row of the running order. It marks the current timer, not whether it runs.
+// One row of the running order, the list's delegate. It marks the current timer, not whether it
+// runs, and can be dragged up or down to another place.
 ItemDelegate {
     id: row
-    property string title
-    property string speakerLine
-    property string durationLine
-    property string plannedStartLine
-    property string warnYellowText
-    property string warnRedText
-    property bool isCurrent
+    required property int index
+    required property string timerId
+    required property string title
+    required property string speakerLine
+    required property string durationLine
+    required property string plannedStartLine
+    required property string warnYellowText
+    required property string warnRedText
+    required property bool isCurrent
     signal play()
     signal edit()
     signal remove()
+    // Let go after a drag, with its centre where it was in its parent; the row is back in place.
+    signal dropped(real centreY)
 
     highlighted: isCurrent
     padding: 12
+    z: dragHandler.active ? 10 : 0
+    opacity: dragHandler.active ? 0.85 : 1
     Accessible.name: title
+
+    DragHandler {
+        id: dragHandler
+        xAxis.enabled: false
+        property real restingY
+        onActiveChanged: {
+            if (active) {
+                restingY = row.y
+                return
+            }
+            const centreY = row.y + row.height / 2
+            row.y = restingY
+            row.dropped(centreY)
+        }
+    }
 
     background: Rectangle {
         radius: 8

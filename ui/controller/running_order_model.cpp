@@ -81,6 +81,22 @@ QHash<int, QByteArray> RunningOrderModel::roleNames() const {
             {PlannedStartLineRole, "plannedStartLine"}};
 }
 
+int RunningOrderModel::dropIndex(int draggedRow, int rowUnder, bool aboveRows) const {
+    const int count = rowCount();
+    if (draggedRow < 0 || draggedRow >= count) {
+        return -1;
+    }
+    int target = rowUnder;
+    if (target < 0 || target >= count) {
+        target = aboveRows ? 0 : count - 1;
+    }
+    if (target == draggedRow) {
+        return -1;
+    }
+    // Moving down, the engine counts the dragged row still in place above the target.
+    return target > draggedRow ? target + 1 : target;
+}
+
 int RunningOrderModel::_rowOf(const std::optional<std::string> &id) const {
     if (!id) {
         return -1;

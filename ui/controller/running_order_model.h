@@ -43,6 +43,11 @@ public:
 
     void applyState(const models::RoomState &state);
 
+    // Where a dragged row lands, as the engine's reorder counts it (the rows before the dragged one
+    // was taken out), or -1 when it stays where it is. rowUnder is the row under the dragged row's
+    // centre, -1 when the centre is off the rows: above them the row goes first, below them last.
+    Q_INVOKABLE int dropIndex(int draggedRow, int rowUnder, bool aboveRows) const;
+
 private:
     [[nodiscard]] bool _applyListChange(const models::TimerList &next);
     [[nodiscard]] int _rowOf(const std::optional<std::string> &id) const;

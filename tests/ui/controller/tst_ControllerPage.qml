@@ -36,6 +36,10 @@ TestCase {
         return child("controllerPage")
     }
 
+    function timerList() {
+        return child("timerList")
+    }
+
     function row(index) {
         let found = null
         tryVerify(() => (found = findChild(child("timerList"), "timerRow_" + index)) !== null)
@@ -142,6 +146,8 @@ TestCase {
             { tag: "first below the last", from: 0, by: 2.5, expected: ["B", "C", "A"] },
             { tag: "last to the top", from: 2, by: -2.4, expected: ["C", "A", "B"] },
             { tag: "a short move stays put", from: 1, by: 0.3, expected: ["A", "B", "C"] },
+            // Let go with its centre in the gap under the second row: it lands there, not last.
+            { tag: "dropped in the gap under a row", from: 0, gapUnder: 1, expected: ["B", "A", "C"] },
         ]
     }
     function test_dragReorders(data) {
@@ -149,12 +155,24 @@ TestCase {
         Show.addTimer("B", "", 60000)
         Show.addTimer("C", "", 60000)
         const dragged = row(data.from)
-        // Pressed on the row's icon, away from its buttons.
-        mouseDrag(dragged, 24, dragged.height / 2, 0, (dragged.height + 8) * data.by)
+        const pitch = dragged.height + timerList().spacing
+        const by = data.gapUnder === undefined ? pitch * data.by
+                                               : pitch * data.gapUnder + dragged.height + timerList().spacing / 2
+                                                 - dragged.height / 2 - dragged.y
+        // Pressed on the row's icon, away from its buttons, and moved in the list's coordinates,
+        // which do not follow the row.
+        const list = timerList()
+        const start = dragged.mapToItem(list, 24, dragged.height / 2)
+        mousePress(list, start.x, start.y)
+        mouseMove(list, start.x, start.y + (by < 0 ? -20 : 20))
+        mouseMove(list, start.x, start.y + by)
+        mouseRelease(list, start.x, start.y + by)
         tryCompare(Show, "timerCount", 3)
         tryVerify(() => [Show.timerTitle(0), Show.timerTitle(1), Show.timerTitle(2)].join() === data.expected.join())
         tryCompare(row(0), "title", data.expected[0])
-        compare(row(0).y, 0)
+        // Every row back in its place, the dragged one too.
+        for (let index = 0; index < 3; ++index)
+            tryCompare(row(index), "y", index * pitch)
     }
 
     function test_closeThenCancelKeepsEverything() {

@@ -154,6 +154,48 @@ private slots:
         }
     }
 
+    // The index handed to the engine's reorder, which counts the rows before the dragged one was
+    // taken out; the engine then lands the row where it was dropped.
+    void dropIndex_data() {
+        QTest::addColumn<int>("dragged");
+        QTest::addColumn<int>("rowUnder");
+        QTest::addColumn<bool>("aboveRows");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QStringList>("order");
+
+        // Rows A, B, C, D.
+        QTest::newRow("down onto the next row") << 0 << 1 << false << 2 << QStringList{"B", "A", "C", "D"};
+        QTest::newRow("down onto the last row") << 1 << 3 << false << 4 << QStringList{"A", "C", "D", "B"};
+        QTest::newRow("up onto the first row") << 3 << 0 << false << 0 << QStringList{"D", "A", "B", "C"};
+        QTest::newRow("up onto the row above") << 2 << 1 << false << 1 << QStringList{"A", "C", "B", "D"};
+        QTest::newRow("onto itself") << 2 << 2 << false << -1 << QStringList{"A", "B", "C", "D"};
+        QTest::newRow("above the rows") << 2 << -1 << true << 0 << QStringList{"C", "A", "B", "D"};
+        QTest::newRow("below the rows") << 1 << -1 << false << 4 << QStringList{"A", "C", "D", "B"};
+        QTest::newRow("the first, above the rows")
+            << 0 << -1 << true << -1 << QStringList{"A", "B", "C", "D"};
+        QTest::newRow("the last, below the rows")
+            << 3 << -1 << false << -1 << QStringList{"A", "B", "C", "D"};
+        QTest::newRow("a row past the end counts as below")
+            << 0 << 9 << false << 4 << QStringList{"B", "C", "D", "A"};
+        QTest::newRow("no such dragged row") << 4 << 0 << false << -1 << QStringList{"A", "B", "C", "D"};
+        QTest::newRow("negative dragged row") << -1 << 0 << false << -1 << QStringList{"A", "B", "C", "D"};
+    }
+    void dropIndex() {
+        QVERIFY(engine().replaceAllTimers({timer("A"), timer("B"), timer("C"), timer("D")}).ok());
+        RunningOrderModel model;
+        model.applyState(*engine().state());
+        QFETCH(int, dragged);
+        QFETCH(int, rowUnder);
+        QFETCH(bool, aboveRows);
+        QFETCH(int, index);
+        QCOMPARE(model.dropIndex(dragged, rowUnder, aboveRows), index);
+        if (index >= 0) {
+            QVERIFY(engine().reorderTimers(dragged, index).ok());
+        }
+        QFETCH(QStringList, order);
+        QCOMPARE(engineIds(), order);
+    }
+
     void rowTexts() {
         QVERIFY(engine().replaceAllTimers({timer("A", 6'000'000, "Ada"), timer("B", 45'500)}).ok());
         RunningOrderModel model;
