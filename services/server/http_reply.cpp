@@ -90,6 +90,9 @@ QByteArray serializeReply(const HttpReply &reply, bool withBody) {
     for (const auto &[name, value] : reply.headers) {
         bytes += name + ": " + value + "\r\n";
     }
+    if (reply.status < 200) {
+        return bytes + "\r\n";
+    }
     bytes += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
     if (withBody) {
         bytes += reply.body;

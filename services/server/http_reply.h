@@ -12,6 +12,8 @@ struct HttpReply {
     QByteArray contentType{}; // none when empty
     QByteArray body{};
     QList<QPair<QByteArray, QByteArray>> headers{};
+    // The connection ends once the answer is sent, whatever the request asked.
+    bool closesConnection = false;
 
     // Sets a header, replacing one of the same name (names compare without case).
     void setHeader(const QByteArray &name, const QByteArray &value);
@@ -23,7 +25,7 @@ struct HttpReply {
 };
 
 // The answer as it goes on the wire; without the body for HEAD, which still gets the body's
-// Content-Length.
+// Content-Length. An interim answer (1xx) has neither.
 [[nodiscard]] QByteArray serializeReply(const HttpReply &reply, bool withBody);
 
 } // namespace chronel::services

@@ -9,21 +9,35 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace chronel::services {
 
-// What a route handler knows of the request: the request itself and who sent it.
+// What a route makes of a request: the answer to write, or nothing once the connection was handed
+// over to a WebSocket.
+using RouteAnswer = std::optional<HttpReply>;
+
+// What a route handler knows of the request: the request itself, who sent it, and how to hand its
+// connection over to the displays.
 struct RouteRequest {
     const HttpRequest &http;
     QHostAddress peer{};
+    // Hands the connection over once the handshake is checked: nothing when it was taken, or the
+    // answer refusing it. Empty where no connection can be handed over; the request is then
+    // refused as the displays' cap would refuse it.
+    std::function<RouteAnswer()> upgrade{};
 };
 
+// The headers every answer of a route carries, set after its handler: the viewer's open
+// cross-origin headers ("*", no credentials) and no caching, or the headers of answers meant for
+// the client that asked only.
+enum class HeaderPolicy { crossOrigin, privateAnswer };
+
 // One route of the server: the path it answers (the whole path, or every path under a prefix),
-// the methods it takes, what it does with a request body, and whether its answers carry the open
-// cross-origin headers of the viewer routes. An answer of status 101 asks for a WebSocket upgrade.
+// the methods it takes, what it does with a request body, and the headers its answers carry.
 struct Route {
-    using Handler = std::function<HttpReply(const RouteRequest &)>;
+    using Handler = std::function<RouteAnswer(const RouteRequest &)>;
 
     QString path{};
     bool prefix = false;
@@ -38,13 +52,14 @@ struct Route {
     // Content-Length and 413 to one past its cap, before the body is read.
     bool takesBody = false;
     qint64 maxBodyBytes = 0;
-    // The viewer's open cross-origin headers ("*"), on answers and on preflights; without them the
-    // route's answers are for same-origin or non-browser clients only.
-    bool crossOrigin = true;
+    // On answers and on preflights.
+    HeaderPolicy headers = HeaderPolicy::crossOrigin;
     Handler handler{};
 
     [[nodiscard]] bool matchesPath(const QString &requestPath) const;
     [[nodiscard]] bool takesMethod(const QByteArray &method) const;
+    // The methods it takes; one that takes every method (the hosted files) names the reading ones.
+    [[nodiscard]] QList<QByteArray> namedMethods() const;
 };
 
 // The routes in the order they are tried; the first whose path and method match answers.
@@ -57,6 +72,9 @@ public:
     [[nodiscard]] const Route *find(const QString &path, const QByteArray &method) const;
     // The first route of the path, whatever the method (for preflights and body rules).
     [[nodiscard]] const Route *findPath(const QString &path) const;
+    // Every method some route takes, in the order of the routes (a route that takes every method
+    // counts for the reading ones).
+    [[nodiscard]] QList<QByteArray> methods() const;
 
 private:
     std::vector<Route> _routes;

@@ -61,7 +61,7 @@ HttpReply serveStaticFile(const QString &root, const QString &mount, const QUrl 
     }
     if (!read) {
         HttpReply reply = HttpReply::text(405, "Method Not Allowed");
-        reply.setHeader("Allow", "GET, HEAD");
+        reply.setHeader("Allow", "GET, HEAD, OPTIONS");
         return reply;
     }
     QStringList encodedSegments = encodedPath.mid(mount.size()).split(QLatin1Char('/'));

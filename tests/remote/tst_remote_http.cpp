@@ -525,7 +525,7 @@ private slots:
         QCOMPARE(command(display, {{"type", "command"}, {"command", "start"}}).value("status", 0), 401);
         QVERIFY(!engine().state()->transport.running);
         // Still a display: it gets the states and keeps its registration.
-        QCOMPARE(_server->clientIds(), std::vector<std::string>{"v-1"});
+        QCOMPARE(testing::clientIdsOf(_server->displays()), std::vector<std::string>{"v-1"});
         engine().next();
         QVERIFY(testing::waitFor([&] { return display.messages().back().value("type", "") == "state"; }));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/json_read.h"
+#include "services/server/display_info.h"
 
 #include <QByteArray>
 #include <QList>
@@ -12,10 +13,24 @@
 #include <QUrl>
 #include <QWebSocket>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace chronel::testing {
+
+// The ids the displays introduced themselves with, sorted; a display that gave none is left out.
+inline std::vector<std::string> clientIdsOf(const std::vector<services::DisplayInfo> &displays) {
+    std::vector<std::string> ids;
+    for (const services::DisplayInfo &display : displays) {
+        if (!display.clientId.empty()) {
+            ids.push_back(display.clientId);
+        }
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
 
 // Runs the event loop until the condition holds or the time is out; the result of the condition.
 bool waitFor(const std::function<bool()> &condition, int timeoutMs = 5000);

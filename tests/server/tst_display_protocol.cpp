@@ -191,22 +191,24 @@ private slots:
             QTest::qWait(100);
             QCOMPARE(display.messages().size(), std::size_t(1));
             QVERIFY(log.lines().empty());
-            QVERIFY(_server->clientIds().empty());
+            QVERIFY(testing::clientIdsOf(_server->displays()).empty());
             return;
         }
         QVERIFY(display.waitForMessages(2));
-        // The reply is the plain form: no viewer members at top level.
-        QCOMPARE(text(display.messages()[1]), text(stateMessage(_state.toJson())));
-        QVERIFY(!display.messages()[1]["data"].contains("running"));
-        QVERIFY(!display.messages()[1]["data"].contains("timer"));
+        // The reply has the form of every other state message the display is sent.
+        QCOMPARE(text(display.messages()[1]), text(stateMessage(viewerForm(_state))));
+        QCOMPARE(text(display.messages()[1]), text(display.messages()[0]));
+        QVERIFY(display.messages()[1]["data"].contains("running"));
+        QVERIFY(display.messages()[1]["data"].contains("timer"));
         QCOMPARE(log.lines(),
                  (std::vector<std::string>{logLine.toStdString(),
                                            "📤 État initial envoyé au viewer " + registeredId.toStdString()}));
-        QCOMPARE(_server->clientIds(), std::vector<std::string>{registeredId.toStdString()});
+        QCOMPARE(testing::clientIdsOf(_server->displays()),
+                 std::vector<std::string>{registeredId.toStdString()});
 
         display.socket().close();
         QVERIFY(testing::waitFor([&] { return _server->connectionCount() == 0; }));
-        QVERIFY(_server->clientIds().empty());
+        QVERIFY(testing::clientIdsOf(_server->displays()).empty());
     }
 
     void badMessagesKeepTheConnection_data() {
@@ -235,7 +237,7 @@ private slots:
         }
         QVERIFY(testing::waitFor([&] { return log.containsPrefix("Erreur parsing message WebSocket: "); }));
         QCOMPARE(log.lines().size(), std::size_t(1));
-        QVERIFY(_server->clientIds().empty());
+        QVERIFY(testing::clientIdsOf(_server->displays()).empty());
 
         _server->notifyStateChange(_state);
         QVERIFY(display.waitForMessages(2));
@@ -262,7 +264,7 @@ private slots:
         display.send(helloMessage({{"client_id", "v-later"}}));
         QVERIFY(display.waitForMessages(2));
         QCOMPARE(log.lines().front(), std::string("🤝 Viewer enregistré: id=v-later, ua=n/a"));
-        QCOMPARE(_server->clientIds(), std::vector<std::string>{"v-later"});
+        QCOMPARE(testing::clientIdsOf(_server->displays()), std::vector<std::string>{"v-later"});
     }
 
     void metricsRegisterTheConnection() {
@@ -275,14 +277,14 @@ private slots:
         // Nothing is sent back to metrics.
         display.send(
             Json{{"type", "metrics"}, {"data", {{"client_id", "v-other"}, {"estimated_remaining_ms", 10}}}});
-        QVERIFY(testing::waitFor([&] { return !_server->clientIds().empty(); }));
+        QVERIFY(testing::waitFor([&] { return !testing::clientIdsOf(_server->displays()).empty(); }));
         QTest::qWait(50);
-        QCOMPARE(_server->clientIds(), std::vector<std::string>{"v-m"});
+        QCOMPARE(testing::clientIdsOf(_server->displays()), std::vector<std::string>{"v-m"});
         QCOMPARE(display.messages().size(), std::size_t(1));
 
         display.socket().close();
         QVERIFY(testing::waitFor([&] { return _server->connectionCount() == 0; }));
-        QVERIFY(_server->clientIds().empty());
+        QVERIFY(testing::clientIdsOf(_server->displays()).empty());
     }
 
     void helloWithANewIdReplacesTheOld() {
@@ -291,7 +293,7 @@ private slots:
         display.send(helloMessage({{"client_id", "v-first"}}));
         display.send(helloMessage({{"client_id", "v-second"}}));
         QVERIFY(display.waitForMessages(3));
-        QCOMPARE(_server->clientIds(), std::vector<std::string>{"v-second"});
+        QCOMPARE(testing::clientIdsOf(_server->displays()), std::vector<std::string>{"v-second"});
     }
 
     void closedDisplaysAreNotSentTo() {
@@ -566,7 +568,7 @@ private slots:
         raw.send(0x80, R"("v-parts"}})");
         QVERIFY(
             testing::waitFor([&] { return log.contains("🤝 Viewer enregistré: id=v-parts, ua=n/a"); }));
-        QCOMPARE(_server->clientIds(), std::vector<std::string>{"v-parts"});
+        QCOMPARE(testing::clientIdsOf(_server->displays()), std::vector<std::string>{"v-parts"});
     }
 };
 

@@ -33,13 +33,17 @@ constexpr int firstPort = 21000;
 
 const QList<QPair<QByteArray, QByteArray>> crossOriginHeaders = {
     {"Access-Control-Allow-Origin", "*"},
-    {"Access-Control-Allow-Credentials", "true"},
     {"Cache-Control", "no-cache, no-store, must-revalidate"},
     {"Pragma", "no-cache"},
     {"Expires", "0"},
 };
 
 bool hasCrossOriginHeaders(const RawReply &reply) {
+    // Browsers refuse credentials beside a wildcard origin.
+    if (reply.headerCount("Access-Control-Allow-Credentials") != 0) {
+        qWarning() << "credentials offered beside a wildcard origin";
+        return false;
+    }
     for (const auto &[name, value] : crossOriginHeaders) {
         if (reply.headerCount(name) != 1 || reply.header(name) != value) {
             qWarning() << "header" << name << "is" << reply.header(name) << "x" << reply.headerCount(name);
@@ -254,23 +258,29 @@ private slots:
         QCOMPARE(second, data.indexOf("\r\n\r\n") + 4);
     }
 
+    // A preflight offers the methods of its path's route only; the server's own when no route knows
+    // the path.
     void optionsAnswersAnyPath_data() {
         QTest::addColumn<QByteArray>("target");
-        QTest::newRow("root") << QByteArray("/");
-        QTest::newRow("route") << QByteArray("/api/status");
-        QTest::newRow("unknown") << QByteArray("/no/such/path");
-        QTest::newRow("hosted") << QByteArray("/hosted_images/logo.png");
-        QTest::newRow("asterisk") << QByteArray("*");
+        QTest::addColumn<QByteArray>("methods");
+        const QByteArray read = "GET, HEAD, OPTIONS";
+        QTest::newRow("root") << QByteArray("/") << read;
+        QTest::newRow("route") << QByteArray("/api/status") << read;
+        QTest::newRow("unknown") << QByteArray("/no/such/path") << QByteArray("GET, HEAD, POST, OPTIONS");
+        QTest::newRow("hosted") << QByteArray("/hosted_images/logo.png") << read;
+        QTest::newRow("asterisk") << QByteArray("*") << QByteArray("GET, HEAD, POST, OPTIONS");
     }
 
     void optionsAnswersAnyPath() {
         QFETCH(QByteArray, target);
+        QFETCH(QByteArray, methods);
         const RawReply reply = testing::request(port(), "OPTIONS", target);
         QVERIFY(reply.complete);
         QCOMPARE(reply.status, 200);
         QCOMPARE(reply.body, QByteArray());
         QCOMPARE(reply.header("Access-Control-Allow-Origin"), QByteArray("*"));
-        QCOMPARE(reply.header("Access-Control-Allow-Methods"), QByteArray("GET, POST, PUT, DELETE, OPTIONS"));
+        QCOMPARE(reply.headerCount("Access-Control-Allow-Credentials"), 0);
+        QCOMPARE(reply.header("Access-Control-Allow-Methods"), methods);
         QCOMPARE(reply.header("Access-Control-Allow-Headers"),
                  QByteArray("Content-Type, User-Agent, Origin, X-Requested-With"));
         QCOMPARE(reply.header("Access-Control-Max-Age"), QByteArray("86400"));

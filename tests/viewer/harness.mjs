@@ -108,7 +108,12 @@ export async function startServer() {
     broadcast: (count, everyMs) => command({ cmd: 'broadcast', count, every_ms: everyMs }),
     stop: () => command({ cmd: 'stop' }),
     start: () => command({ cmd: 'start' }),
-    clients: async () => (await command({ cmd: 'clients' })).clients,
+    // The ids the displays introduced themselves with, sorted.
+    clients: async () =>
+      (await command({ cmd: 'displays' })).displays
+        .map((display) => display.client_id)
+        .filter((id) => id !== '')
+        .sort(),
     // Ends the server and resolves to its exit status: 0 unless it failed, leaked or crashed.
     async quit() {
       child.stdin.end(JSON.stringify({ cmd: 'quit' }) + '\n');

@@ -13,7 +13,6 @@
 //   broadcast   sends the current state to every display "count" times, every "every_ms", as if
 //               that many changes happened
 //   stop, start the server itself (start keeps the port when it is free)
-//   clients     the ids of the displays that introduced themselves
 //   displays    what the server knows of each display: id, client_id, view
 //   identify    shows "name" on the display whose id is "client_id"
 
@@ -252,8 +251,6 @@ private:
                 throw std::runtime_error(started.error->toStdString());
             }
             reply["port"] = _server->port();
-        } else if (command == "clients") {
-            reply["clients"] = _server->clientIds();
         } else if (command == "displays") {
             Json list = Json::array();
             for (const chronel::services::DisplayInfo &display : _server->displays()) {

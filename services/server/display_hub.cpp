@@ -1,0 +1,274 @@
+#include "services/server/display_hub.h"
+
+#include "models/display/display_names.h"
+#include "services/log.h"
+#include "services/remote/sender_rate_limiter.h"
+#include "services/server/display_messages.h"
+#include "services/server/state_json.h"
+
+#include <QUrlQuery>
+
+#include <algorithm>
+
+namespace chronel::services {
+
+using display_messages::oneLine;
+using models::Json;
+
+DisplayHub::DisplayHub(const models::Clock &clock, const ServerLimits &limits, const StateSource &source,
+                       RemoteControlEndpoint &remote, OscDropLog &refusals, QObject *parent)
+    : QObject(parent), _clock(clock), _limits(limits), _source(source), _refusals(refusals),
+      _hub(limits.maxPendingBytesPerDisplay), _lean(_hub), _control(remote) {}
+
+DisplayHub::~DisplayHub() {
+    closeAll();
+}
+
+std::optional<HttpReply> DisplayHub::refusal(const QHostAddress &peer) const {
+    if (_connections.size() >= _limits.maxDisplays) {
+        _refusals.log(QStringLiteral("⚠️ Serveur: viewer refusé, %1 viewers déjà connectés")
+                          .arg(_connections.size()));
+        return HttpReply::text(503, "Service Unavailable");
+    }
+    if (_perAddress.value(peer) >= _limits.maxDisplaysPerAddress) {
+        _refusals.log(QStringLiteral("⚠️ Serveur: viewer refusé, %1 viewers déjà connectés depuis %2")
+                          .arg(_limits.maxDisplaysPerAddress)
+                          .arg(peer.toString()));
+        return HttpReply::text(503, "Service Unavailable");
+    }
+    return std::nullopt;
+}
+
+void DisplayHub::adopt(int descriptor, const QByteArray &early, const HttpRequest &request) {
+    auto *display = new DisplayConnection(descriptor, _limits.maxIncomingMessageBytes,
+                                          _limits.maxPendingBytesPerDisplay, *this, this);
+    // The display page asks for the lean form; every other client gets whole states.
+    const bool lean = QUrlQuery(request.url).queryItemValue(QStringLiteral("view")) == QLatin1String("lean");
+    const std::int64_t now = _clock.nowMs();
+    const _Connection &entry =
+        _connections
+            .emplace(display, _Connection{.lean = lean,
+                                          .display = {.id = ++_lastDisplayId,
+                                                      .address = display->peerAddress().toString(),
+                                                      .connectedAt = now,
+                                                      .lastContactAt = now}})
+            .first->second;
+    emit displayChanged(entry.display);
+    ++_perAddress[display->peerAddress()];
+    display->send(serializeReply(switchingProtocols(request), false));
+    const models::RoomState state = currentStateOf(_source, _clock);
+    if (lean) {
+        _hub.addClient(display, WebSocketHub::Form::lean);
+        _lean.sendWhole(display, state);
+    } else {
+        _hub.addClient(display);
+        _hub.send(display, encodeStateMessage(encodeViewerState(state)));
+    }
+    if (display->isOpen()) {
+        display->readEarly(early);
+    }
+}
+
+void DisplayHub::notifyStateChange(const models::RoomState &state) {
+    if (_hub.leanCount() > 0) {
+        _lean.broadcast(state);
+    }
+    if (_hub.size() > _hub.leanCount()) {
+        _hub.broadcastState(encodeViewerState(state));
+    }
+}
+
+void DisplayHub::onDisplayBinary(DisplayConnection &) {
+    logLine("Erreur parsing message WebSocket: message binaire, texte JSON attendu");
+}
+
+void DisplayHub::onDisplayText(DisplayConnection &display, const QByteArray &text) {
+    const auto known = _connections.find(&display);
+    if (known == _connections.end()) {
+        return;
+    }
+    known->second.display.lastContactAt = _clock.nowMs();
+    try {
+        const Json message =
+            models::parseJson(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+        models::requireObject(message, "message");
+        _dispatch(display, known->second, message);
+    } catch (const std::exception &error) {
+        logLine(std::string("Erreur parsing message WebSocket: ") + error.what());
+    }
+}
+
+void DisplayHub::_dispatch(DisplayConnection &socket, _Connection &connection, const Json &message) {
+    const std::optional<std::string> type = models::optionalString(message, "type");
+    if (type == "auth") {
+        _handleAuth(socket, connection, message);
+        return;
+    }
+    if (type == "command") {
+        _hub.send(&socket, WebSocketControl::reply(
+                               _control.command(socket.peerAddress(), connection.controller, message)));
+        return;
+    }
+    // A lean display that missed a change asks for the whole state again.
+    if (type == "resync") {
+        if (connection.lean) {
+            _lean.sendWhole(&socket, currentStateOf(_source, _clock));
+        }
+        return;
+    }
+    const auto data = message.find("data");
+    const bool hasData = data != message.end() && !data->is_null();
+    if (hasData && !data->is_object()) {
+        throw models::JsonFormatError("clé \"data\": objet attendu");
+    }
+    if (!type || !hasData) {
+        return;
+    }
+    if (*type == "hello") {
+        _handleHello(socket, connection, *data);
+    } else if (*type == "metrics") {
+        _handleMetrics(socket, connection, *data);
+    }
+}
+
+void DisplayHub::_handleHello(DisplayConnection &socket, _Connection &connection, const Json &data) {
+    const std::optional<display_messages::Hello> hello = display_messages::readHello(data);
+    if (!hello) {
+        return;
+    }
+    connection.display.clientId = hello->clientId;
+    connection.display.userAgent = hello->userAgent;
+    connection.display.view = hello->view;
+    _changed(connection);
+    logLine("🤝 Viewer enregistré: id=" + oneLine(hello->clientId) +
+            ", ua=" + (hello->userAgent.empty() ? "n/a" : oneLine(hello->userAgent)));
+    // A lean display took the whole state when it connected; it takes nothing but changes after.
+    // The others get the state again, in the form of every state they are sent.
+    if (_source && !connection.lean) {
+        if (_hub.send(&socket, encodeStateMessage(encodeViewerState(_source())))) {
+            logLine("📤 État initial envoyé au viewer " + oneLine(hello->clientId));
+        }
+    }
+}
+
+void DisplayHub::_handleMetrics(DisplayConnection &socket, _Connection &connection, const Json &data) {
+    const std::int64_t receivedAt = _clock.nowMs();
+    display_messages::applyMetrics(connection.display, data);
+    _changed(connection);
+    if (connection.lean) {
+        // The lean display's contact with the server, and a sample for its clock: its own send
+        // time comes back with the server's time of receipt and of answer.
+        const Json sync{{"type", "sync"},
+                        {"data",
+                         {{"t0", models::optionalNumber(data, "t0").value_or(0)},
+                          {"t1", receivedAt},
+                          {"t2", _clock.nowMs()}}}};
+        _hub.send(&socket, models::dumpCompact(sync));
+    }
+}
+
+// The connection becomes a controller, or stays a display.
+void DisplayHub::_handleAuth(DisplayConnection &socket, _Connection &connection, const Json &message) {
+    const WebSocketControl::Result refused = _control.authenticate(socket.peerAddress(), message);
+    const bool wasController = connection.controller;
+    connection.controller = !refused;
+    if (refused && wasController) {
+        emit displayChanged(connection.display);
+    }
+    if (!refused && !wasController) {
+        emit displayClosed(connection.display.id);
+        logLine(QStringLiteral("🎛️ Télécommande: contrôleur WebSocket authentifié depuis %1")
+                    .arg(SenderRateLimiter::senderKey(socket.peerAddress())));
+    }
+    _hub.send(&socket, WebSocketControl::reply(refused));
+}
+
+void DisplayHub::_changed(const _Connection &connection) {
+    if (!connection.controller) {
+        emit displayChanged(connection.display);
+    }
+}
+
+void DisplayHub::revokeControllers() {
+    for (auto &[socket, connection] : _connections) {
+        if (connection.controller) {
+            connection.controller = false;
+            emit displayChanged(connection.display);
+        }
+    }
+}
+
+std::size_t DisplayHub::controllerCount() const {
+    return static_cast<std::size_t>(std::count_if(_connections.begin(), _connections.end(),
+                                                  [](const auto &entry) { return entry.second.controller; }));
+}
+
+qint64 DisplayHub::unsentBytes() const {
+    qint64 total = 0;
+    for (const auto &entry : _connections) {
+        total += entry.first->pendingBytes();
+    }
+    return total;
+}
+
+void DisplayHub::onDisplayClosed(DisplayConnection &display) {
+    if (!_connections.contains(&display)) {
+        return;
+    }
+    _forget(&display);
+    display.deleteLater();
+}
+
+void DisplayHub::_forget(DisplayConnection *display) {
+    const auto it = _connections.find(display);
+    if (it != _connections.end()) {
+        const std::uint64_t id = it->second.display.id;
+        const bool controller = it->second.controller;
+        _connections.erase(it);
+        if (!controller) {
+            emit displayClosed(id);
+        }
+        const auto count = _perAddress.find(display->peerAddress());
+        if (count != _perAddress.end() && --count.value() == 0) {
+            _perAddress.erase(count);
+        }
+    }
+    _hub.removeClient(display);
+}
+
+void DisplayHub::closeAll() {
+    std::vector<DisplayConnection *> displays;
+    displays.reserve(_connections.size());
+    for (const auto &entry : _connections) {
+        displays.push_back(entry.first);
+    }
+    for (DisplayConnection *display : displays) {
+        _forget(display);
+        delete display;
+    }
+}
+
+std::vector<DisplayInfo> DisplayHub::displays() const {
+    std::vector<DisplayInfo> list;
+    list.reserve(_connections.size());
+    for (const auto &[socket, connection] : _connections) {
+        if (!connection.controller) {
+            list.push_back(connection.display);
+        }
+    }
+    return list;
+}
+
+bool DisplayHub::identify(std::uint64_t displayId, const std::string &name) {
+    for (const auto &[socket, connection] : _connections) {
+        if (connection.display.id == displayId && !connection.controller) {
+            const Json message{
+                {"type", "identify"},
+                {"data", {{"name", models::boundedText(name, models::DisplayNames::maxNameBytes)}}}};
+            return _hub.send(socket, models::dumpCompact(message));
+        }
+    }
+    return false;
+}
+
+} // namespace chronel::services

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "models/clock.h"
+#include "models/json_read.h"
+#include "models/room_state.h"
+#include "services/remote/osc_drop_log.h"
+#include "services/server/display_connection.h"
+#include "services/server/display_info.h"
+#include "services/server/lean_feed.h"
+#include "services/server/server_limits.h"
+#include "services/server/state_source.h"
+#include "services/server/websocket_control.h"
+#include "services/server/websocket_hub.h"
+#include "services/server/websocket_upgrade.h"
+
+#include <QHash>
+#include <QHostAddress>
+#include <QObject>
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace chronel::services {
+
+// The displays once their handshake is accepted: the caps on them, the state they are sent at
+// connection and at every change (whole, or the lean feed), what they say of themselves (hello,
+// metrics) kept as the registry the operator sees, and the controllers among them, which remote
+// control turned from displays. Owns the display connections (children of this object). Lives on
+// the main thread.
+class DisplayHub : public QObject, public WebSocketUpgrade, private DisplayEvents {
+    Q_OBJECT
+public:
+    // The clock, the source, the endpoint and the refusals' log are not owned and must outlive the
+    // hub.
+    DisplayHub(const models::Clock &clock, const ServerLimits &limits, const StateSource &source,
+               RemoteControlEndpoint &remote, OscDropLog &refusals, QObject *parent = nullptr);
+    ~DisplayHub() override;
+
+    [[nodiscard]] std::optional<HttpReply> refusal(const QHostAddress &peer) const override;
+    void adopt(int descriptor, const QByteArray &early, const HttpRequest &request) override;
+
+    // Sends the state to every display, in the form it takes.
+    void notifyStateChange(const models::RoomState &state);
+    // Closes every display connection.
+    void closeAll();
+
+    // Every connected display (controllers aside), in no particular order.
+    [[nodiscard]] std::vector<DisplayInfo> displays() const;
+    // Shows the name full screen on that display for a few seconds; false when it is gone.
+    bool identify(std::uint64_t displayId, const std::string &name);
+    // Controllers go back to displays and must authenticate again.
+    void revokeControllers();
+
+    [[nodiscard]] const WebSocketHub &hub() const { return _hub; }
+    [[nodiscard]] std::size_t connectionCount() const { return _connections.size(); }
+    [[nodiscard]] std::size_t controllerCount() const;
+    [[nodiscard]] qint64 unsentBytes() const;
+
+signals:
+    void displayChanged(const chronel::services::DisplayInfo &display);
+    void displayClosed(std::uint64_t displayId);
+
+private:
+    // One WebSocket connection: a display, or a controller once it presented the token.
+    struct _Connection {
+        bool controller = false;
+        // Takes only what changed, numbered (the project's own display page).
+        bool lean = false;
+        // What it said of itself; its clientId is the id it announced (or its metrics named),
+        // empty when none.
+        DisplayInfo display{};
+    };
+
+    void onDisplayText(DisplayConnection &display, const QByteArray &text) override;
+    void onDisplayBinary(DisplayConnection &display) override;
+    void onDisplayClosed(DisplayConnection &display) override;
+    void _dispatch(DisplayConnection &socket, _Connection &connection, const models::Json &message);
+    void _handleHello(DisplayConnection &socket, _Connection &connection, const models::Json &data);
+    void _handleMetrics(DisplayConnection &socket, _Connection &connection, const models::Json &data);
+    void _handleAuth(DisplayConnection &socket, _Connection &connection, const models::Json &message);
+    // Emits displayChanged unless the connection is a controller's.
+    void _changed(const _Connection &connection);
+    void _forget(DisplayConnection *display);
+
+    const models::Clock &_clock;
+    const ServerLimits &_limits;
+    const StateSource &_source;
+    OscDropLog &_refusals;
+    WebSocketHub _hub;
+    LeanFeed _lean;
+    WebSocketControl _control;
+    std::unordered_map<DisplayConnection *, _Connection> _connections;
+    // Displays from each address, for the per-address share.
+    QHash<QHostAddress, std::size_t> _perAddress;
+    std::uint64_t _lastDisplayId = 0;
+};
+
+} // namespace chronel::services

@@ -1,0 +1,219 @@
+#include "services/server/http_front.h"
+
+#include "services/log.h"
+#include "services/server/connection_listener.h"
+#include "services/server/http_connection.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <unistd.h>
+
+namespace chronel::services {
+
+namespace {
+
+constexpr int maxPort = 65535;
+
+} // namespace
+
+HttpFront::HttpFront(const models::Clock &clock, const ServerLimits &limits, HeadCheck checkHead,
+                     Responder respond, WebSocketUpgrade &upgrade, OscDropLog &refusals, QObject *parent)
+    : QObject(parent), _clock(clock), _limits(limits), _checkHead(std::move(checkHead)),
+      _respond(std::move(respond)), _upgrade(upgrade), _refusals(refusals) {
+    connect(&_stallSweep, &QTimer::timeout, this, &HttpFront::_closeStalledConnections);
+}
+
+HttpFront::~HttpFront() {
+    close();
+}
+
+std::optional<QString> HttpFront::listen(int &port) {
+    if (port < 1 || port > maxPort) {
+        return QStringLiteral("Port invalide: %1 (de 1 à %2)").arg(port).arg(maxPort);
+    }
+    raiseOpenFileLimit();
+    std::unique_ptr<ConnectionListener> listener;
+    for (;;) {
+        listener = std::make_unique<ConnectionListener>([this](int descriptor) { _accept(descriptor); });
+        // Room for a whole wall of displays reconnecting at once.
+        listener->setListenBacklogSize(1024);
+        if (listener->listen(QHostAddress::AnyIPv4, static_cast<quint16>(port))) {
+            break;
+        }
+        if (listener->serverError() != QAbstractSocket::AddressInUseError) {
+            return listener->errorString();
+        }
+        if (port >= maxPort) {
+            logLine(QStringLiteral("Port %1 occupé, plus aucun port à essayer").arg(port));
+            return QStringLiteral("Aucun port libre jusqu'à %1").arg(maxPort);
+        }
+        logLine(QStringLiteral("Port %1 occupé, essai du port %2").arg(port).arg(port + 1));
+        ++port;
+    }
+    _listener = std::move(listener);
+    // A stalled connection goes within a quarter of its time limit after it passes it.
+    _stallSweep.start(std::max(1, std::min(_limits.idleTimeoutMs, _limits.requestTimeoutMs) / 4));
+    return std::nullopt;
+}
+
+void HttpFront::close() {
+    _listener.reset();
+    _stallSweep.stop();
+    const std::vector<HttpConnection *> connections(_connections.begin(), _connections.end());
+    _connections.clear();
+    _perAddress.clear();
+    for (HttpConnection *connection : connections) {
+        delete connection;
+    }
+}
+
+void HttpFront::_accept(int descriptor) {
+    const QHostAddress peer = peerAddressOf(descriptor);
+    if (_perAddress.value(peer) >= _limits.maxHttpConnectionsPerAddress) {
+        ::close(descriptor);
+        _refusals.log(
+            QStringLiteral("⚠️ Serveur: connexion refusée, %1 connexions déjà ouvertes depuis %2")
+                .arg(_limits.maxHttpConnectionsPerAddress)
+                .arg(peer.toString()));
+        return;
+    }
+    if (_connections.size() >= _limits.maxHttpConnections && !_dropOldestWaiting()) {
+        ::close(descriptor);
+        _refusals.log(QStringLiteral("⚠️ Serveur: connexion refusée, %1 connexions déjà ouvertes")
+                          .arg(_connections.size()));
+        return;
+    }
+    auto *connection = new HttpConnection(
+        descriptor, _limits,
+        [this](const HttpRequest &request) -> std::optional<QByteArray> {
+            const std::optional<HttpReply> refused = _checkHead(request);
+            if (!refused) {
+                return std::nullopt;
+            }
+            _logRequest(request, refused->status, _clock.nowMs());
+            return serializeReply(*refused, true);
+        },
+        [this](HttpConnection &from, const HttpRequest &request) { _onRequest(from, request); },
+        [this](HttpConnection &closed) { _onClosed(closed); }, this);
+    _connections.insert(connection);
+    ++_perAddress[peer];
+}
+
+bool HttpFront::_dropOldestWaiting() {
+    // A connection that never had an answer comes first, then one idle between requests; among
+    // them the one waiting longest. Connections being answered are left alone.
+    const auto rank = [](const HttpConnection *connection) {
+        return connection->hasCompletedRequest() ? 1 : 0;
+    };
+    HttpConnection *oldest = nullptr;
+    for (HttpConnection *connection : _connections) {
+        if (connection->isAnswering()) {
+            continue;
+        }
+        if (oldest == nullptr || rank(connection) < rank(oldest) ||
+            (rank(connection) == rank(oldest) &&
+             connection->requestAwaitedSince() < oldest->requestAwaitedSince())) {
+            oldest = connection;
+        }
+    }
+    if (oldest == nullptr) {
+        return false;
+    }
+    _refusals.log(
+        QStringLiteral("⚠️ Serveur: %1 connexions ouvertes, la plus ancienne en attente (%2) fermée")
+            .arg(_connections.size())
+            .arg(oldest->peerAddress().toString()));
+    // Out of the table now, so the newcomer fits; its end is announced later and finds it gone.
+    _remove(oldest);
+    oldest->closeNow();
+    oldest->deleteLater();
+    return true;
+}
+
+void HttpFront::_remove(HttpConnection *connection) {
+    if (_connections.erase(connection) == 0) {
+        return;
+    }
+    const auto count = _perAddress.find(connection->peerAddress());
+    if (count != _perAddress.end() && --count.value() == 0) {
+        _perAddress.erase(count);
+    }
+}
+
+void HttpFront::_onRequest(HttpConnection &connection, const HttpRequest &request) {
+    const std::int64_t startedAt = _clock.nowMs();
+    const RouteAnswer answer = _respond({.http = request, .peer = connection.peerAddress(), .upgrade = [&]() {
+                                             return _handOver(connection, request);
+                                         }});
+    if (!answer) {
+        _logRequest(request, 101, startedAt);
+        return;
+    }
+    connection.answer(serializeReply(*answer, request.method != "HEAD"),
+                      request.keepAlive() && !answer->closesConnection);
+    _logRequest(request, answer->status, startedAt);
+}
+
+RouteAnswer HttpFront::_handOver(HttpConnection &connection, const HttpRequest &request) {
+    if (std::optional<HttpReply> refused = _upgrade.refusal(connection.peerAddress())) {
+        refused->closesConnection = true;
+        return refused;
+    }
+    _remove(&connection);
+    const auto [descriptor, early] = connection.takeOver();
+    connection.deleteLater();
+    _upgrade.adopt(descriptor, early, request);
+    return std::nullopt;
+}
+
+void HttpFront::_onClosed(HttpConnection &connection) {
+    if (_connections.contains(&connection)) {
+        _remove(&connection);
+        connection.deleteLater();
+    }
+}
+
+// A connection goes when its request has not arrived whole in time (however slowly its bytes
+// trickle), or when its client has taken nothing of an answer for the idle time.
+void HttpFront::_closeStalledConnections() {
+    const auto now = HttpConnection::Clock::now();
+    const auto idleSince = now - std::chrono::milliseconds(_limits.idleTimeoutMs);
+    const auto awaitedSince = now - std::chrono::milliseconds(_limits.requestTimeoutMs);
+    std::vector<HttpConnection *> stalled;
+    for (HttpConnection *connection : _connections) {
+        if (connection->lastProgress() < idleSince ||
+            (!connection->isAnswering() && connection->requestAwaitedSince() < awaitedSince)) {
+            stalled.push_back(connection);
+        }
+    }
+    for (HttpConnection *connection : stalled) {
+        connection->closeNow();
+    }
+}
+
+qint64 HttpFront::unsentBytes() const {
+    qint64 total = 0;
+    for (const HttpConnection *connection : _connections) {
+        total += connection->pendingBytes();
+    }
+    return total;
+}
+
+qint64 HttpFront::bufferedBytes() const {
+    qint64 total = 0;
+    for (const HttpConnection *connection : _connections) {
+        total += connection->bufferedBytes();
+    }
+    return total;
+}
+
+void HttpFront::_logRequest(const HttpRequest &request, int status, std::int64_t startedAt) const {
+    // The path only: a query may hold a token.
+    logDebug(lcServer(), QStringLiteral("HTTP %1 %2 → %3 (%4 ms)")
+                             .arg(QString::fromLatin1(request.method), request.url.path())
+                             .arg(status)
+                             .arg(_clock.nowMs() - startedAt));
+}
+
+} // namespace chronel::services

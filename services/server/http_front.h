@@ -1,0 +1,80 @@
+#pragma once
+
+#include "models/clock.h"
+#include "services/remote/osc_drop_log.h"
+#include "services/server/http_reply.h"
+#include "services/server/route_table.h"
+#include "services/server/server_limits.h"
+#include "services/server/websocket_upgrade.h"
+
+#include <QHash>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_set>
+
+namespace chronel::services {
+
+class ConnectionListener;
+class HttpConnection;
+
+// The server's listening front: binds its port (or the next free one), accepts connections within
+// the caps (per address, and in all, the oldest waiting one making room for a newcomer), closes
+// those that pass their deadlines, hands each request to the routes and writes the answer, and
+// hands a connection whose route accepted a WebSocket over to the displays. Owns the HTTP
+// connections (children of this object). Lives on the main thread.
+class HttpFront : public QObject {
+    Q_OBJECT
+public:
+    using Responder = std::function<RouteAnswer(const RouteRequest &)>;
+    using HeadCheck = std::function<std::optional<HttpReply>(const HttpRequest &)>;
+
+    // The clock, the upgrade's receiver and the refusals' log are not owned and must outlive the
+    // front.
+    HttpFront(const models::Clock &clock, const ServerLimits &limits, HeadCheck checkHead, Responder respond,
+              WebSocketUpgrade &upgrade, OscDropLog &refusals, QObject *parent = nullptr);
+    ~HttpFront() override;
+
+    // Binds 0.0.0.0 on port, moving it on to the next free port while the port is taken; the bind
+    // error (or when no port up to 65535 is free) otherwise.
+    [[nodiscard]] std::optional<QString> listen(int &port);
+    // Closes the listener and every HTTP connection.
+    void close();
+    [[nodiscard]] bool isListening() const { return _listener != nullptr; }
+
+    [[nodiscard]] std::size_t connectionCount() const { return _connections.size(); }
+    [[nodiscard]] qint64 unsentBytes() const;
+    [[nodiscard]] qint64 bufferedBytes() const;
+
+private:
+    void _accept(int descriptor);
+    // Closes the connection that makes room for a newcomer when the table is full; false when
+    // every connection is answering a request.
+    bool _dropOldestWaiting();
+    void _remove(HttpConnection *connection);
+    void _onRequest(HttpConnection &connection, const HttpRequest &request);
+    [[nodiscard]] RouteAnswer _handOver(HttpConnection &connection, const HttpRequest &request);
+    void _onClosed(HttpConnection &connection);
+    void _closeStalledConnections();
+    void _logRequest(const HttpRequest &request, int status, std::int64_t startedAt) const;
+
+    const models::Clock &_clock;
+    const ServerLimits &_limits;
+    HeadCheck _checkHead;
+    Responder _respond;
+    WebSocketUpgrade &_upgrade;
+    OscDropLog &_refusals;
+    std::unique_ptr<ConnectionListener> _listener;
+    QTimer _stallSweep;
+    std::unordered_set<HttpConnection *> _connections;
+    // Connections from each address, for the per-address share.
+    QHash<QHostAddress, std::size_t> _perAddress;
+};
+
+} // namespace chronel::services

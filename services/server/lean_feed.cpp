@@ -1,0 +1,73 @@
+#include "services/server/lean_feed.h"
+
+#include "models/display/display_view.h"
+#include "services/server/state_json.h"
+#include "services/server/websocket_hub.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+
+namespace chronel::services {
+
+LeanFeed::LeanFeed(WebSocketHub &hub) : _hub(hub) {
+    _timecodeStall.setSingleShot(true);
+    _timecodeStall.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&_timecodeStall, &QTimer::timeout, &_timecodeStall, [this] { _onTimecodeStalled(); });
+}
+
+void LeanFeed::sendWhole(DisplayConnection *display, const models::RoomState &state) {
+    if (_hub.leanCount() == 1 || !_heldView.is_object()) {
+        // The first lean display: what it holds from now on is this state.
+        _heldView = models::displayView(state);
+    }
+    _watchTimecode(state.timecode ? state.timecode->toJson() : models::Json(nullptr));
+    _hub.send(display, encodeStateMessage(encodeViewerState(state), _viewSeq));
+}
+
+void LeanFeed::broadcast(const models::RoomState &state) {
+    models::Json view = models::displayView(state);
+    _watchTimecode(view["timecode"]);
+    // The same frame taken again is no new frame: a stopped source stays stopped.
+    if (_timecodeStopped) {
+        view["timecode"]["stopped"] = true;
+    }
+    _sendChanges(view);
+}
+
+void LeanFeed::_watchTimecode(const models::Json &timecode) {
+    if (timecode.is_object() && timecode != _lastTimecode) {
+        _lastTimecode = timecode;
+        _timecodeStopped = false;
+        // A source that stops sends nothing more: two frames' time without a frame is a stop.
+        const QString rate = QString::fromStdString(timecode.value("fps", std::string("25")));
+        const double fps = std::max(1.0, rate.toDouble());
+        _timecodeStall.start(static_cast<int>(std::ceil(2000.0 / fps)));
+    } else if (timecode.is_null()) {
+        _lastTimecode = nullptr;
+        _timecodeStopped = false;
+        _timecodeStall.stop();
+    }
+}
+
+void LeanFeed::_sendChanges(const models::Json &view) {
+    const models::Json changes = models::takeDisplayChanges(_heldView, view);
+    if (!changes.empty()) {
+        _hub.broadcast(encodeChangesMessage(changes, ++_viewSeq), WebSocketHub::Form::lean);
+    }
+}
+
+void LeanFeed::_onTimecodeStalled() {
+    if (_hub.leanCount() == 0 || !_lastTimecode.is_object() || !_heldView.is_object()) {
+        return;
+    }
+    _timecodeStopped = true;
+    models::Json stopped = _lastTimecode;
+    stopped["stopped"] = true;
+    models::Json view = _heldView;
+    view["timecode"] = std::move(stopped);
+    _sendChanges(view);
+}
+
+} // namespace chronel::services

@@ -1,0 +1,199 @@
+#include "services/server/server_routes.h"
+
+#include "models/schedule/schedule_projection.h"
+#include "services/hosting/file_hosting_service.h"
+#include "services/remote/sender_rate_limiter.h"
+#include "services/server/route_policy.h"
+#include "services/server/state_json.h"
+#include "services/server/static_files.h"
+#include "services/server/websocket_upgrade.h"
+
+#include <QDateTime>
+#include <QFile>
+
+namespace chronel::services {
+
+namespace {
+
+constexpr auto controlPrefix = "/api/v1/";
+
+// A page compiled into the program, so it is served whatever the working directory.
+QByteArray compiledPage(const QString &resource) {
+    QFile file(resource);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const QByteArray &viewerPage() {
+    static const QByteArray page = compiledPage(QStringLiteral(":/chronel/viewer/viewer.html"));
+    return page;
+}
+
+const QByteArray &debugTimecodePage() {
+    static const QByteArray page = compiledPage(QStringLiteral(":/chronel/web_viewer/debug_timecode.html"));
+    return page;
+}
+
+const QByteArray &debugSyncPage() {
+    static const QByteArray page = compiledPage(QStringLiteral(":/chronel/web_viewer/debug_sync.html"));
+    return page;
+}
+
+HttpReply jsonReply(int status, const QByteArray &body) {
+    return {.status = status, .contentType = "application/json", .body = body};
+}
+
+HttpReply refusalReply(const RemoteControlEndpoint::Refusal &refusal) {
+    HttpReply reply = jsonReply(refusal.status, RemoteControlEndpoint::errorBody(refusal.error));
+    if (refusal.status == 401) {
+        reply.setHeader("WWW-Authenticate", "Bearer");
+    }
+    if (refusal.retryAfterSeconds > 0) {
+        reply.setHeader("Retry-After", QByteArray::number(refusal.retryAfterSeconds));
+    }
+    return reply;
+}
+
+// Methods no route of this server takes: on a known path they are answered 405 with the path's
+// methods rather than 404.
+bool isRefusedEverywhere(const QByteArray &method) {
+    return method == "PUT" || method == "DELETE" || method == "TRACE" || method == "PATCH" ||
+           method == "CONNECT";
+}
+
+RouteAnswer webSocket(const RouteRequest &request) {
+    if (!isWebSocketHandshake(request.http)) {
+        HttpReply reply = HttpReply::text(426, "Upgrade Required");
+        reply.setHeader("Upgrade", "websocket");
+        reply.setHeader("Sec-WebSocket-Version", "13");
+        return reply;
+    }
+    if (!request.upgrade) {
+        HttpReply reply = HttpReply::text(503, "Service Unavailable");
+        reply.closesConnection = true;
+        return reply;
+    }
+    return request.upgrade();
+}
+
+HttpReply page(const QByteArray &(*compiled)()) {
+    return HttpReply::html(compiled());
+}
+
+} // namespace
+
+ServerRoutes::ServerRoutes(const StateSource &source, const models::Clock &clock,
+                           RemoteControlEndpoint &remote, qint64 maxCommandBodyBytes)
+    : _source(source), _clock(clock), _remote(remote), _maxCommandBodyBytes(maxCommandBodyBytes) {}
+
+// The routes in the order they are tried. The viewer's answer with the open cross-origin headers;
+// the remote commands answer without them.
+void ServerRoutes::build(const QString &hostedImagesRoot) {
+    _hostedImagesRoot = hostedImagesRoot;
+    _routes.clear();
+    static const QString hostedMount = QString::fromLatin1(FileHostingService::urlPrefix);
+    if (!_hostedImagesRoot.isEmpty()) {
+        _routes.add({.path = hostedMount, .prefix = true, .handler = [this](const RouteRequest &request) {
+                         const bool read = request.http.method == "GET" || request.http.method == "HEAD";
+                         return serveStaticFile(_hostedImagesRoot, hostedMount, request.http.url, read);
+                     }});
+    }
+    const QList<QByteArray> read = {"GET", "HEAD"};
+    const auto fixed = [&](const char *path, Route::Handler handler) {
+        _routes.add({.path = QString::fromLatin1(path), .methods = read, .handler = std::move(handler)});
+    };
+    fixed("/", [](const RouteRequest &) { return HttpReply::redirect("/viewer"); });
+    fixed("/api/status", [this](const RouteRequest &) { return _status(); });
+    fixed("/ws", webSocket);
+    fixed("/viewer", [](const RouteRequest &) { return page(viewerPage); });
+    fixed("/debug-timecode", [](const RouteRequest &) { return page(debugTimecodePage); });
+    fixed("/debug-sync", [](const RouteRequest &) { return page(debugSyncPage); });
+    fixed("/api/v1/state", [this](const RouteRequest &) { return _stateWithSchedule(); });
+    _routes.add({.path = QString::fromLatin1(controlPrefix),
+                 .prefix = true,
+                 .methods = {"POST"},
+                 .refusesOtherMethods = true,
+                 .takesBody = true,
+                 .maxBodyBytes = _maxCommandBodyBytes,
+                 .headers = HeaderPolicy::privateAnswer,
+                 .handler = [this](const RouteRequest &request) { return _control(request); }});
+}
+
+RouteAnswer ServerRoutes::answer(const RouteRequest &request) {
+    const HttpRequest &http = request.http;
+    if (http.method == "OPTIONS") {
+        const bool wholeServer = http.target == "*";
+        return preflightReply(wholeServer ? nullptr : _routes.findPath(http.url.path()), _routes.methods(),
+                              wholeServer);
+    }
+    const Route *answering = nullptr;
+    RouteAnswer answer = _route(request, answering);
+    if (answer) {
+        applyHeaderPolicy(answering, *answer);
+    }
+    return answer;
+}
+
+// The answer before the policy's headers, and the route whose policy they follow (null: none).
+RouteAnswer ServerRoutes::_route(const RouteRequest &request, const Route *&answering) {
+    const QString path = request.http.url.path();
+    answering = _routes.find(path, request.http.method);
+    if (answering != nullptr) {
+        return answering->handler(request);
+    }
+    const Route *other = _routes.findPath(path);
+    if (other == nullptr || (!other->refusesOtherMethods && !isRefusedEverywhere(request.http.method))) {
+        return HttpReply::text(404, "Route not found");
+    }
+    answering = other;
+    HttpReply reply =
+        other->refusesOtherMethods
+            ? jsonReply(405, RemoteControlEndpoint::errorBody("method not allowed; use " +
+                                                              other->methods.join(", ").toStdString()))
+            : HttpReply::text(405, "Method Not Allowed");
+    reply.setHeader("Allow", methodList(other->namedMethods()));
+    return reply;
+}
+
+std::optional<HttpReply> ServerRoutes::checkHead(const HttpRequest &request) const {
+    const Route *route = _routes.find(request.url.path(), request.method);
+    if (route == nullptr || !route->takesBody) {
+        return std::nullopt;
+    }
+    std::optional<HttpReply> refused;
+    if (request.hasTransferEncoding) {
+        refused = jsonReply(
+            411, RemoteControlEndpoint::errorBody("body: send it with a Content-Length, not chunked"));
+    } else if (request.contentLength > route->maxBodyBytes) {
+        refused = jsonReply(413, RemoteControlEndpoint::errorBody(
+                                     "body: larger than " + std::to_string(route->maxBodyBytes) + " bytes"));
+    }
+    if (refused) {
+        applyHeaderPolicy(route, *refused);
+    }
+    return refused;
+}
+
+HttpReply ServerRoutes::_status() const {
+    return jsonReply(200, QByteArray::fromStdString(encodeState(currentStateOf(_source, _clock))));
+}
+
+HttpReply ServerRoutes::_stateWithSchedule() const {
+    const models::RoomState state = currentStateOf(_source, _clock);
+    const qint64 utcOffsetMs =
+        static_cast<qint64>(QDateTime::fromMSecsSinceEpoch(state.utcNow).offsetFromUtc()) * 1000;
+    std::string text = encodeState(state);
+    text.pop_back(); // the closing brace: the figures are one more member
+    text += R"(,"schedule":)";
+    text += models::dumpCompact(models::scheduleFiguresJson(state, state.utcNow, utcOffsetMs));
+    text += '}';
+    return jsonReply(200, QByteArray::fromStdString(text));
+}
+
+HttpReply ServerRoutes::_control(const RouteRequest &request) {
+    const std::string name = request.http.url.path().mid(QLatin1String(controlPrefix).size()).toStdString();
+    const RemoteControlEndpoint::Result refused =
+        _remote.runHttp(SenderRateLimiter::senderKey(request.peer), request.http, name);
+    return refused ? refusalReply(*refused) : _status();
+}
+
+} // namespace chronel::services

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "models/clock.h"
+#include "services/server/http_reply.h"
+#include "services/server/http_request.h"
+#include "services/server/remote_control_endpoint.h"
+#include "services/server/route_table.h"
+#include "services/server/state_source.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace chronel::services {
+
+// What the server answers: the viewer page, the status and state documents, the diagnostic pages,
+// the hosted images, the remote commands and the WebSocket handshake, each request mapped to its
+// answer with no socket involved. Preflights name exactly the methods of their route, other
+// methods on a known path get 405, and the headers of each route's policy go on its answers.
+// Lives on the main thread.
+class ServerRoutes {
+public:
+    // The source, clock and endpoint are not owned and must outlive the routes.
+    ServerRoutes(const StateSource &source, const models::Clock &clock, RemoteControlEndpoint &remote,
+                 qint64 maxCommandBodyBytes);
+
+    // Builds the table, with the hosted images served from their directory unless it is empty.
+    void build(const QString &hostedImagesRoot);
+
+    [[nodiscard]] RouteAnswer answer(const RouteRequest &request);
+    // The answer refusing a request from its head alone (411, 413 on a route that takes a body), or
+    // nothing to go on reading it.
+    [[nodiscard]] std::optional<HttpReply> checkHead(const HttpRequest &request) const;
+
+private:
+    [[nodiscard]] RouteAnswer _route(const RouteRequest &request, const Route *&answering);
+    [[nodiscard]] HttpReply _status() const;
+    // The state with "schedule": where the show stands against its plan, in local time.
+    [[nodiscard]] HttpReply _stateWithSchedule() const;
+    [[nodiscard]] HttpReply _control(const RouteRequest &request);
+
+    const StateSource &_source;
+    const models::Clock &_clock;
+    RemoteControlEndpoint &_remote;
+    qint64 _maxCommandBodyBytes;
+    QString _hostedImagesRoot;
+    RouteTable _routes;
+};
+
+} // namespace chronel::services
