@@ -3,7 +3,7 @@
 #include "providers/app_settings_provider.h"
 #include "providers/display_list_provider.h"
 #include "providers/osc_control_provider.h"
-#include "providers/remote_command_dispatcher.h"
+#include "providers/show_command_dispatcher.h"
 #include "providers/remote_control_settings.h"
 #include "providers/remote_refusal_log.h"
 #include "providers/room_state_provider.h"
@@ -117,11 +117,11 @@ services::RemoteTokenStore &Container::remoteTokenProvider() {
     return *_remoteToken;
 }
 
-RemoteCommandDispatcher &Container::remoteCommandDispatcherProvider() {
-    if (!_remoteCommandDispatcher) {
-        _remoteCommandDispatcher = std::make_unique<RemoteCommandDispatcher>(roomStateProvider());
+ShowCommandDispatcher &Container::showCommandDispatcherProvider() {
+    if (!_showCommandDispatcher) {
+        _showCommandDispatcher = std::make_unique<ShowCommandDispatcher>(roomStateProvider());
     }
-    return *_remoteCommandDispatcher;
+    return *_showCommandDispatcher;
 }
 
 services::AuthRateLimiter &Container::authRateLimiterProvider() {

@@ -19,7 +19,7 @@ namespace chronel::providers {
 class AppSettingsNotifier;
 class DisplayListNotifier;
 class OscControl;
-class RemoteCommandDispatcher;
+class ShowCommandDispatcher;
 class RemoteControlSettings;
 class RemoteRefusalLog;
 class RoomStateNotifier;
@@ -45,11 +45,11 @@ public:
     // The displays connected to the current server, with the names the operator gave them.
     DisplayListNotifier &displayListProvider();
     services::TimeCodeIngestor &timeCodeIngestorProvider();
-    // Remote control: the switches, the token, the commands applied to the engine and the failed
+    // Remote control: the switches, the token, the one dispatcher of show commands and the failed
     // authentications shared by every transport.
     RemoteControlSettings &remoteControlSettingsProvider();
     services::RemoteTokenStore &remoteTokenProvider();
-    RemoteCommandDispatcher &remoteCommandDispatcherProvider();
+    ShowCommandDispatcher &showCommandDispatcherProvider();
     services::AuthRateLimiter &authRateLimiterProvider();
     // The last remote commands refused, over HTTP, WebSocket and OSC.
     RemoteRefusalLog &remoteRefusalLogProvider();
@@ -77,7 +77,7 @@ private:
     std::unique_ptr<services::AuthRateLimiter> _authRateLimiter;
     std::unique_ptr<RemoteRefusalLog> _remoteRefusalLog;
     std::unique_ptr<RoomStateNotifier> _roomState;
-    std::unique_ptr<RemoteCommandDispatcher> _remoteCommandDispatcher;
+    std::unique_ptr<ShowCommandDispatcher> _showCommandDispatcher;
     std::unique_ptr<ServerNotifier> _server;
     std::unique_ptr<DisplayListNotifier> _displayList;
     std::unique_ptr<OscControl> _oscControl;

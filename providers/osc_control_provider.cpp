@@ -1,9 +1,10 @@
 #include "providers/osc_control_provider.h"
 
+#include "models/commands/command_table.h"
 #include "providers/app_settings_provider.h"
 #include "providers/container.h"
 #include "providers/remote_refusal_log.h"
-#include "providers/remote_command_dispatcher.h"
+#include "providers/show_command_dispatcher.h"
 #include "providers/remote_control_settings.h"
 #include "services/log.h"
 #include "services/remote/osc_receiver.h"
@@ -51,11 +52,13 @@ void OscControl::_follow() {
 }
 
 void OscControl::_apply(const models::RemoteCommand &command, const QString &sender) {
-    const QString name = QString::fromUtf8(models::remoteCommandName(command.kind));
-    const models::RemoteCommandOutcome outcome =
-        _container.remoteCommandDispatcherProvider().dispatch(command);
-    if (outcome == models::RemoteCommandOutcome::UnknownTimer) {
+    const QString name = QString::fromUtf8(models::commandName(command.kind));
+    const CommandResult result = _container.showCommandDispatcherProvider().dispatch(command);
+    if (!result.applied()) {
+        // Listed with the other refusals, worded as HTTP and WebSocket word it.
+        const QString reason = QString::fromStdString(result.reason);
         logLine(QStringLiteral("OSC: %1 de %2: timer inconnu").arg(name, sender));
+        _container.remoteRefusalLogProvider().record(QStringLiteral("OSC"), sender, reason);
         return;
     }
     logLine(QStringLiteral("OSC: %1 de %2").arg(name, sender));

@@ -153,10 +153,16 @@ services::SaveResult RoomStateNotifier::deleteTimer(const std::string &id) {
     std::copy_if(_state->timers->begin(), _state->timers->end(), std::back_inserter(timers),
                  [&id](const Chronel &timer) { return timer.id != id; });
     RoomState next = _state->copyWith({.timers = models::makeTimerList(std::move(timers))});
-    if (next.currentId == id) {
+    const bool wasCurrent = next.currentId == id;
+    if (wasCurrent) {
+        // Nothing is left to run, pause or show: the transport stops with it.
         next.currentId.reset();
+        next.transport = TransportState::stopped(0);
     }
     _updateState(std::move(next));
+    if (wasCurrent) {
+        _stopHeartbeat();
+    }
     return _saveTimers();
 }
 
@@ -250,8 +256,23 @@ void RoomStateNotifier::selectTimer(const std::string &id) {
     _updateState(_state->copyWith({.currentId = id, .transport = TransportState::stopped(duration)}));
 }
 
+void RoomStateNotifier::startTimer(const std::string &id) {
+    const int index = _state->indexOf(id);
+    if (index < 0) {
+        return;
+    }
+    // Selected and started in one state: the displays never see the timer stopped first.
+    _updateState(_state->copyWith(
+        {.currentId = id,
+         .transport =
+             TransportState{.running = true,
+                            .startedAt = _now(),
+                            .remainingMs = (*_state->timers)[static_cast<std::size_t>(index)].durationMs}}));
+    _startHeartbeat();
+}
+
 void RoomStateNotifier::start() {
-    if (!_state->currentId) {
+    if (!_state->currentId || _state->transport.running) {
         return;
     }
     _updateState(
@@ -282,14 +303,14 @@ void RoomStateNotifier::reset() {
 }
 
 void RoomStateNotifier::next() {
-    _step(+1, nextRestartDelayMs, true);
+    _step(+1);
 }
 
 void RoomStateNotifier::previous() {
-    _step(-1, previousRestartDelayMs, false);
+    _step(-1);
 }
 
-void RoomStateNotifier::_step(int offset, int restartDelayMs, bool logRestart) {
+void RoomStateNotifier::_step(int offset) {
     if (!_state->currentId || _state->timers->empty()) {
         return;
     }
@@ -299,20 +320,15 @@ void RoomStateNotifier::_step(int offset, int restartDelayMs, bool logRestart) {
     if ((offset > 0 && index >= length - 1) || (offset < 0 && index <= 0)) {
         return;
     }
-    const bool wasRunning = _state->transport.running;
     const std::string targetId = (*_state->timers)[static_cast<std::size_t>(target)].id;
-    selectTimer(targetId);
-    if (_state->autoAdvance && wasRunning) {
-        QTimer::singleShot(restartDelayMs, this, [this, logRestart] {
-            if (!_alive) {
-                return;
-            }
-            if (logRestart) {
-                logLine("🔄 Auto-advance: Redémarrage du timer suivant");
-            }
-            start();
-        });
+    if (_state->autoAdvance && _state->transport.running) {
+        if (offset > 0) {
+            logLine("🔄 Auto-advance: Redémarrage du timer suivant");
+        }
+        startTimer(targetId);
+        return;
     }
+    selectTimer(targetId);
 }
 
 void RoomStateNotifier::addTime(std::int64_t ms) {
@@ -487,19 +503,8 @@ void RoomStateNotifier::_armEndOfTimer(bool force) {
     _endOfTimer->start(static_cast<int>(std::clamp<std::int64_t>(remaining, 0, endOfTimerMaxWaitMs)));
 }
 
-void RoomStateNotifier::_advanceTo(int index) {
-    const Chronel &following = (*_state->timers)[static_cast<std::size_t>(index)];
-    logLine("🔄 Auto-advance: Redémarrage du timer suivant");
-    // Selected and started in one state: the displays never see the next timer stopped.
-    _updateState(_state->copyWith(
-        {.currentId = following.id,
-         .transport =
-             TransportState{.running = true, .startedAt = _now(), .remainingMs = following.durationMs}}));
-    _startHeartbeat();
-}
-
 void RoomStateNotifier::_checkAutoAdvance() {
-    // Held for the whole check: _advanceTo() and pause() replace the state.
+    // Held for the whole check: startTimer() and pause() replace the state.
     const models::RoomStatePtr snapshot = _state;
     const RoomState &state = *snapshot;
     if (!state.autoAdvance || !state.transport.running || !state.currentId) {
@@ -518,7 +523,8 @@ void RoomStateNotifier::_checkAutoAdvance() {
     logLine("🔄 Auto-advance: Timer terminé, passage au suivant");
     const int index = state.indexOf(*state.currentId);
     if (index < static_cast<int>(state.timers->size()) - 1) {
-        _advanceTo(index + 1);
+        logLine("🔄 Auto-advance: Redémarrage du timer suivant");
+        startTimer((*state.timers)[static_cast<std::size_t>(index + 1)].id);
     } else {
         logLine("🔄 Auto-advance: Dernier timer terminé, arrêt");
         pause();

@@ -53,11 +53,16 @@ public:
     [[nodiscard]] QString undoLabel() const;
     services::SaveResult undo();
 
-    // Selection and transport.
+    // Selection and transport. Each is safe to repeat: one that would change nothing (start on a
+    // running timer, pause on a stopped one) leaves the state as it is and notifies no one.
     void selectTimer(const std::string &id);
+    // Selects the timer and starts it from its whole duration, in one state.
+    void startTimer(const std::string &id);
     void start();
     void pause();
     void reset();
+    // The following or preceding timer, stopped at its whole duration; while automatic advance is
+    // on and the transport runs, started at once, in the same state.
     void next();
     void previous();
     void addTime(std::int64_t ms);
@@ -93,8 +98,6 @@ public:
 
     static constexpr int autoAdvanceTickMs = 1000;
     static constexpr int heartbeatMs = 60'000;
-    static constexpr int nextRestartDelayMs = 50;
-    static constexpr int previousRestartDelayMs = 100;
     static constexpr int flashPulseMs = 100;
     static constexpr int timecodeConnectDelayMs = 100;
     // The longest single wait of the end-of-timer timer; a longer one is re-armed when it expires.
@@ -115,12 +118,11 @@ private:
     void _loadSettings();
     services::SaveResult _saveTimers();
     void _saveSettings();
-    void _step(int offset, int restartDelayMs, bool logRestart);
+    void _step(int offset);
     void _startAutoAdvanceTimer();
     // Arms the end-of-timer timer for the state as it is; unless forced, an end instant already
     // armed is left as it is (a timecode frame, a message, changes nothing of it).
     void _armEndOfTimer(bool force = false);
-    void _advanceTo(int index);
     void _startHeartbeat();
     void _stopHeartbeat();
     void _sendHeartbeat();

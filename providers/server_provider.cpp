@@ -2,7 +2,7 @@
 
 #include "providers/app_settings_provider.h"
 #include "providers/container.h"
-#include "providers/remote_command_dispatcher.h"
+#include "providers/show_command_dispatcher.h"
 #include "providers/remote_control_settings.h"
 #include "providers/remote_refusal_log.h"
 #include "providers/room_state_provider.h"
@@ -57,14 +57,14 @@ services::ChronelServer &ServerNotifier::createServer(int port, const services::
 void ServerNotifier::_setupServer(services::ChronelServer &server) {
     server.setGetCurrentState([this] { return _engine.getSynchronizedState(); });
     RemoteControlSettings &settings = _container.remoteControlSettingsProvider();
-    RemoteCommandDispatcher &dispatcher = _container.remoteCommandDispatcherProvider();
+    ShowCommandDispatcher &dispatcher = _container.showCommandDispatcherProvider();
     RemoteRefusalLog &refusals = _container.remoteRefusalLogProvider();
     server.setRemoteAccess(
         {.enabled = [&settings] { return settings.httpEnabled(); },
          .tokens = &_container.remoteTokenProvider(),
          .authFailures = &_container.authRateLimiterProvider(),
-         .apply =
-             [&dispatcher](const models::RemoteCommand &command) { return dispatcher.dispatch(command); },
+         .apply = [&dispatcher](
+                      const models::RemoteCommand &command) { return dispatcher.dispatch(command).outcome; },
          .refused =
              [&refusals](const QString &transport, const QString &sender, int status,
                          const std::string &reason) {

@@ -28,7 +28,6 @@ ApplicationWindow {
     property alias messageBar: messageBar
     property alias shortcutsSheet: shortcutsSheet
     property alias undoViewModel: undoVm
-    readonly property bool shortcutsAllowed: KeyboardShortcuts.allowedWithFocusOn(activeFocusItem)
 
     // A transient bar at the bottom of the window; kind is "success", "warning" or "error".
     function showMessage(text, kind, durationMs) {
@@ -49,26 +48,14 @@ ApplicationWindow {
         onMessage: (text, kind, durationMs) => app.showMessage(text, kind, durationMs)
     }
 
-    Shortcut {
-        objectName: "undoShortcut"
-        sequences: [StandardKey.Undo]
-        context: Qt.WindowShortcut
-        enabled: app.shortcutsAllowed
-        onActivated: undoVm.undo()
-    }
-    Shortcut {
-        objectName: "quitShortcut"
-        sequence: "Ctrl+Q"
-        context: Qt.WindowShortcut
-        enabled: app.shortcutsAllowed
-        onActivated: app.close()
-    }
-    Shortcut {
-        objectName: "helpShortcut"
-        sequence: "F1"
-        context: Qt.WindowShortcut
-        enabled: app.shortcutsAllowed
-        onActivated: shortcutsSheet.open()
+
+    CommandShortcuts {
+        window: app
+        handlers: ({
+            "undo": () => undoVm.undo(),
+            "quit": () => app.close(),
+            "help": () => shortcutsSheet.open()
+        })
     }
 
     StackView {

@@ -1,5 +1,5 @@
 // Speed of remote control: commands per second over OSC and HTTP keep-alive, and the time from a command to
-// the last of 100 displays, beside the window's button path (the same engine operation called directly, as
+// the last of 100 displays, beside the window's button path (the same command handed to the dispatcher, as
 // the panels' view models do). Run from a Release build: build-rel/bench/remote/bench_remote The displays are
 // a second process of this program holding 100 WebSocket connections on loopback, on plain epoll sockets so
 // that the figures are the program's. Each change carries its send time (CLOCK_MONOTONIC, shared by both
@@ -16,6 +16,7 @@
 #include "providers/remote_control_settings.h"
 #include "providers/room_state_provider.h"
 #include "providers/server_provider.h"
+#include "providers/show_command_dispatcher.h"
 #include "services/server/server_limits.h"
 #include "services/remote/osc_receiver.h"
 #include "services/remote/remote_token_store.h"
@@ -189,6 +190,7 @@ int runBenchmark() {
     models::SystemClock clock;
     providers::Container container(clock);
     providers::RoomStateNotifier &engine = container.roomStateProvider();
+    providers::ShowCommandDispatcher &dispatcher = container.showCommandDispatcherProvider();
     (void)engine.addTimer(models::Chronel::create({.id = "a", .title = "Ouverture", .durationMs = 600'000}));
     engine.selectTimer("a");
 
@@ -246,12 +248,12 @@ int runBenchmark() {
     }
     const double oscRate = throughputCommands / (double(monotonicNs() - started) / 1e9);
 
-    // The same operation in the same windows, each followed by a turn of the event loop as the
-    // receiver's are, so that both pay for what the engine's change sets off.
+    // The same command as the window's buttons give it, in the same windows, each followed by a turn
+    // of the event loop as the receiver's are, so that both pay for what the engine's change sets off.
     started = monotonicNs();
     for (int sent = 0; sent < throughputCommands;) {
         for (int i = 0; i < oscWindow; ++i, ++sent) {
-            engine.addTime(1000);
+            dispatcher.dispatch({.kind = models::ShowCommandKind::AddTime, .ms = 1000});
         }
         QCoreApplication::processEvents();
     }
@@ -275,7 +277,7 @@ int runBenchmark() {
     std::printf("\n%-34s %12s\n", "commands per second", "commands/s");
     std::printf("%-34s %12.0f\n", "OSC (UDP, 32 in flight)", oscRate);
     std::printf("%-34s %12.0f\n", "HTTP keep-alive (1 in flight)", httpRate);
-    std::printf("%-34s %12.0f\n", "button path (engine directly)", buttonRate);
+    std::printf("%-34s %12.0f\n", "button path (dispatcher)", buttonRate);
     engine.reset();
 
     // Command to the last of 100 displays.
@@ -302,14 +304,14 @@ int runBenchmark() {
     }
     const Figures button = figures(fanOut(displays, 2, [&](const std::string &text) {
         // What the message panel's "Afficher" does.
-        engine.showMessage(text, models::MessageColor::green);
+        dispatcher.dispatch({.kind = models::ShowCommandKind::Message, .text = text});
     }));
     close(sender);
 
     std::printf("\n%-34s %10s %10s %10s\n", "command to the last display (ms)", "median", "p95", "max");
     std::printf("%-34s %10.2f %10.2f %10.2f\n", "OSC message", osc.median, osc.p95, osc.max);
     std::printf("%-34s %10.2f %10.2f %10.2f\n", "HTTP message", viaHttp.median, viaHttp.p95, viaHttp.max);
-    std::printf("%-34s %10.2f %10.2f %10.2f\n", "button path (engine directly)", button.median, button.p95,
+    std::printf("%-34s %10.2f %10.2f %10.2f\n", "button path (dispatcher)", button.median, button.p95,
                 button.max);
     settings.setOscEnabled(false);
     server.stop();

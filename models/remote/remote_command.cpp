@@ -1,36 +1,14 @@
 #include "models/remote/remote_command.h"
 
+#include "models/commands/command_table.h"
 #include "models/exchange/utf8.h"
 
-#include <array>
 #include <cmath>
 #include <initializer_list>
 
 namespace chronel::models {
 
 namespace {
-
-struct CommandName {
-    RemoteCommandKind kind;
-    std::string_view name;
-};
-
-constexpr std::array<CommandName, 14> commandNames{{
-    {RemoteCommandKind::Start, "start"},
-    {RemoteCommandKind::Pause, "pause"},
-    {RemoteCommandKind::Toggle, "toggle"},
-    {RemoteCommandKind::Reset, "reset"},
-    {RemoteCommandKind::Next, "next"},
-    {RemoteCommandKind::Previous, "previous"},
-    {RemoteCommandKind::Select, "select"},
-    {RemoteCommandKind::AddTime, "addtime"},
-    {RemoteCommandKind::SubtractTime, "subtracttime"},
-    {RemoteCommandKind::Message, "message"},
-    {RemoteCommandKind::HideMessage, "hidemessage"},
-    {RemoteCommandKind::Flash, "flash"},
-    {RemoteCommandKind::Blackout, "blackout"},
-    {RemoteCommandKind::AutoAdvance, "autoadvance"},
-}};
 
 // Thrown inside the parser only; parseRemoteCommand turns it into its result.
 struct Refusal {
@@ -40,23 +18,6 @@ struct Refusal {
 [[noreturn]] void refuse(std::string field, const std::string &expectation) {
     std::string message = field + ": " + expectation;
     throw Refusal{{.field = std::move(field), .message = std::move(message)}};
-}
-
-std::string allNames() {
-    std::string names;
-    for (const CommandName &entry : commandNames) {
-        names += (names.empty() ? "" : ", ") + std::string(entry.name);
-    }
-    return names;
-}
-
-std::optional<RemoteCommandKind> kindOf(std::string_view name) {
-    for (const CommandName &entry : commandNames) {
-        if (entry.name == name) {
-            return entry.kind;
-        }
-    }
-    return std::nullopt;
 }
 
 // The member, or null when it is missing.
@@ -236,21 +197,13 @@ RemoteCommand parseArguments(RemoteCommandKind kind, std::string_view name, cons
 
 } // namespace
 
-std::string_view remoteCommandName(RemoteCommandKind kind) {
-    for (const CommandName &entry : commandNames) {
-        if (entry.kind == kind) {
-            return entry.name;
-        }
-    }
-    return {};
-}
-
 std::variant<RemoteCommand, RemoteCommandError> parseRemoteCommand(std::string_view name,
                                                                    const Json &arguments) {
-    const std::optional<RemoteCommandKind> kind = kindOf(name);
+    const std::optional<RemoteCommandKind> kind = remoteCommandKind(name);
     if (!kind) {
         return RemoteCommandError{.field = "command",
-                                  .message = "command: unknown command; expected one of " + allNames()};
+                                  .message =
+                                      "command: unknown command; expected one of " + remoteCommandNames()};
     }
     if (!arguments.is_null() && !arguments.is_object()) {
         return RemoteCommandError{.field = "arguments", .message = "arguments: expected a JSON object"};

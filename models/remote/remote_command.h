@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/json_read.h"
-#include "models/speaker_message.h"
+#include "models/commands/show_command.h"
 
 #include <cstdint>
 #include <optional>
@@ -11,39 +11,11 @@
 
 namespace chronel::models {
 
-// The commands a remote controller (HTTP, WebSocket, OSC) may give, one record for every transport.
-enum class RemoteCommandKind {
-    Start,
-    Pause,
-    Toggle,
-    Reset,
-    Next,
-    Previous,
-    Select,
-    AddTime,
-    SubtractTime,
-    Message,
-    HideMessage,
-    Flash,
-    Blackout,
-    AutoAdvance
-};
-
-// Which fields a command uses:
-// - Select: timerId or index (1-based), exactly one of them.
-// - AddTime, SubtractTime: ms, from 1 to maxRemoteMs.
-// - Message: text (non-empty) and color.
-// - Flash: text and color when given; an empty text flashes the message already in the show.
-// - Blackout, AutoAdvance: value; none toggles.
-struct RemoteCommand {
-    RemoteCommandKind kind{};
-    std::optional<std::string> timerId{};
-    std::optional<std::int64_t> index{};
-    std::int64_t ms = 0;
-    std::string text{};
-    MessageColor color{MessageColor::green};
-    std::optional<bool> value{};
-};
+// The commands a remote controller (HTTP, WebSocket, OSC) may give are the table's remote rows
+// (models/commands/command_table.h); a remote command is a show command like any other.
+using RemoteCommandKind = ShowCommandKind;
+using RemoteCommand = ShowCommand;
+using RemoteCommandOutcome = CommandOutcome;
 
 // Why a command was refused: the argument at fault ("command" for the name itself, "arguments"
 // for arguments that are not an object) and a sentence for API clients that starts with it, e.g.
@@ -53,21 +25,14 @@ struct RemoteCommandError {
     std::string message{};
 };
 
-// What applying a valid command came to. UnknownTimer: a select named no timer of the running
-// order; nothing changed.
-enum class RemoteCommandOutcome { Applied, UnknownTimer };
-
 // Bounds of the arguments.
 inline constexpr std::int64_t maxRemoteMs = 24LL * 60 * 60 * 1000;
 inline constexpr std::int64_t maxRemoteIndex = 100'000;
 inline constexpr std::size_t maxRemoteTextChars = 500;
 inline constexpr std::size_t maxRemoteIdBytes = 256;
 
-// The command's name on every transport ("start", "addtime", ...).
-[[nodiscard]] std::string_view remoteCommandName(RemoteCommandKind kind);
-
 // Reads a command from its name and its arguments.
-// - Names are the lowercase words of remoteCommandName; anything else is refused ("command").
+// - Names are those of the table's remote rows; anything else is refused ("command").
 // - arguments is null or an object; a command without arguments also takes an empty object.
 // - Arguments:
 //     select        {"id": "<timer id>"} or {"index": 1}

@@ -1,5 +1,6 @@
 #include "services/server/remote_control_endpoint.h"
 
+#include "models/commands/command_table.h"
 #include "models/exchange/utf8.h"
 #include "services/remote/auth_rate_limiter.h"
 #include "services/remote/remote_token_store.h"
@@ -95,8 +96,7 @@ RemoteControlEndpoint::Result RemoteControlEndpoint::_run(const QString &sender,
     }
     const auto &command = std::get<models::RemoteCommand>(parsed);
     if (_access.apply(command) == models::RemoteCommandOutcome::UnknownTimer) {
-        return Refusal{404,
-                       command.timerId ? "id: no timer has this id" : "index: no timer at this position"};
+        return Refusal{404, models::unknownTimerReason(command)};
     }
     return std::nullopt;
 }

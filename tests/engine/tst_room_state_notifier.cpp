@@ -258,42 +258,86 @@ private slots:
         QCOMPARE(*state().currentId, std::string("C"));
     }
 
-    void nextRestartsOnlyWithAutoAdvance() {
+    // With automatic advance on, next and previous of a running timer select and start in one state,
+    // as the automatic advance does; with it off, or stopped, they only select.
+    void nextAndPreviousStartInOneStateWithAutoAdvance() {
         threeTimers();
         engine().start();
         engine().next();
         QCOMPARE(*state().currentId, std::string("B"));
         QVERIFY(!state().transport.running);
         QCOMPARE(state().transport.remainingMs, qint64(20'000));
-        QTest::qWait(3 * RoomStateNotifier::previousRestartDelayMs);
-        QVERIFY(!state().transport.running);
 
         LogCapture log;
         engine().setAutoAdvance(true);
         engine().start();
+        QSignalSpy spy(&engine(), &RoomStateNotifier::stateChanged);
         engine().next();
+        QCOMPARE(spy.count(), 1);
         QCOMPARE(*state().currentId, std::string("C"));
-        QVERIFY(!state().transport.running);
-        QTRY_VERIFY(state().transport.running);
+        QVERIFY(state().transport.running);
+        QCOMPARE(state().transport.remainingMs, qint64(30'000));
         QVERIFY(log.contains("🔄 Auto-advance: Redémarrage du timer suivant"));
 
         log.clear();
+        spy.clear();
         engine().previous();
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(*state().currentId, std::string("B"));
+        QVERIFY(state().transport.running);
+        QVERIFY(!log.contains("🔄 Auto-advance: Redémarrage du timer suivant"));
+        // Nothing follows later: no second state.
+        QTest::qWait(150);
+        QCOMPARE(spy.count(), 1);
+    }
+
+    // Start on a running timer changes nothing, however often it comes; startTimer selects and
+    // starts a row in one state.
+    void operationsAreSafeToRepeat() {
+        threeTimers();
+        engine().start();
+        _clock.advance(3'000);
+        QSignalSpy spy(&engine(), &RoomStateNotifier::stateChanged);
+        engine().start();
+        engine().start();
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(state().transport.liveRemainingMs(_clock.nowMs()), qint64(7'000));
+        engine().pause();
+        engine().pause();
+        QCOMPARE(spy.count(), 1);
+
+        spy.clear();
+        engine().startTimer("C");
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(*state().currentId, std::string("C"));
+        QVERIFY(state().transport.running);
+        QCOMPARE(state().transport.remainingMs, qint64(30'000));
+        engine().startTimer("Z");
+        QCOMPARE(spy.count(), 1);
+    }
+
+    // Deleting the running timer stops the transport: nothing would be left to pause it.
+    void deletingTheRunningTimerStopsTheTransport() {
+        threeTimers();
+        engine().selectTimer("B");
+        engine().start();
+        QVERIFY(engine().deleteTimer("A").ok());
+        QVERIFY(state().transport.running);
+        QCOMPARE(*state().currentId, std::string("B"));
+        QVERIFY(engine().deleteTimer("B").ok());
+        QVERIFY(!state().currentId);
+        QVERIFY(!state().transport.running);
+        QCOMPARE(state().transport.remainingMs, qint64(0));
+        QVERIFY(engine().undo().ok());
         QCOMPARE(*state().currentId, std::string("B"));
         QVERIFY(!state().transport.running);
-        QTRY_VERIFY(state().transport.running);
-        QVERIFY(!log.contains("🔄 Auto-advance: Redémarrage du timer suivant"));
     }
 
     void delayedActionsStopWithDispose() {
         threeTimers();
-        engine().setAutoAdvance(true);
-        engine().start();
-        engine().next();
         engine().flashMessage();
         engine().dispose();
-        QTest::qWait(3 * RoomStateNotifier::previousRestartDelayMs);
-        QVERIFY(!state().transport.running);
+        QTest::qWait(3 * RoomStateNotifier::flashPulseMs);
         QVERIFY(state().message.flash);
     }
 
@@ -328,11 +372,11 @@ private slots:
         QCOMPARE(*state().currentId, std::string("A"));
         QCOMPARE(state().transport.remainingMs, qint64(10'000));
 
-        // Deleting the current timer clears the selection but leaves the transport running.
+        // Deleting the current timer clears the selection and stops the transport.
         engine().start();
         QVERIFY(engine().deleteTimer("A").ok());
         QVERIFY(!state().currentId);
-        QVERIFY(state().transport.running);
+        QVERIFY(!state().transport.running);
         QSignalSpy spy(&engine(), &RoomStateNotifier::stateChanged);
         engine().next();
         engine().previous();

@@ -1,4 +1,5 @@
 #include "models/remote/remote_command.h"
+#include "models/commands/command_table.h"
 
 #include <QTest>
 
@@ -18,7 +19,7 @@ namespace {
 
 // The parsed record in one line, so a table row can say what it expects.
 std::string describe(const RemoteCommand &command) {
-    std::string text(chronel::models::remoteCommandName(command.kind));
+    std::string text(chronel::models::commandName(command.kind));
     if (command.timerId) {
         text += " id=" + *command.timerId;
     }

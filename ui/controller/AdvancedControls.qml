@@ -17,13 +17,11 @@ Pane {
         id: vm
     }
 
-    Shortcut {
-        objectName: "blackoutShortcut"
-        sequence: "B"
-        context: Qt.WindowShortcut
-        enabled: KeyboardShortcuts.allowedWithFocusOn(panel.Window.window ? panel.Window.window.activeFocusItem : null)
-        onActivated: vm.setBlackout(!vm.blackout)
+    CommandShortcuts {
+        window: panel.Window.window
+        handlers: ({ "blackout": () => vm.setBlackout(!vm.blackout) })
     }
+
 
     ColumnLayout {
         width: parent.width

@@ -22,12 +22,10 @@ Pane {
         }
     }
 
-    Shortcut {
-        objectName: "messageShortcut"
-        sequence: "M"
-        context: Qt.WindowShortcut
-        enabled: KeyboardShortcuts.allowedWithFocusOn(panel.Window.window ? panel.Window.window.activeFocusItem : null)
-        onActivated: vm.toggleShown()
+
+    CommandShortcuts {
+        window: panel.Window.window
+        handlers: ({ "togglemessage": () => vm.toggleShown() })
     }
 
     background: Rectangle {

@@ -14,11 +14,22 @@ Pane {
     padding: 16
 
     property alias viewModel: vm
-    readonly property bool shortcutsEnabled: vm.hasCurrentTimer
-        && KeyboardShortcuts.allowedWithFocusOn(ApplicationWindow.window ? ApplicationWindow.window.activeFocusItem : null)
 
     TransportViewModel {
         id: vm
+    }
+
+    CommandShortcuts {
+        window: panel.Window.window
+        handlers: ({
+            "toggle": () => vm.togglePlay(),
+            "next": () => vm.next(),
+            "previous": () => vm.previous(),
+            "addtime": () => vm.addTime(60000),
+            "subtracttime": () => vm.subtractTime(60000)
+        })
+        // A time key, as a time button, waits out the buttons' short busy period.
+        gates: ({ "addtime": vm.adjustmentsEnabled, "subtracttime": vm.adjustmentsEnabled })
     }
 
     // A filled round button showing one icon; its tooltip is also its accessible name.
@@ -64,41 +75,6 @@ Pane {
         }
     }
 
-    Shortcut {
-        objectName: "playPauseShortcut"
-        sequence: "Space"
-        context: Qt.WindowShortcut
-        enabled: panel.shortcutsEnabled
-        onActivated: vm.togglePlay()
-    }
-    Shortcut {
-        objectName: "nextShortcut"
-        sequence: "Right"
-        context: Qt.WindowShortcut
-        enabled: panel.shortcutsEnabled
-        onActivated: vm.next()
-    }
-    Shortcut {
-        objectName: "addMinuteShortcut"
-        sequence: "+"
-        context: Qt.WindowShortcut
-        enabled: panel.shortcutsEnabled && vm.adjustmentsEnabled
-        onActivated: vm.addTime(60000)
-    }
-    Shortcut {
-        objectName: "takeMinuteShortcut"
-        sequence: "-"
-        context: Qt.WindowShortcut
-        enabled: panel.shortcutsEnabled && vm.adjustmentsEnabled
-        onActivated: vm.subtractTime(60000)
-    }
-    Shortcut {
-        objectName: "previousShortcut"
-        sequence: "Left"
-        context: Qt.WindowShortcut
-        enabled: panel.shortcutsEnabled
-        onActivated: vm.previous()
-    }
 
     ColumnLayout {
         width: parent.width

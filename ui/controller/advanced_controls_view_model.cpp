@@ -2,6 +2,7 @@
 
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
+#include "providers/show_command_dispatcher.h"
 #include "ui/common/notified_value.h"
 #include "ui/common/palette.h"
 #include "ui/common/view_model_support.h"
@@ -45,11 +46,13 @@ QColor AdvancedControlsViewModel::blackoutColor() const {
 }
 
 void AdvancedControlsViewModel::setAutoAdvance(bool value) {
-    _container.roomStateProvider().setAutoAdvance(value);
+    _container.showCommandDispatcherProvider().dispatch(
+        {.kind = models::ShowCommandKind::AutoAdvance, .value = value});
 }
 
 void AdvancedControlsViewModel::setBlackout(bool value) {
-    _container.roomStateProvider().setBlackout(value);
+    _container.showCommandDispatcherProvider().dispatch(
+        {.kind = models::ShowCommandKind::Blackout, .value = value});
 }
 
 } // namespace chronel::ui

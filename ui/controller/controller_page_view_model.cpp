@@ -5,6 +5,7 @@
 #include "providers/room_state_provider.h"
 #include "providers/server_provider.h"
 #include "providers/server_status.h"
+#include "providers/show_command_dispatcher.h"
 #include "services/log.h"
 #include "services/server/chronel_server.h"
 #include "services/storage/storage_service.h"
@@ -156,9 +157,8 @@ void ControllerPageViewModel::reorderTimers(int oldIndex, int newIndex) {
 }
 
 void ControllerPageViewModel::playTimer(const QString &id) {
-    auto &engine = _container.roomStateProvider();
-    engine.selectTimer(id.toStdString());
-    QTimer::singleShot(playStartDelayMs, this, [this] { _container.roomStateProvider().start(); });
+    _container.showCommandDispatcherProvider().dispatch(
+        models::ShowCommand{.kind = models::ShowCommandKind::Play, .timerId = id.toStdString()});
 }
 
 QString ControllerPageViewModel::viewerUrl() const {

@@ -35,7 +35,6 @@ class ControllerPageViewModel : public QObject {
     // were read (or the operator dismissed the banner).
     Q_PROPERTY(QString loadWarning READ loadWarning NOTIFY loadWarningChanged)
 public:
-    static constexpr int playStartDelayMs = 100;
     static constexpr int clearedMessageMs = 2000;
     static constexpr int errorMessageMs = 4000;
 

@@ -1,26 +1,21 @@
 #include "ui/controller/keyboard_shortcuts.h"
 
+#include "models/commands/command_table.h"
+
 #include <QVariantMap>
 
 namespace chronel::ui {
 
 QVariantList KeyboardShortcuts::sheet() {
-    static const char *const rows[][2] = {
-        {"Espace", "Démarrer ou mettre en pause le timer courant"},
-        {"→", "Timer suivant"},
-        {"←", "Timer précédent"},
-        {"+", "Ajouter une minute"},
-        {"−", "Retirer une minute"},
-        {"B", "Blackout des écrans (activer ou désactiver)"},
-        {"M", "Afficher ou masquer le message au speaker"},
-        {"Ctrl+Z", "Annuler la dernière suppression, vidange, importation ou modification"},
-        {"Ctrl+Q", "Quitter (après confirmation)"},
-        {"F1", "Cette liste des raccourcis"},
+    const auto text = [](std::string_view view) {
+        return QString::fromUtf8(view.data(), qsizetype(view.size()));
     };
     QVariantList list;
-    for (const auto &row : rows) {
-        list.append(QVariantMap{{QStringLiteral("keys"), QString::fromUtf8(row[0])},
-                                {QStringLiteral("action"), QString::fromUtf8(row[1])}});
+    for (const models::ShowCommandRow &row : models::commandTable()) {
+        if (!row.key.empty()) {
+            list.append(QVariantMap{{QStringLiteral("keys"), text(row.keyText)},
+                                    {QStringLiteral("action"), text(row.label)}});
+        }
     }
     return list;
 }

@@ -6,14 +6,14 @@
 
 namespace chronel::ui {
 
-// The operator's keys: space starts or pauses, the arrows go to the next and previous timer, B
-// blackout, M the message, + and − a minute, Ctrl+Z undo, Ctrl+Q quit, F1 the sheet of them all.
-// They never fire while a text field has the keyboard focus, where those keys belong to the text.
+// The operator's keys, as the command table gives them (models/commands/command_table.h; the
+// Shortcuts themselves are CommandShortcuts.qml's): the F1 sheet of them all, and the rule that they
+// never fire while a text field has the keyboard focus, where those keys belong to the text.
 class KeyboardShortcuts : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    // [{keys, action}] in the order the F1 sheet lists them.
+    // [{keys, action}] of every keyed command, in the table's order.
     Q_PROPERTY(QVariantList sheet READ sheet CONSTANT)
 public:
     using QObject::QObject;

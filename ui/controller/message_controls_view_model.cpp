@@ -2,6 +2,7 @@
 
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
+#include "providers/show_command_dispatcher.h"
 #include "services/log.h"
 #include "ui/common/notified_value.h"
 #include "ui/common/palette.h"
@@ -130,7 +131,7 @@ void MessageControlsViewModel::show() {
         return;
     }
     _beginBusy();
-    _container.roomStateProvider().showMessage(_text.toStdString(), _color);
+    _dispatch(models::ShowCommandKind::Message);
     _busyTimer.start(showBusyMs);
 }
 
@@ -140,16 +141,24 @@ void MessageControlsViewModel::hide() {
         return;
     }
     _beginBusy();
-    _container.roomStateProvider().hideMessage();
+    _dispatch(models::ShowCommandKind::HideMessage);
     _busyTimer.start(hideBusyMs);
 }
 
 void MessageControlsViewModel::toggleShown() {
-    if (_messageShown) {
-        hide();
-    } else {
-        show();
+    const bool hiding = _messageShown;
+    logLine(hiding ? "🟠 Bouton MASQUER cliqué" : "🔵 Bouton AFFICHER cliqué");
+    if (_busy || (!hiding && _text.isEmpty())) {
+        return;
     }
+    _beginBusy();
+    _dispatch(models::ShowCommandKind::ToggleMessage);
+    _busyTimer.start(hiding ? hideBusyMs : showBusyMs);
+}
+
+void MessageControlsViewModel::_dispatch(models::ShowCommandKind kind) {
+    _container.showCommandDispatcherProvider().dispatch(
+        {.kind = kind, .text = _text.toStdString(), .color = _color});
 }
 
 void MessageControlsViewModel::flash() {
@@ -158,9 +167,7 @@ void MessageControlsViewModel::flash() {
         return;
     }
     _beginBusy();
-    auto &engine = _container.roomStateProvider();
-    engine.showMessage(_text.toStdString(), _color);
-    engine.flashMessage();
+    _dispatch(models::ShowCommandKind::Flash);
     _busyTimer.start(flashBusyMs);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/commands/show_command.h"
 #include "models/room_state.h"
 #include "models/speaker_message.h"
 
@@ -87,6 +88,8 @@ private:
     void _setBusy(bool busy);
     // Busy from the press; the caller starts the period's end once its operation ran.
     void _beginBusy();
+    // The command with the text and colour chosen here.
+    void _dispatch(models::ShowCommandKind kind);
 
     providers::Container &_container;
     QString _text;

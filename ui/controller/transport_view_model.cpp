@@ -2,6 +2,7 @@
 
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
+#include "providers/show_command_dispatcher.h"
 #include "ui/common/notified_value.h"
 #include "ui/common/palette.h"
 #include "ui/common/view_model_support.h"
@@ -59,50 +60,39 @@ QString TransportViewModel::playPauseTip() const {
 }
 
 void TransportViewModel::previous() {
-    if (_hasCurrentTimer) {
-        _container.roomStateProvider().previous();
-    }
+    _dispatch(models::ShowCommandKind::Previous);
 }
 
 void TransportViewModel::togglePlay() {
-    if (!_hasCurrentTimer) {
-        return;
-    }
-    auto &engine = _container.roomStateProvider();
-    if (_running) {
-        engine.pause();
-    } else {
-        engine.start();
-    }
+    _dispatch(models::ShowCommandKind::Toggle);
 }
 
 void TransportViewModel::reset() {
-    if (_hasCurrentTimer) {
-        _container.roomStateProvider().reset();
-    }
+    _dispatch(models::ShowCommandKind::Reset);
 }
 
 void TransportViewModel::next() {
-    if (_hasCurrentTimer) {
-        _container.roomStateProvider().next();
-    }
+    _dispatch(models::ShowCommandKind::Next);
 }
 
 void TransportViewModel::addTime(qint64 ms) {
-    _handleTimeAdjustment(ms, &providers::RoomStateNotifier::addTime);
+    _handleTimeAdjustment(models::ShowCommandKind::AddTime, ms);
 }
 
 void TransportViewModel::subtractTime(qint64 ms) {
-    _handleTimeAdjustment(ms, &providers::RoomStateNotifier::subtractTime);
+    _handleTimeAdjustment(models::ShowCommandKind::SubtractTime, ms);
 }
 
-void TransportViewModel::_handleTimeAdjustment(
-    qint64 ms, void (providers::RoomStateNotifier::*operation)(std::int64_t)) {
+void TransportViewModel::_dispatch(models::ShowCommandKind kind) {
+    _container.showCommandDispatcherProvider().dispatch(kind);
+}
+
+void TransportViewModel::_handleTimeAdjustment(models::ShowCommandKind kind, qint64 ms) {
     if (!adjustmentsEnabled() || ms <= 0) {
         return;
     }
     _setBusy(true);
-    (_container.roomStateProvider().*operation)(ms);
+    _container.showCommandDispatcherProvider().dispatch({.kind = kind, .ms = ms});
     _busyTimer.start();
 }
 

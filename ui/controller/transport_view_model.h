@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/commands/show_command.h"
 #include "models/room_state.h"
 
 #include <QColor>
@@ -43,7 +44,7 @@ public:
     [[nodiscard]] QColor playPauseColor() const;
     [[nodiscard]] QString playPauseTip() const;
 
-    // Each does nothing without a current timer.
+    // Each goes through the show's dispatcher, whose rules say when it changes nothing.
     Q_INVOKABLE void previous();
     // Pauses a running transport, starts a stopped one.
     Q_INVOKABLE void togglePlay();
@@ -66,7 +67,8 @@ signals:
 private:
     void _onState(const models::RoomStatePtr &state);
     void _setBusy(bool busy);
-    void _handleTimeAdjustment(qint64 ms, void (providers::RoomStateNotifier::*operation)(std::int64_t));
+    void _dispatch(models::ShowCommandKind kind);
+    void _handleTimeAdjustment(models::ShowCommandKind kind, qint64 ms);
 
     providers::Container &_container;
     bool _hasCurrentTimer = false;

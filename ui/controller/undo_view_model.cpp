@@ -2,6 +2,7 @@
 
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
+#include "providers/show_command_dispatcher.h"
 #include "ui/common/view_model_support.h"
 
 #include <QTimer>
@@ -31,9 +32,10 @@ void UndoViewModel::undo() {
         return;
     }
     const QString label = engine.undoLabel();
-    const services::SaveResult saved = engine.undo();
-    if (!saved.ok()) {
-        emit message(QStringLiteral("❌ Erreur lors de la sauvegarde: ") + *saved.error,
+    const providers::CommandResult result =
+        _container.showCommandDispatcherProvider().dispatch(models::ShowCommandKind::Undo);
+    if (result.saveError) {
+        emit message(QStringLiteral("❌ Erreur lors de la sauvegarde: ") + *result.saveError,
                      QStringLiteral("error"), errorMessageMs);
         return;
     }

@@ -119,13 +119,12 @@ TestCase {
         verify(!findChild(app.messageBar.contentItem, "messageBarAction").visible)
     }
 
-    function test_playSelectsThenStarts() {
+    function test_playSelectsAndStartsAtOnce() {
         Show.addTimer("A", "", 60000)
         const second = Show.addTimer("B", "", 90000)
         mouseClick(findChild(row(1), "playButton"))
         compare(Show.currentId, second)
-        verify(!Show.running)
-        tryVerify(() => Show.running)
+        verify(Show.running)
         tryVerify(() => row(1).isCurrent)
     }
 

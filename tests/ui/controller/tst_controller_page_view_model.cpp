@@ -44,6 +44,8 @@ private:
     providers::RoomStateNotifier &engine() { return _container->roomStateProvider(); }
 
 private slots:
+    void initTestCase() { qRegisterMetaType<models::RoomStatePtr>(); }
+
     void init() {
         QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
         _clock.set(1'700'000'000'000);
@@ -175,24 +177,28 @@ private slots:
         QCOMPARE(page.serverStatusText(), QStringLiteral("Serveur actif · 0 écran"));
     }
 
-    void playSelectsThenStartsFromTheWholeDuration() {
+    // One state: the displays never see the row selected and stopped before it starts.
+    void playSelectsAndStartsInOneChange() {
         QVERIFY(engine().replaceAllTimers({timer("A", 60'000), timer("B", 120'000)}).ok());
         engine().start();
         _clock.advance(30'000);
         ControllerPageViewModel page;
+        QSignalSpy states(&engine(), &providers::RoomStateNotifier::stateChanged);
 
         page.playTimer(QStringLiteral("B"));
+        QCOMPARE(states.count(), 1);
         QCOMPARE(engine().state()->currentId, std::optional<std::string>("B"));
-        QVERIFY(!engine().state()->transport.running);
-        QCOMPARE(engine().state()->transport.remainingMs, 120'000);
-        QTRY_VERIFY(engine().state()->transport.running);
+        QVERIFY(engine().state()->transport.running);
         QCOMPARE(engine().state()->transport.remainingMs, 120'000);
 
         // The current, running timer starts again from its whole duration.
         _clock.advance(50'000);
         page.playTimer(QStringLiteral("B"));
-        QTRY_VERIFY(engine().state()->transport.running);
+        QCOMPARE(states.count(), 2);
         QCOMPARE(engine().state()->transport.liveRemainingMs(_clock.nowMs()), 120'000);
+        // Nothing follows later.
+        QTest::qWait(150);
+        QCOMPARE(states.count(), 2);
     }
 
     void clearAllAnnouncesItOnce() {

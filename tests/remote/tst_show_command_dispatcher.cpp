@@ -2,7 +2,7 @@
 #include "models/log_sink.h"
 #include "models/remote/remote_command.h"
 #include "providers/container.h"
-#include "providers/remote_command_dispatcher.h"
+#include "providers/show_command_dispatcher.h"
 #include "providers/room_state_provider.h"
 #include "remote_show.h"
 
@@ -22,7 +22,7 @@ using chronel::providers::RoomStateNotifier;
 
 Q_DECLARE_METATYPE(chronel::models::RoomStatePtr)
 
-class RemoteCommandDispatcherTest : public QObject {
+class ShowCommandDispatcherTest : public QObject {
     Q_OBJECT
 
 private:
@@ -147,10 +147,12 @@ private slots:
         QVERIFY(std::holds_alternative<models::RemoteCommand>(parsed));
 
         const models::RoomStatePtr before = engine().state();
-        const RemoteCommandOutcome outcome =
-            _container->remoteCommandDispatcherProvider().dispatch(std::get<models::RemoteCommand>(parsed));
+        const providers::CommandResult result =
+            _container->showCommandDispatcherProvider().dispatch(std::get<models::RemoteCommand>(parsed));
 
-        QCOMPARE(outcome, unknownTimer ? RemoteCommandOutcome::UnknownTimer : RemoteCommandOutcome::Applied);
+        QCOMPARE(result.outcome,
+                 unknownTimer ? RemoteCommandOutcome::UnknownTimer : RemoteCommandOutcome::Applied);
+        QCOMPARE(result.reason.empty(), !unknownTimer);
         QCOMPARE(QByteArray::fromStdString(show()), expected);
         if (unknownTimer) {
             // Refused: not even a new state for the displays.
@@ -158,15 +160,64 @@ private slots:
         }
     }
 
+    // The window's own commands: a row's play button, the M key, undo.
+    void windowCommands_data() {
+        QTest::addColumn<QByteArray>("setup");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QByteArray>("argument");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<QByteArray>("refusal");
+        const auto row = [](const char *tag, const char *setup, models::ShowCommandKind kind,
+                            const char *argument, const char *expected, const char *refusal = "") {
+            QTest::newRow(tag) << QByteArray(setup) << int(kind) << QByteArray(argument)
+                               << QByteArray(expected) << QByteArray(refusal);
+        };
+        using K = models::ShowCommandKind;
+        row("play a row", "stopped", K::Play, "C", "C running 30000 | - green hidden |");
+        row("play the running row again", "running", K::Play, "A", "A running 10000 | - green hidden |");
+        row("play an unknown row", "running", K::Play, "Z", "A running 8000 | - green hidden |",
+            "id: no timer has this id");
+        row("the M key shows", "stopped", K::ToggleMessage, "Bonjour",
+            "A stopped 10000 | Bonjour green shown |");
+        row("the M key hides", "message", K::ToggleMessage, "Bonjour",
+            "A stopped 10000 | Salut orange hidden |");
+        row("the M key without a text", "stopped", K::ToggleMessage, "",
+            "A stopped 10000 | - green hidden |");
+        row("undo brings the cleared list back", "none", K::Undo, "", "A stopped 10000 | - green hidden |");
+        row("help changes nothing", "running", K::Help, "", "A running 8000 | - green hidden |");
+    }
+
+    void windowCommands() {
+        QFETCH(QByteArray, setup);
+        QFETCH(int, kind);
+        QFETCH(QByteArray, argument);
+        QFETCH(QByteArray, expected);
+        QFETCH(QByteArray, refusal);
+        prepare(setup);
+        if (setup == "message") {
+            engine().showMessage("Salut", models::MessageColor::orange);
+        }
+        models::ShowCommand command{.kind = models::ShowCommandKind(kind)};
+        if (command.kind == models::ShowCommandKind::Play) {
+            command.timerId = argument.toStdString();
+        } else {
+            command.text = argument.toStdString();
+        }
+        const providers::CommandResult result = _container->showCommandDispatcherProvider().dispatch(command);
+        QCOMPARE(QByteArray::fromStdString(result.reason), refusal);
+        QCOMPARE(result.applied(), refusal.isEmpty());
+        QCOMPARE(QByteArray::fromStdString(show()), expected);
+    }
+
     // Blackout and automatic advance are show settings: a remote change is saved like the window's.
     void switchesAreSaved() {
         prepare("stopped");
         const auto command = std::get<models::RemoteCommand>(models::parseRemoteCommand("blackout", Json()));
-        _container->remoteCommandDispatcherProvider().dispatch(command);
+        _container->showCommandDispatcherProvider().dispatch(command);
         _container = std::make_unique<Container>(_clock);
         QVERIFY(engine().state()->blackout);
     }
 };
 
-QTEST_GUILESS_MAIN(RemoteCommandDispatcherTest)
-#include "tst_remote_command_dispatcher.moc"
+QTEST_GUILESS_MAIN(ShowCommandDispatcherTest)
+#include "tst_show_command_dispatcher.moc"

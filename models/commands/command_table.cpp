@@ -1,0 +1,170 @@
+#include "models/commands/command_table.h"
+
+#include <array>
+
+namespace chronel::models {
+
+namespace {
+
+bool always(const RoomState &) {
+    return true;
+}
+
+bool hasCurrentTimer(const RoomState &state) {
+    return state.currentTimer() != nullptr;
+}
+
+bool stoppedWithCurrentTimer(const RoomState &state) {
+    return hasCurrentTimer(state) && !state.transport.running;
+}
+
+bool runningWithCurrentTimer(const RoomState &state) {
+    return hasCurrentTimer(state) && state.transport.running;
+}
+
+bool hasTimers(const RoomState &state) {
+    return !state.timers->empty();
+}
+
+using K = ShowCommandKind;
+
+constexpr std::array<ShowCommandRow, 19> rows{{
+    {.kind = K::Start, .name = "start", .remote = true, .available = stoppedWithCurrentTimer},
+    {.kind = K::Pause, .name = "pause", .remote = true, .available = runningWithCurrentTimer},
+    {.kind = K::Toggle,
+     .name = "toggle",
+     .remote = true,
+     .key = "Space",
+     .keyText = "Espace",
+     .shortcutName = "playPauseShortcut",
+     .label = "Démarrer ou mettre en pause le timer courant",
+     .available = hasCurrentTimer},
+    {.kind = K::Reset, .name = "reset", .remote = true, .available = hasCurrentTimer},
+    {.kind = K::Next,
+     .name = "next",
+     .remote = true,
+     .key = "Right",
+     .keyText = "→",
+     .shortcutName = "nextShortcut",
+     .label = "Timer suivant",
+     .available = hasCurrentTimer},
+    {.kind = K::Previous,
+     .name = "previous",
+     .remote = true,
+     .key = "Left",
+     .keyText = "←",
+     .shortcutName = "previousShortcut",
+     .label = "Timer précédent",
+     .available = hasCurrentTimer},
+    {.kind = K::Select, .name = "select", .remote = true, .available = hasTimers},
+    {.kind = K::AddTime,
+     .name = "addtime",
+     .remote = true,
+     .key = "+",
+     .keyText = "+",
+     .shortcutName = "addMinuteShortcut",
+     .label = "Ajouter une minute",
+     .available = hasCurrentTimer},
+    {.kind = K::SubtractTime,
+     .name = "subtracttime",
+     .remote = true,
+     .key = "-",
+     .keyText = "−",
+     .shortcutName = "takeMinuteShortcut",
+     .label = "Retirer une minute",
+     .available = hasCurrentTimer},
+    {.kind = K::Message, .name = "message", .remote = true, .available = always},
+    {.kind = K::HideMessage, .name = "hidemessage", .remote = true, .available = always},
+    {.kind = K::Flash, .name = "flash", .remote = true, .available = always},
+    {.kind = K::Blackout,
+     .name = "blackout",
+     .remote = true,
+     .key = "B",
+     .keyText = "B",
+     .shortcutName = "blackoutShortcut",
+     .label = "Blackout des écrans (activer ou désactiver)",
+     .available = always},
+    {.kind = K::AutoAdvance, .name = "autoadvance", .remote = true, .available = always},
+    {.kind = K::Play, .name = "play", .available = hasTimers},
+    {.kind = K::ToggleMessage,
+     .name = "togglemessage",
+     .key = "M",
+     .keyText = "M",
+     .shortcutName = "messageShortcut",
+     .label = "Afficher ou masquer le message au speaker",
+     .available = always},
+    {.kind = K::Undo,
+     .name = "undo",
+     .key = "Ctrl+Z",
+     .keyText = "Ctrl+Z",
+     .shortcutName = "undoShortcut",
+     .label = "Annuler la dernière suppression, vidange, importation ou modification",
+     .available = always},
+    {.kind = K::Quit,
+     .name = "quit",
+     .key = "Ctrl+Q",
+     .keyText = "Ctrl+Q",
+     .shortcutName = "quitShortcut",
+     .label = "Quitter (après confirmation)",
+     .available = always},
+    {.kind = K::Help,
+     .name = "help",
+     .key = "F1",
+     .keyText = "F1",
+     .shortcutName = "helpShortcut",
+     .label = "Cette liste des raccourcis",
+     .available = always},
+}};
+
+constexpr bool rowsFollowTheKinds() {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (static_cast<std::size_t>(rows[i].kind) != i || rows[i].available == nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(rowsFollowTheKinds(), "one row per kind, in the kinds' order, each with its rule");
+
+} // namespace
+
+std::span<const ShowCommandRow> commandTable() {
+    return rows;
+}
+
+const ShowCommandRow &commandRow(ShowCommandKind kind) {
+    return rows[static_cast<std::size_t>(kind)];
+}
+
+std::string_view commandName(ShowCommandKind kind) {
+    return commandRow(kind).name;
+}
+
+std::optional<ShowCommandKind> remoteCommandKind(std::string_view name) {
+    for (const ShowCommandRow &row : rows) {
+        if (row.remote && row.name == name) {
+            return row.kind;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string remoteCommandNames() {
+    std::string names;
+    for (const ShowCommandRow &row : rows) {
+        if (row.remote) {
+            names += (names.empty() ? "" : ", ") + std::string(row.name);
+        }
+    }
+    return names;
+}
+
+bool isAvailable(ShowCommandKind kind, const RoomState &state) {
+    return commandRow(kind).available(state);
+}
+
+std::string unknownTimerReason(const ShowCommand &command) {
+    return command.timerId ? "id: no timer has this id" : "index: no timer at this position";
+}
+
+} // namespace chronel::models
