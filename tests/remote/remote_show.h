@@ -5,11 +5,17 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace chronel::testing {
 
 inline models::Chronel remoteTimer(const std::string &id, std::int64_t durationMs) {
     return models::Chronel::create({.id = id, .title = "Timer " + id, .durationMs = durationMs});
+}
+
+// The running order the remote tests start from: A, B and C of 10 s, 20 s and 30 s.
+inline std::vector<models::Chronel> threeRemoteTimers() {
+    return {remoteTimer("A", 10'000), remoteTimer("B", 20'000), remoteTimer("C", 30'000)};
 }
 
 // What a remote command can change, in one line, so a table row can say what it expects:

@@ -78,10 +78,7 @@ private:
         _container->remoteControlSettingsProvider().setOscPort(freeUdpPort());
         _container->remoteControlSettingsProvider().setOscEnabled(true);
         QVERIFY(_container->oscControlProvider().receiver().isListening());
-        QVERIFY(engine()
-                    .replaceAllTimers({testing::remoteTimer("A", 10'000), testing::remoteTimer("B", 20'000),
-                                       testing::remoteTimer("C", 30'000)})
-                    .ok());
+        QVERIFY(engine().replaceAllTimers(testing::threeRemoteTimers()).ok());
         if (setup == "running") {
             engine().start();
             _clock.advance(2'000);

@@ -133,10 +133,7 @@ private slots:
         _container->remoteControlSettingsProvider().setHttpEnabled(true);
         _server = &_container->serverProvider().createServer(firstPort);
         QVERIFY(_server->start().ok());
-        QVERIFY(engine()
-                    .replaceAllTimers({testing::remoteTimer("A", 10'000), testing::remoteTimer("B", 20'000),
-                                       testing::remoteTimer("C", 30'000)})
-                    .ok());
+        QVERIFY(engine().replaceAllTimers(testing::threeRemoteTimers()).ok());
     }
 
     void cleanup() {

@@ -37,10 +37,7 @@ private:
     //   "message": A stopped, with "Salut" in orange, hidden;
     //   "switches": A stopped, blackout and automatic advance on.
     void prepare(const QByteArray &setup) {
-        QVERIFY(engine()
-                    .replaceAllTimers({testing::remoteTimer("A", 10'000), testing::remoteTimer("B", 20'000),
-                                       testing::remoteTimer("C", 30'000)})
-                    .ok());
+        QVERIFY(engine().replaceAllTimers(testing::threeRemoteTimers()).ok());
         if (setup == "running") {
             engine().start();
             _clock.advance(2'000);
