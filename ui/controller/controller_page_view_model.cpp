@@ -17,7 +17,6 @@
 
 #include <QPointer>
 #include <QQuickWindow>
-#include <QTimer>
 
 namespace chronel::ui {
 

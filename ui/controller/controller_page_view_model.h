@@ -64,7 +64,7 @@ public:
     // Both indices as the list reports a drop: the new one counts the rows before the dragged one
     // was taken out.
     Q_INVOKABLE void reorderTimers(int oldIndex, int newIndex);
-    // Selects the timer, then starts it 100 ms later: always from its whole duration.
+    // Selects the timer and starts it from its whole duration, in one change (the dispatcher's play).
     Q_INVOKABLE void playTimer(const QString &id);
     // The viewer address to share, empty (and logged) when the server cannot give one.
     Q_INVOKABLE QString viewerUrl() const;
