@@ -69,7 +69,7 @@ void TimerEditorViewModel::setMinutes(const QString &minutes) {
     if (minutes != _minutes) {
         _minutes = minutes;
         emit minutesChanged();
-        emit durationFieldsChanged();
+        _announcer.announce();
     }
 }
 
@@ -77,14 +77,14 @@ void TimerEditorViewModel::setSeconds(const QString &seconds) {
     if (seconds != _seconds) {
         _seconds = seconds;
         emit secondsChanged();
-        emit durationFieldsChanged();
+        _announcer.announce();
     }
 }
 
 void TimerEditorViewModel::_setField(QString &field, const QString &text) {
     if (text != field) {
         field = text;
-        emit thresholdsChanged();
+        _announcer.announce();
     }
 }
 
@@ -162,6 +162,7 @@ void TimerEditorViewModel::_fill(std::optional<std::string> editedId, const QStr
     setSpeaker(speaker);
     applyPreset(durationMs);
     setNotes(notes);
+    _announcer.announce();
     emit loaded();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/chronel.h"
+#include "ui/common/property_announcer.h"
 
 #include <QObject>
 #include <QString>
@@ -18,8 +19,8 @@ namespace chronel::ui {
 class TimerEditorViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool isEditing READ isEditing NOTIFY loaded)
-    Q_PROPERTY(QString dialogTitle READ dialogTitle NOTIFY loaded)
+    Q_PROPERTY(bool isEditing READ isEditing NOTIFY isEditingChanged)
+    Q_PROPERTY(QString dialogTitle READ dialogTitle NOTIFY dialogTitleChanged)
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
     Q_PROPERTY(QString speaker READ speaker WRITE setSpeaker NOTIFY speakerChanged)
     Q_PROPERTY(QString minutes READ minutes WRITE setMinutes NOTIFY minutesChanged)
@@ -27,13 +28,13 @@ class TimerEditorViewModel : public QObject {
     Q_PROPERTY(QString notes READ notes WRITE setNotes NOTIFY notesChanged)
     // The orange and red warnings, minutes and seconds; both fields of one left empty keep the
     // default (20 % and 5 % of the duration).
-    Q_PROPERTY(QString yellowMinutes READ yellowMinutes WRITE setYellowMinutes NOTIFY thresholdsChanged)
-    Q_PROPERTY(QString yellowSeconds READ yellowSeconds WRITE setYellowSeconds NOTIFY thresholdsChanged)
-    Q_PROPERTY(QString redMinutes READ redMinutes WRITE setRedMinutes NOTIFY thresholdsChanged)
-    Q_PROPERTY(QString redSeconds READ redSeconds WRITE setRedSeconds NOTIFY thresholdsChanged)
+    Q_PROPERTY(QString yellowMinutes READ yellowMinutes WRITE setYellowMinutes NOTIFY yellowMinutesChanged)
+    Q_PROPERTY(QString yellowSeconds READ yellowSeconds WRITE setYellowSeconds NOTIFY yellowSecondsChanged)
+    Q_PROPERTY(QString redMinutes READ redMinutes WRITE setRedMinutes NOTIFY redMinutesChanged)
+    Q_PROPERTY(QString redSeconds READ redSeconds WRITE setRedSeconds NOTIFY redSecondsChanged)
     // "Par défaut : 0:04 (20 %)", from the duration fields as they stand.
-    Q_PROPERTY(QString yellowDefaultText READ yellowDefaultText NOTIFY durationFieldsChanged)
-    Q_PROPERTY(QString redDefaultText READ redDefaultText NOTIFY durationFieldsChanged)
+    Q_PROPERTY(QString yellowDefaultText READ yellowDefaultText NOTIFY yellowDefaultTextChanged)
+    Q_PROPERTY(QString redDefaultText READ redDefaultText NOTIFY redDefaultTextChanged)
     // [{label, durationMs}] in the order the buttons stand.
     Q_PROPERTY(QVariantList presets READ presets CONSTANT)
 public:
@@ -83,14 +84,21 @@ public:
     Q_INVOKABLE bool save();
 
 signals:
+    // The fields were filled for a new timer or the one edited.
     void loaded();
     void titleChanged();
     void speakerChanged();
     void minutesChanged();
     void secondsChanged();
     void notesChanged();
-    void thresholdsChanged();
-    void durationFieldsChanged();
+    void isEditingChanged();
+    void dialogTitleChanged();
+    void yellowMinutesChanged();
+    void yellowSecondsChanged();
+    void redMinutesChanged();
+    void redSecondsChanged();
+    void yellowDefaultTextChanged();
+    void redDefaultTextChanged();
     // A transient bar at the bottom of the window; kind is "success", "warning" or "error".
     void message(const QString &text, const QString &kind, int durationMs);
 
@@ -111,6 +119,9 @@ private:
     QString _yellowSeconds;
     QString _redMinutes;
     QString _redSeconds;
+    PropertyAnnouncer _announcer{this,
+                                 {"isEditing", "dialogTitle", "yellowMinutes", "yellowSeconds", "redMinutes",
+                                  "redSeconds", "yellowDefaultText", "redDefaultText"}};
 };
 
 } // namespace chronel::ui

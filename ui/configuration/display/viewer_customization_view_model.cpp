@@ -87,7 +87,7 @@ ViewerCustomizationViewModel::ViewerCustomizationViewModel(QObject *parent)
     // The displays put a logo of an unknown corner at the top left.
     _logoPosition = positionIndex(position) >= 0 ? position : QString::fromLatin1(positions[0].value);
     connect(&_container.roomStateProvider(), &providers::RoomStateNotifier::stateChanged, this,
-            &ViewerCustomizationViewModel::customizationChanged);
+            [this] { _announcer.announce(); });
 }
 
 const models::ViewerCustomization &ViewerCustomizationViewModel::_customization() const {
@@ -178,6 +178,7 @@ void ViewerCustomizationViewModel::_setLogoPosition(const QString &value) {
     if (value != _logoPosition) {
         _logoPosition = value;
         emit logoPositionChanged();
+        emit logoPositionIndexChanged();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "models/room_state.h"
 #include "models/viewer_customization.h"
 #include "services/hosting/file_hosting_service.h"
+#include "ui/common/property_announcer.h"
 
 #include <QObject>
 #include <QString>
@@ -22,19 +23,20 @@ namespace chronel::ui {
 class ViewerCustomizationViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool hasLogo READ hasLogo NOTIFY customizationChanged)
-    Q_PROPERTY(QString logoUrl READ logoUrl NOTIFY customizationChanged)
-    Q_PROPERTY(QString logoLine READ logoLine NOTIFY customizationChanged)
-    Q_PROPERTY(QString logoButtonText READ logoButtonText NOTIFY customizationChanged)
-    Q_PROPERTY(bool hasBackground READ hasBackground NOTIFY customizationChanged)
-    Q_PROPERTY(QString backgroundUrl READ backgroundUrl NOTIFY customizationChanged)
-    Q_PROPERTY(QString backgroundLine READ backgroundLine NOTIFY customizationChanged)
-    Q_PROPERTY(QString backgroundButtonText READ backgroundButtonText NOTIFY customizationChanged)
-    Q_PROPERTY(bool showCurrentTime READ showCurrentTime WRITE setShowCurrentTime NOTIFY customizationChanged)
-    Q_PROPERTY(bool showTimecode READ showTimecode WRITE setShowTimecode NOTIFY customizationChanged)
+    Q_PROPERTY(bool hasLogo READ hasLogo NOTIFY hasLogoChanged)
+    Q_PROPERTY(QString logoUrl READ logoUrl NOTIFY logoUrlChanged)
+    Q_PROPERTY(QString logoLine READ logoLine NOTIFY logoLineChanged)
+    Q_PROPERTY(QString logoButtonText READ logoButtonText NOTIFY logoButtonTextChanged)
+    Q_PROPERTY(bool hasBackground READ hasBackground NOTIFY hasBackgroundChanged)
+    Q_PROPERTY(QString backgroundUrl READ backgroundUrl NOTIFY backgroundUrlChanged)
+    Q_PROPERTY(QString backgroundLine READ backgroundLine NOTIFY backgroundLineChanged)
+    Q_PROPERTY(QString backgroundButtonText READ backgroundButtonText NOTIFY backgroundButtonTextChanged)
+    Q_PROPERTY(
+        bool showCurrentTime READ showCurrentTime WRITE setShowCurrentTime NOTIFY showCurrentTimeChanged)
+    Q_PROPERTY(bool showTimecode READ showTimecode WRITE setShowTimecode NOTIFY showTimecodeChanged)
     Q_PROPERTY(QString scaleText READ scaleText WRITE setScaleText NOTIFY scaleTextChanged)
     Q_PROPERTY(QString logoPosition READ logoPosition NOTIFY logoPositionChanged)
-    Q_PROPERTY(int logoPositionIndex READ logoPositionIndex NOTIFY logoPositionChanged)
+    Q_PROPERTY(int logoPositionIndex READ logoPositionIndex NOTIFY logoPositionIndexChanged)
     // [{label, value}] in the order of the drop-down.
     Q_PROPERTY(QVariantList positionChoices READ positionChoices CONSTANT)
 public:
@@ -84,9 +86,19 @@ public:
     Q_INVOKABLE void previewViewer();
 
 signals:
-    void customizationChanged();
+    void hasLogoChanged();
+    void logoUrlChanged();
+    void logoLineChanged();
+    void logoButtonTextChanged();
+    void hasBackgroundChanged();
+    void backgroundUrlChanged();
+    void backgroundLineChanged();
+    void backgroundButtonTextChanged();
+    void showCurrentTimeChanged();
+    void showTimecodeChanged();
     void scaleTextChanged();
     void logoPositionChanged();
+    void logoPositionIndexChanged();
     void message(const QString &text, const QString &kind, int durationMs);
 
 private:
@@ -104,6 +116,10 @@ private:
     services::FileHostingService _hosting;
     QString _scaleText;
     QString _logoPosition;
+    PropertyAnnouncer _announcer{this,
+                                 {"hasLogo", "logoUrl", "logoLine", "logoButtonText", "hasBackground",
+                                  "backgroundUrl", "backgroundLine", "backgroundButtonText",
+                                  "showCurrentTime", "showTimecode"}};
 };
 
 } // namespace chronel::ui

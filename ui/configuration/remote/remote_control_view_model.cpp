@@ -46,35 +46,22 @@ constexpr Example examples[] = {
 RemoteControlViewModel::RemoteControlViewModel(QObject *parent)
     : QObject(parent), _container(programContainer()) {
     providers::RemoteControlSettings &settings = _container.remoteControlSettingsProvider();
-    for (auto changed : {&providers::RemoteControlSettings::httpEnabledChanged,
-                         &providers::RemoteControlSettings::oscEnabledChanged}) {
-        connect(&settings, changed, this, [this] {
-            emit settingsChanged();
-            emit examplesChanged();
-        });
-    }
-    connect(&settings, &providers::RemoteControlSettings::oscPortChanged, this, [this] {
-        emit settingsChanged();
-        emit examplesChanged();
-    });
-    connect(&_container.oscControlProvider().receiver(), &services::OscReceiver::statusChanged, this, [this] {
-        emit statusChanged();
-        emit examplesChanged();
-    });
+    const auto announce = [this] { _announcer.announce(); };
+    connect(&settings, &providers::RemoteControlSettings::httpEnabledChanged, this, announce);
+    connect(&settings, &providers::RemoteControlSettings::oscEnabledChanged, this, announce);
+    connect(&settings, &providers::RemoteControlSettings::oscPortChanged, this, announce);
+    connect(&_container.oscControlProvider().receiver(), &services::OscReceiver::statusChanged, this,
+            announce);
     connect(&_container.remoteRefusalLogProvider(), &providers::RemoteRefusalLog::changed, this,
             &RemoteControlViewModel::refusalsChanged);
-    connect(&_container.remoteTokenProvider(), &services::RemoteTokenStore::tokenChanged, this, [this] {
-        emit tokenChanged();
-        emit examplesChanged();
-    });
-    connect(&_container.serverStatusProvider(), &providers::ServerStatus::runningChanged, this,
-            &RemoteControlViewModel::examplesChanged);
-    connect(&_container.appSettingsProvider(), &providers::AppSettingsNotifier::stateChanged, this,
-            &RemoteControlViewModel::examplesChanged);
+    connect(&_container.remoteTokenProvider(), &services::RemoteTokenStore::tokenChanged, this, announce);
+    connect(&_container.serverStatusProvider(), &providers::ServerStatus::runningChanged, this, announce);
+    connect(&_container.appSettingsProvider(), &providers::AppSettingsNotifier::stateChanged, this, announce);
     for (const services::NetworkInterfaceInfo &entry :
          services::NetworkInterfaceService().getAvailableInterfaces()) {
         _interfaceAddresses << entry.address;
     }
+    _announcer.announce();
 }
 
 bool RemoteControlViewModel::httpEnabled() const {
@@ -189,7 +176,7 @@ QString RemoteControlViewModel::portError(const QString &text) const {
 
 bool RemoteControlViewModel::applyOscPort(const QString &text) {
     if (!portError(text).isEmpty()) {
-        emit settingsChanged(); // the field goes back to the port in force
+        emit oscPortChanged(); // the field goes back to the port in force, which did not move
         return false;
     }
     const int port = text.trimmed().toInt();
@@ -201,8 +188,7 @@ bool RemoteControlViewModel::applyOscPort(const QString &text) {
 
 void RemoteControlViewModel::toggleTokenShown() {
     _tokenShown = !_tokenShown;
-    emit tokenChanged();
-    emit examplesChanged();
+    _announcer.announce();
 }
 
 void RemoteControlViewModel::copyToken() {

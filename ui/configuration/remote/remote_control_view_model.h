@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/property_announcer.h"
+
 #include <QColor>
 #include <QObject>
 #include <QString>
@@ -18,17 +20,17 @@ namespace chronel::ui {
 class RemoteControlViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool httpEnabled READ httpEnabled NOTIFY settingsChanged)
-    Q_PROPERTY(bool oscEnabled READ oscEnabled NOTIFY settingsChanged)
-    Q_PROPERTY(QString oscPort READ oscPort NOTIFY settingsChanged)
-    Q_PROPERTY(QString oscStatus READ oscStatus NOTIFY statusChanged)
-    Q_PROPERTY(QColor oscStatusColor READ oscStatusColor NOTIFY statusChanged)
-    Q_PROPERTY(bool tokenShown READ tokenShown NOTIFY tokenChanged)
-    Q_PROPERTY(QString tokenText READ tokenText NOTIFY tokenChanged)
-    Q_PROPERTY(QString httpHint READ httpHint NOTIFY examplesChanged)
-    Q_PROPERTY(QStringList httpExamples READ httpExamples NOTIFY examplesChanged)
-    Q_PROPERTY(QStringList oscTargets READ oscTargets NOTIFY examplesChanged)
-    Q_PROPERTY(QStringList oscExamples READ oscExamples NOTIFY examplesChanged)
+    Q_PROPERTY(bool httpEnabled READ httpEnabled NOTIFY httpEnabledChanged)
+    Q_PROPERTY(bool oscEnabled READ oscEnabled NOTIFY oscEnabledChanged)
+    Q_PROPERTY(QString oscPort READ oscPort NOTIFY oscPortChanged)
+    Q_PROPERTY(QString oscStatus READ oscStatus NOTIFY oscStatusChanged)
+    Q_PROPERTY(QColor oscStatusColor READ oscStatusColor NOTIFY oscStatusColorChanged)
+    Q_PROPERTY(bool tokenShown READ tokenShown NOTIFY tokenShownChanged)
+    Q_PROPERTY(QString tokenText READ tokenText NOTIFY tokenTextChanged)
+    Q_PROPERTY(QString httpHint READ httpHint NOTIFY httpHintChanged)
+    Q_PROPERTY(QStringList httpExamples READ httpExamples NOTIFY httpExamplesChanged)
+    Q_PROPERTY(QStringList oscTargets READ oscTargets NOTIFY oscTargetsChanged)
+    Q_PROPERTY(QStringList oscExamples READ oscExamples NOTIFY oscExamplesChanged)
     // The last refused remote commands, newest first: "21:04:05 · HTTP · 192.168.1.30 · 401 invalid token".
     Q_PROPERTY(QStringList refusals READ refusals NOTIFY refusalsChanged)
 public:
@@ -66,10 +68,17 @@ public:
     [[nodiscard]] QStringList refusals() const;
 
 signals:
-    void settingsChanged();
-    void statusChanged();
-    void tokenChanged();
-    void examplesChanged();
+    void httpEnabledChanged();
+    void oscEnabledChanged();
+    void oscPortChanged();
+    void oscStatusChanged();
+    void oscStatusColorChanged();
+    void tokenShownChanged();
+    void tokenTextChanged();
+    void httpHintChanged();
+    void httpExamplesChanged();
+    void oscTargetsChanged();
+    void oscExamplesChanged();
     void refusalsChanged();
     void message(const QString &text, const QString &kind, int durationMs);
 
@@ -84,6 +93,10 @@ private:
     // Every usable IPv4 address, read once: the receiver listens on all of them when no interface
     // is chosen.
     QStringList _interfaceAddresses;
+    PropertyAnnouncer _announcer{this,
+                                 {"httpEnabled", "oscEnabled", "oscPort", "oscStatus", "oscStatusColor",
+                                  "tokenShown", "tokenText", "httpHint", "httpExamples", "oscTargets",
+                                  "oscExamples"}};
 };
 
 } // namespace chronel::ui

@@ -60,6 +60,7 @@ ScreensPanelViewModel::ScreensPanelViewModel(QObject *parent)
     });
     connect(&_displays, &providers::DisplayListNotifier::countChanged, this, [this] {
         emit countChanged();
+        emit countTextChanged();
         _updateTicking();
     });
 }

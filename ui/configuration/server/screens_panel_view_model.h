@@ -24,7 +24,7 @@ class ScreensPanelViewModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
-    Q_PROPERTY(QString countText READ countText NOTIFY countChanged)
+    Q_PROPERTY(QString countText READ countText NOTIFY countTextChanged)
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
 public:
     enum Role {
@@ -65,6 +65,7 @@ public:
 
 signals:
     void countChanged();
+    void countTextChanged();
     void activeChanged();
     void message(const QString &text, const QString &kind, int durationMs);
 

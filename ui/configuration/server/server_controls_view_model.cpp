@@ -26,10 +26,10 @@ ServerControlsViewModel::ServerControlsViewModel(QObject *parent)
                 if (isRunning && server.isRunning()) {
                     setPortText(QString::number(server.port()));
                 }
-                emit changed();
+                _announcer.announce();
             });
     connect(&_container.appSettingsProvider(), &providers::AppSettingsNotifier::stateChanged, this,
-            &ServerControlsViewModel::changed);
+            [this] { _announcer.announce(); });
     loadNetwork(services::systemInterfaces);
 }
 
@@ -42,7 +42,7 @@ void ServerControlsViewModel::loadNetwork(const services::InterfaceEnumerator &e
     if (_selectedInterface.isEmpty() && !_interfaces.empty()) {
         _selectedInterface = _interfaces.front().address; // shown, not saved
     }
-    emit changed();
+    _announcer.announce();
 }
 
 bool ServerControlsViewModel::running() const {
@@ -136,7 +136,7 @@ void ServerControlsViewModel::selectInterface(int index) {
         return;
     }
     _selectedInterface = _interfaces[static_cast<std::size_t>(index)].address;
-    emit changed();
+    _announcer.announce();
     _container.appSettingsProvider().setSelectedNetworkInterface(_selectedInterface.toStdString());
 }
 
@@ -149,7 +149,7 @@ void ServerControlsViewModel::toggleServer() {
         return;
     }
     _isStarting = true;
-    emit changed();
+    _announcer.announce();
     // One turn of the event loop first, so "Démarrage..." is drawn and a second press meets it. The
     // start belongs to the container: it finishes even if the panel is gone by then.
     QPointer<ServerControlsViewModel> self(this);
@@ -173,7 +173,7 @@ void ServerControlsViewModel::_startFinished(const std::optional<QString> &error
                      QStringLiteral("error"), errorMessageMs);
     }
     _isStarting = false;
-    emit changed();
+    _announcer.announce();
 }
 
 void ServerControlsViewModel::stopServer() {

@@ -2,6 +2,7 @@
 
 #include "services/network/network_interface_info.h"
 #include "services/network/network_interfaces.h"
+#include "ui/common/property_announcer.h"
 
 #include <QColor>
 #include <QObject>
@@ -24,21 +25,21 @@ namespace chronel::ui {
 class ServerControlsViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool running READ running NOTIFY changed)
-    Q_PROPERTY(bool starting READ starting NOTIFY changed)
-    Q_PROPERTY(bool autoStart READ autoStart NOTIFY changed)
+    Q_PROPERTY(bool running READ running NOTIFY runningChanged)
+    Q_PROPERTY(bool starting READ starting NOTIFY startingChanged)
+    Q_PROPERTY(bool autoStart READ autoStart NOTIFY autoStartChanged)
     Q_PROPERTY(QString portText READ portText WRITE setPortText NOTIFY portTextChanged)
-    Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
-    Q_PROPERTY(QColor statusColor READ statusColor NOTIFY changed)
-    Q_PROPERTY(QString toggleText READ toggleText NOTIFY changed)
-    Q_PROPERTY(QString toggleIcon READ toggleIcon NOTIFY changed)
-    Q_PROPERTY(QColor toggleColor READ toggleColor NOTIFY changed)
-    Q_PROPERTY(QStringList interfaceLabels READ interfaceLabels NOTIFY changed)
-    Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY changed)
-    Q_PROPERTY(QString selectedInterface READ selectedInterface NOTIFY changed)
-    Q_PROPERTY(QString selectedLine READ selectedLine NOTIFY changed)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY statusTextChanged)
+    Q_PROPERTY(QColor statusColor READ statusColor NOTIFY statusColorChanged)
+    Q_PROPERTY(QString toggleText READ toggleText NOTIFY toggleTextChanged)
+    Q_PROPERTY(QString toggleIcon READ toggleIcon NOTIFY toggleIconChanged)
+    Q_PROPERTY(QColor toggleColor READ toggleColor NOTIFY toggleColorChanged)
+    Q_PROPERTY(QStringList interfaceLabels READ interfaceLabels NOTIFY interfaceLabelsChanged)
+    Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY selectedIndexChanged)
+    Q_PROPERTY(QString selectedInterface READ selectedInterface NOTIFY selectedInterfaceChanged)
+    Q_PROPERTY(QString selectedLine READ selectedLine NOTIFY selectedLineChanged)
     // While the server runs: "http://<address>:<port really bound>/viewer"; empty otherwise.
-    Q_PROPERTY(QString viewerAddress READ viewerAddress NOTIFY changed)
+    Q_PROPERTY(QString viewerAddress READ viewerAddress NOTIFY viewerAddressChanged)
 public:
     static constexpr int defaultPort = 8080;
     static constexpr int errorMessageMs = 4000;
@@ -85,7 +86,19 @@ public:
     void loadNetwork(const services::InterfaceEnumerator &enumerate);
 
 signals:
-    void changed();
+    void runningChanged();
+    void startingChanged();
+    void autoStartChanged();
+    void statusTextChanged();
+    void statusColorChanged();
+    void toggleTextChanged();
+    void toggleIconChanged();
+    void toggleColorChanged();
+    void interfaceLabelsChanged();
+    void selectedIndexChanged();
+    void selectedInterfaceChanged();
+    void selectedLineChanged();
+    void viewerAddressChanged();
     void portTextChanged();
     void stopConfirmationRequested();
     void message(const QString &text, const QString &kind, int durationMs);
@@ -99,6 +112,10 @@ private:
     QString _localIp = QStringLiteral("127.0.0.1");
     std::vector<services::NetworkInterfaceInfo> _interfaces;
     QString _selectedInterface; // empty: none chosen
+    PropertyAnnouncer _announcer{this,
+                                 {"running", "starting", "autoStart", "statusText", "statusColor",
+                                  "toggleText", "toggleIcon", "toggleColor", "interfaceLabels",
+                                  "selectedIndex", "selectedInterface", "selectedLine", "viewerAddress"}};
 };
 
 } // namespace chronel::ui

@@ -11,6 +11,7 @@ void ShareDialogViewModel::setUrl(const QString &url) {
     }
     _url = url;
     emit urlChanged();
+    emit optionsTextChanged();
 }
 
 QString ShareDialogViewModel::optionsText() const {

@@ -11,7 +11,7 @@ class ShareDialogViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY urlChanged)
-    Q_PROPERTY(QString optionsText READ optionsText NOTIFY urlChanged)
+    Q_PROPERTY(QString optionsText READ optionsText NOTIFY optionsTextChanged)
 public:
     static constexpr int copiedMessageMs = 4000;
 
@@ -26,6 +26,7 @@ public:
 
 signals:
     void urlChanged();
+    void optionsTextChanged();
     void message(const QString &text, const QString &kind, int durationMs);
 
 private:

@@ -40,13 +40,7 @@ TimeCodeControlsViewModel::TimeCodeControlsViewModel(services::InterfaceEnumerat
             &TimeCodeControlsViewModel::_onSignal);
     connect(&ingestor, &services::TimeCodeIngestor::signalLost, this,
             &TimeCodeControlsViewModel::_onSignalLost);
-    connect(&ingestor, &services::TimeCodeIngestor::sessionChanged, this,
-            &TimeCodeControlsViewModel::sessionChanged);
-    // The choices that show the session line.
-    connect(this, &TimeCodeControlsViewModel::listeningChanged, this,
-            &TimeCodeControlsViewModel::sessionChanged);
-    connect(this, &TimeCodeControlsViewModel::protocolsChanged, this,
-            &TimeCodeControlsViewModel::sessionChanged);
+    connect(&ingestor, &services::TimeCodeIngestor::sessionChanged, this, [this] { _announcer.announce(); });
     const std::optional<std::string> &stored =
         _container.appSettingsProvider().state().timecodeNetworkInterface;
     if (stored) {
@@ -66,20 +60,20 @@ void TimeCodeControlsViewModel::_loadInterfaces(const services::InterfaceEnumera
     if (!_interfaces.empty() && !_selectedInterface) {
         _selectedInterface = _interfaces.front().address;
     }
-    emit selectedInterfaceChanged();
+    _announcer.announce();
 }
 
 void TimeCodeControlsViewModel::_onSignal(const models::TimeCodeSignal &signal) {
     _lastSignal = signal;
     _signalLost = false;
-    emit lastSignalChanged();
+    _signalAnnouncer.announce();
     _container.roomStateProvider().updateTimecode(signal);
 }
 
 void TimeCodeControlsViewModel::_onSignalLost() {
     if (_lastSignal && !_signalLost) {
         _signalLost = true;
-        emit lastSignalChanged();
+        _signalAnnouncer.announce();
     }
 }
 
@@ -120,7 +114,7 @@ void TimeCodeControlsViewModel::setLtc(bool on) {
             _audioInputSource ? _audioInputSource() : std::vector<services::LtcAudioInput::Device>{};
         _audioInputIndex = _audioInputs->empty() ? -1 : 0;
         _channel = 0;
-        emit audioInputsChanged();
+        _announcer.announce();
     }
     _setProtocol(_ltc, on);
 }
@@ -155,7 +149,7 @@ void TimeCodeControlsViewModel::chooseAudioInput(int index) {
     }
     _audioInputIndex = index;
     _channel = std::min(_channel, (*_audioInputs)[std::size_t(index)].channels - 1);
-    emit audioInputsChanged();
+    _announcer.announce();
 }
 
 void TimeCodeControlsViewModel::chooseChannel(int index) {
@@ -163,7 +157,7 @@ void TimeCodeControlsViewModel::chooseChannel(int index) {
         return;
     }
     _channel = index;
-    emit audioInputsChanged();
+    _announcer.announce();
 }
 
 QString TimeCodeControlsViewModel::ltcRateText() const {
@@ -201,7 +195,7 @@ void TimeCodeControlsViewModel::_setProtocol(bool &choice, bool on) {
         return;
     }
     choice = on;
-    emit protocolsChanged();
+    _announcer.announce();
     _logProtocols();
 }
 
@@ -311,9 +305,9 @@ void TimeCodeControlsViewModel::toggleListening() {
     if (!_listening && _lastSignal) {
         _lastSignal.reset();
         _signalLost = false;
-        emit lastSignalChanged();
+        _signalAnnouncer.announce();
     }
-    emit listeningChanged();
+    _announcer.announce();
     _container.appSettingsProvider().setTimecodeListening(_listening);
 }
 
@@ -321,7 +315,7 @@ void TimeCodeControlsViewModel::chooseInterface(const QString &address) {
     // Stored even when it is already shown: the first entry shown by default was never stored.
     if (_selectedInterface != address) {
         _selectedInterface = address;
-        emit selectedInterfaceChanged();
+        _announcer.announce();
     }
     _container.appSettingsProvider().setTimecodeNetworkInterface(address.toStdString());
 }

@@ -4,6 +4,7 @@
 #include "services/network/network_interface_info.h"
 #include "services/network/network_interfaces.h"
 #include "services/timecode/ltc_audio_input.h"
+#include "ui/common/property_announcer.h"
 
 #include <QColor>
 #include <QObject>
@@ -29,43 +30,43 @@ class TimeCodeControlsViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool listening READ listening NOTIFY listeningChanged)
-    Q_PROPERTY(QString buttonText READ buttonText NOTIFY listeningChanged)
-    Q_PROPERTY(QString buttonIcon READ buttonIcon NOTIFY listeningChanged)
-    Q_PROPERTY(QColor buttonColor READ buttonColor NOTIFY listeningChanged)
-    Q_PROPERTY(bool artNet READ artNet WRITE setArtNet NOTIFY protocolsChanged)
-    Q_PROPERTY(bool proDjLink READ proDjLink WRITE setProDjLink NOTIFY protocolsChanged)
-    Q_PROPERTY(bool rtpMidi READ rtpMidi WRITE setRtpMidi NOTIFY protocolsChanged)
-    Q_PROPERTY(bool ltc READ ltc WRITE setLtc NOTIFY protocolsChanged)
+    Q_PROPERTY(QString buttonText READ buttonText NOTIFY buttonTextChanged)
+    Q_PROPERTY(QString buttonIcon READ buttonIcon NOTIFY buttonIconChanged)
+    Q_PROPERTY(QColor buttonColor READ buttonColor NOTIFY buttonColorChanged)
+    Q_PROPERTY(bool artNet READ artNet WRITE setArtNet NOTIFY artNetChanged)
+    Q_PROPERTY(bool proDjLink READ proDjLink WRITE setProDjLink NOTIFY proDjLinkChanged)
+    Q_PROPERTY(bool rtpMidi READ rtpMidi WRITE setRtpMidi NOTIFY rtpMidiChanged)
+    Q_PROPERTY(bool ltc READ ltc WRITE setLtc NOTIFY ltcChanged)
     // The audio inputs, [{label, id}], read when LTC is first switched on; the chosen one and its channel.
     Q_PROPERTY(QVariantList audioInputs READ audioInputs NOTIFY audioInputsChanged)
-    Q_PROPERTY(int audioInputIndex READ audioInputIndex NOTIFY audioInputsChanged)
-    Q_PROPERTY(QString audioInputText READ audioInputText NOTIFY audioInputsChanged)
-    Q_PROPERTY(QStringList channelChoices READ channelChoices NOTIFY audioInputsChanged)
-    Q_PROPERTY(int channelIndex READ channelIndex NOTIFY audioInputsChanged)
+    Q_PROPERTY(int audioInputIndex READ audioInputIndex NOTIFY audioInputIndexChanged)
+    Q_PROPERTY(QString audioInputText READ audioInputText NOTIFY audioInputTextChanged)
+    Q_PROPERTY(QStringList channelChoices READ channelChoices NOTIFY channelChoicesChanged)
+    Q_PROPERTY(int channelIndex READ channelIndex NOTIFY channelIndexChanged)
     // While listening for LTC: the rate read from the audio and the input's level.
-    Q_PROPERTY(bool showsLtc READ showsLtc NOTIFY ltcChanged)
-    Q_PROPERTY(QString ltcRateText READ ltcRateText NOTIFY ltcChanged)
-    Q_PROPERTY(double ltcLevel READ ltcLevel NOTIFY ltcChanged)
-    Q_PROPERTY(QString ltcLevelText READ ltcLevelText NOTIFY ltcChanged)
-    Q_PROPERTY(QString protocolCountText READ protocolCountText NOTIFY protocolsChanged)
-    Q_PROPERTY(QStringList activeProtocolLines READ activeProtocolLines NOTIFY protocolsChanged)
+    Q_PROPERTY(bool showsLtc READ showsLtc NOTIFY showsLtcChanged)
+    Q_PROPERTY(QString ltcRateText READ ltcRateText NOTIFY ltcRateTextChanged)
+    Q_PROPERTY(double ltcLevel READ ltcLevel NOTIFY ltcLevelChanged)
+    Q_PROPERTY(QString ltcLevelText READ ltcLevelText NOTIFY ltcLevelTextChanged)
+    Q_PROPERTY(QString protocolCountText READ protocolCountText NOTIFY protocolCountTextChanged)
+    Q_PROPERTY(QStringList activeProtocolLines READ activeProtocolLines NOTIFY activeProtocolLinesChanged)
     // [{label, address}] in the order of the drop-down.
     Q_PROPERTY(QVariantList interfaces READ interfaces NOTIFY interfacesChanged)
-    Q_PROPERTY(int interfaceIndex READ interfaceIndex NOTIFY selectedInterfaceChanged)
-    Q_PROPERTY(QString interfaceDisplayText READ interfaceDisplayText NOTIFY selectedInterfaceChanged)
+    Q_PROPERTY(int interfaceIndex READ interfaceIndex NOTIFY interfaceIndexChanged)
+    Q_PROPERTY(QString interfaceDisplayText READ interfaceDisplayText NOTIFY interfaceDisplayTextChanged)
     // The selected address, or "Toutes" when none is selected.
-    Q_PROPERTY(QString interfaceText READ interfaceText NOTIFY selectedInterfaceChanged)
+    Q_PROPERTY(QString interfaceText READ interfaceText NOTIFY interfaceTextChanged)
     // The orange box shown while listening and before any signal.
-    Q_PROPERTY(QStringList diagnosticLines READ diagnosticLines NOTIFY selectedInterfaceChanged)
+    Q_PROPERTY(QStringList diagnosticLines READ diagnosticLines NOTIFY diagnosticLinesChanged)
     // Under the active protocols: "Interface: " and the address, or "Toutes".
-    Q_PROPERTY(QString interfaceLine READ interfaceLine NOTIFY selectedInterfaceChanged)
-    Q_PROPERTY(bool hasSignal READ hasSignal NOTIFY lastSignalChanged)
-    Q_PROPERTY(QStringList signalLines READ signalLines NOTIFY lastSignalChanged)
+    Q_PROPERTY(QString interfaceLine READ interfaceLine NOTIFY interfaceLineChanged)
+    Q_PROPERTY(bool hasSignal READ hasSignal NOTIFY hasSignalChanged)
+    Q_PROPERTY(QStringList signalLines READ signalLines NOTIFY signalLinesChanged)
     // The last signal stopped: its lines stay, under "Signal perdu", until a new one comes.
-    Q_PROPERTY(bool signalLost READ signalLost NOTIFY lastSignalChanged)
+    Q_PROPERTY(bool signalLost READ signalLost NOTIFY signalLostChanged)
     // While listening for RTP-MIDI: who the network MIDI session is open with.
-    Q_PROPERTY(bool showsSession READ showsSession NOTIFY sessionChanged)
-    Q_PROPERTY(QString sessionLine READ sessionLine NOTIFY sessionChanged)
+    Q_PROPERTY(bool showsSession READ showsSession NOTIFY showsSessionChanged)
+    Q_PROPERTY(QString sessionLine READ sessionLine NOTIFY sessionLineChanged)
 public:
     explicit TimeCodeControlsViewModel(QObject *parent = nullptr);
     using AudioInputs = std::function<std::vector<services::LtcAudioInput::Device>()>;
@@ -128,14 +129,36 @@ public:
     Q_INVOKABLE void chooseInterface(const QString &address);
 
 signals:
-    void listeningChanged();
-    void protocolsChanged();
     void interfacesChanged();
-    void selectedInterfaceChanged();
-    void lastSignalChanged();
-    void sessionChanged();
-    void audioInputsChanged();
+    void listeningChanged();
+    void buttonTextChanged();
+    void buttonIconChanged();
+    void buttonColorChanged();
+    void artNetChanged();
+    void proDjLinkChanged();
+    void rtpMidiChanged();
     void ltcChanged();
+    void audioInputsChanged();
+    void audioInputIndexChanged();
+    void audioInputTextChanged();
+    void channelChoicesChanged();
+    void channelIndexChanged();
+    void showsLtcChanged();
+    void ltcRateTextChanged();
+    void ltcLevelChanged();
+    void ltcLevelTextChanged();
+    void protocolCountTextChanged();
+    void activeProtocolLinesChanged();
+    void interfaceIndexChanged();
+    void interfaceDisplayTextChanged();
+    void interfaceTextChanged();
+    void diagnosticLinesChanged();
+    void interfaceLineChanged();
+    void hasSignalChanged();
+    void signalLinesChanged();
+    void signalLostChanged();
+    void showsSessionChanged();
+    void sessionLineChanged();
 
 private:
     void _onSignal(const models::TimeCodeSignal &signal);
@@ -158,6 +181,35 @@ private:
     std::optional<QString> _selectedInterface;
     std::optional<models::TimeCodeSignal> _lastSignal;
     bool _signalLost = false;
+    // What follows each timecode frame apart, so that a frame reads only those.
+    PropertyAnnouncer _announcer{this,
+                                 {"listening",
+                                  "buttonText",
+                                  "buttonIcon",
+                                  "buttonColor",
+                                  "artNet",
+                                  "proDjLink",
+                                  "rtpMidi",
+                                  "ltc",
+                                  "audioInputs",
+                                  "audioInputIndex",
+                                  "audioInputText",
+                                  "channelChoices",
+                                  "channelIndex",
+                                  "showsLtc",
+                                  "ltcRateText",
+                                  "ltcLevel",
+                                  "ltcLevelText",
+                                  "protocolCountText",
+                                  "activeProtocolLines",
+                                  "interfaceIndex",
+                                  "interfaceDisplayText",
+                                  "interfaceText",
+                                  "diagnosticLines",
+                                  "interfaceLine",
+                                  "showsSession",
+                                  "sessionLine"}};
+    PropertyAnnouncer _signalAnnouncer{this, {"hasSignal", "signalLines", "signalLost"}};
 };
 
 } // namespace chronel::ui

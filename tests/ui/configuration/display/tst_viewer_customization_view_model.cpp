@@ -4,6 +4,7 @@
 #include "services/server/chronel_server.h"
 #include "ui/common/url_opener.h"
 #include "ui/configuration/display/viewer_customization_view_model.h"
+#include "property_notify_spy.h"
 #include "view_model_fixture.h"
 
 #include <QSignalSpy>
@@ -193,9 +194,15 @@ private slots:
         QVERIFY(!_panel->hasLogo());
         QCOMPARE(_panel->logoButtonText(), QStringLiteral("Ajouter logo"));
         QCOMPARE(_panel->backgroundButtonText(), QStringLiteral("Ajouter fond"));
-        QSignalSpy redraws(_panel.get(), &ViewerCustomizationViewModel::customizationChanged);
+        chronel::tests::PropertyNotifySpy redraws;
+        redraws.watch(QStringLiteral("panel"), _panel.get());
         _fixture->engine().updateCustomization(dressed());
-        QCOMPARE(redraws.count(), 1);
+        QVERIFY(redraws.take().contains(QStringLiteral("panel.logoButtonText")));
+        QCOMPARE(redraws.unmoved(), QStringList{});
+        // Show changes that leave the look alone redraw nothing here.
+        _fixture->engine().updateTimecode({.tc = "01:00:00:00"});
+        _fixture->engine().setBlackout(true);
+        QCOMPARE(redraws.take(), QStringList{});
         QVERIFY(_panel->hasLogo() && _panel->hasBackground());
         QCOMPARE(_panel->logoButtonText(), QStringLiteral("Changer logo"));
         QCOMPARE(_panel->logoLine(), QStringLiteral("Logo: /hosted_images/logo.png"));

@@ -91,7 +91,7 @@ private slots:
         if (!valid) {
             QCOMPARE(_panel->portError(text), QStringLiteral("Port entre 1 et 65535"));
         }
-        QSignalSpy changed(_panel.get(), &RemoteControlViewModel::settingsChanged);
+        QSignalSpy changed(_panel.get(), &RemoteControlViewModel::oscPortChanged);
         QCOMPARE(_panel->applyOscPort(text), valid);
         QCOMPARE(settings().oscPort(), portAfter);
         QCOMPARE(_panel->oscPort(), QString::number(portAfter));
@@ -131,11 +131,13 @@ private slots:
     void regeneratingReplacesTheTokenAtOnce() {
         const QString old = token();
         QSignalSpy messages(_panel.get(), &RemoteControlViewModel::message);
-        QSignalSpy tokenChanged(_panel.get(), &RemoteControlViewModel::tokenChanged);
+        _panel->toggleTokenShown();
+        QSignalSpy tokenChanged(_panel.get(), &RemoteControlViewModel::tokenTextChanged);
         _panel->regenerateToken();
         QVERIFY(token() != old);
         QVERIFY(!container().remoteTokenProvider().matches(old));
         QCOMPARE(tokenChanged.count(), 1);
+        QCOMPARE(_panel->tokenText(), token());
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages.at(0).at(0).toString(),
                  QStringLiteral("Nouveau jeton créé, l'ancien ne fonctionne plus"));
@@ -148,7 +150,7 @@ private slots:
 
         QUdpSocket holder;
         QVERIFY(holder.bind(QHostAddress::AnyIPv4, 0, QAbstractSocket::DontShareAddress));
-        QSignalSpy status(_panel.get(), &RemoteControlViewModel::statusChanged);
+        QSignalSpy status(_panel.get(), &RemoteControlViewModel::oscStatusChanged);
         QVERIFY(_panel->applyOscPort(QString::number(holder.localPort())));
         _panel->setOscEnabled(true);
         QVERIFY(_panel->oscEnabled());

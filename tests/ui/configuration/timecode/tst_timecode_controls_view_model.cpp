@@ -226,7 +226,7 @@ private slots:
         makePanel({"wlan0", "10.0.0.5", "eth0", "192.168.1.10"});
         _panel->setArtNet(false);
         _panel->toggleListening();
-        QSignalSpy shown(_panel.get(), &TimeCodeControlsViewModel::selectedInterfaceChanged);
+        QSignalSpy shown(_panel.get(), &TimeCodeControlsViewModel::interfaceIndexChanged);
 
         _panel->chooseInterface(QStringLiteral("10.0.0.5"));
         QCOMPARE(shown.count(), 1);
@@ -283,7 +283,7 @@ private slots:
         _panel->setArtNet(false);
         _panel->toggleListening();
         emit ingestor().timeCodeStream(signalAt(1'700'000'000'123));
-        QSignalSpy changed(_panel.get(), &TimeCodeControlsViewModel::lastSignalChanged);
+        QSignalSpy changed(_panel.get(), &TimeCodeControlsViewModel::signalLostChanged);
         emit ingestor().signalLost();
         QVERIFY(_panel->signalLost());
         QVERIFY(_panel->hasSignal());
@@ -305,7 +305,7 @@ private slots:
         QVERIFY(!_panel->showsSession());
         _panel->setRtpMidi(true);
         QVERIFY(!_panel->showsSession()); // not listening
-        QSignalSpy changed(_panel.get(), &TimeCodeControlsViewModel::sessionChanged);
+        QSignalSpy changed(_panel.get(), &TimeCodeControlsViewModel::showsSessionChanged);
         _panel->toggleListening();
         QVERIFY(_panel->showsSession());
         QVERIFY(changed.count() >= 1);
