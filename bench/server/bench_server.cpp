@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -366,6 +367,37 @@ void printMessageSizes() {
     }
 }
 
+// Bytes of the first message a display page receives when it connects (and of every resync), as
+// the server sends it, at three lengths of the running order.
+void printFirstLeanMessageSizes(providers::RoomStateNotifier &engine, quint16 port) {
+    std::printf("\nfirst message to a display page (/ws?view=lean), bytes:");
+    for (const int count : {10, 1000, 10'000}) {
+        const std::vector<models::Chronel> show =
+            showOf(count, 10 * 60'000, "Micro HF 2, slides sur clé USB");
+        (void)engine.replaceAllTimers(show);
+        engine.selectTimer(show.front().id);
+        QTcpSocket socket;
+        socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+        std::string request(displayUpgradeRequest);
+        request.replace(request.find("/ws"), 3, "/ws?view=lean");
+        socket.write(request.data(), static_cast<qint64>(request.size()));
+        std::string input;
+        bool upgraded = false;
+        std::size_t bytes = 0;
+        waitFor([&] {
+            input += socket.readAll().toStdString();
+            takeDisplayMessages(input, upgraded, [&](std::string_view text) {
+                if (bytes == 0) {
+                    bytes = text.size();
+                }
+            });
+            return bytes > 0;
+        });
+        std::printf("  %d timers: %zu", count, bytes);
+    }
+    std::printf("\n");
+}
+
 int runServer() {
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
@@ -427,6 +459,8 @@ int runServer() {
     }
     std::printf("\nours: messages received by 1000 displays while nothing changed for 2 s: %lld\n",
                 quietMessages(static_cast<quint16>(server.port()), 1000));
+
+    printFirstLeanMessageSizes(engine, static_cast<quint16>(server.port()));
 
     (void)engine.replaceAllTimers(showOf(100, 10 * 60'000, "Micro HF 2, slides sur clé USB"));
     const qint64 statusBytes =

@@ -142,6 +142,12 @@ Json displayView(const RoomState &state) {
     return view;
 }
 
+Json joiningView(const Json &held, std::int64_t utcNow) {
+    Json view = held;
+    view["utc_now"] = utcNow;
+    return view;
+}
+
 bool timecodeAnchorDue(const Json &held, const Json &next) {
     if (held.is_null() != next.is_null()) {
         return true;

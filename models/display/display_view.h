@@ -3,6 +3,8 @@
 #include "models/json_read.h"
 #include "models/room_state.h"
 
+#include <cstdint>
+
 namespace chronel::models {
 
 // What a display shows of a state: the members of the viewer form but the running order, with
@@ -11,6 +13,12 @@ namespace chronel::models {
 // ("planned_start", "total_ms", "after_ms", see scheduleInputsJson). Its size does not depend on
 // the length of the running order.
 [[nodiscard]] Json displayView(const RoomState &state);
+
+// What a display that connects, or asks again after a missed change, is sent: the view the lean
+// displays hold (`held`, as takeDisplayChanges keeps it), with the server's time of sending. It is
+// the whole of what a display shows, so a display that joins late shows what one that followed
+// every change shows, and its size does not grow with the running order.
+[[nodiscard]] Json joiningView(const Json &held, std::int64_t utcNow);
 
 // The members a display holding `held` must be sent so that it shows `next`: those whose value
 // differs, except two kinds that a display extrapolates by itself:

@@ -23,7 +23,8 @@ void LeanFeed::sendWhole(DisplayConnection *display, const models::RoomState &st
         _heldView = models::displayView(state);
     }
     _watchTimecode(state.timecode ? state.timecode->toJson() : models::Json(nullptr));
-    _hub.send(display, encodeStateMessage(encodeViewerState(state), _viewSeq));
+    _hub.send(display, encodeStateMessage(models::dumpCompact(models::joiningView(_heldView, state.utcNow)),
+                                          _viewSeq));
 }
 
 void LeanFeed::broadcast(const models::RoomState &state) {

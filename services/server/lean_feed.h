@@ -21,7 +21,8 @@ public:
     // The hub is not owned and must outlive the feed.
     explicit LeanFeed(WebSocketHub &hub);
 
-    // The whole state to one lean display of the hub, numbered as the last change sent.
+    // The view the lean displays hold (not the running order), with the time of sending, to one lean
+    // display of the hub, numbered as the last change sent.
     void sendWhole(DisplayConnection *display, const models::RoomState &state);
     // Sends the lean displays what changed from what they hold, if anything.
     void broadcast(const models::RoomState &state);

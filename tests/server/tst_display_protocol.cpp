@@ -447,7 +447,8 @@ private slots:
         QVERIFY(lean.waitForMessages(1) && whole.waitForMessages(1));
         QVERIFY(lean.messages()[0]["type"] == "state");
         QVERIFY(lean.messages()[0]["seq"] == 0);
-        QCOMPARE(lean.messages()[0]["data"]["timers"].size(), std::size_t(200));
+        QVERIFY(!lean.messages()[0]["data"].contains("timers"));
+        QVERIFY(lean.messages()[0]["data"]["current"]["title"] == "Session 10");
         QVERIFY(!whole.messages()[0].contains("seq"));
 
         const auto change = [&](const models::RoomState &next) {
@@ -496,6 +497,73 @@ private slots:
         whole.send(Json{{"type", "resync"}});
         QTest::qWait(100);
         QCOMPARE(whole.messages().size(), std::size_t(5));
+    }
+
+    // A display that connects late, or asks again, gets the view the others hold and nothing of
+    // the running order: a reconnection over a weak network costs what a change costs, and the
+    // late display then shows what one that followed every change shows.
+    void aLateDisplayHoldsWhatAFollowerHolds() {
+        std::vector<models::Chronel> timers;
+        for (int i = 0; i < 10'000; ++i) {
+            timers.push_back(models::Chronel::create({.id = "t" + std::to_string(i),
+                                                      .title = "Session " + std::to_string(i),
+                                                      .speaker = "Intervenant " + std::to_string(i),
+                                                      .durationMs = 600'000,
+                                                      .notes = "Micro HF 2, retour plateau"}));
+        }
+        _state = _state.copyWith({.currentId = "t10", .timers = models::makeTimerList(std::move(timers))});
+        DisplayClient follower;
+        QVERIFY(follower.open(port(), "/ws?view=lean"));
+        QVERIFY(follower.waitForMessages(1));
+        const auto change = [&](const models::RoomState &next) {
+            _state = next;
+            _server->notifyStateChange(_state);
+        };
+        change(_state.copyWith(
+            {.transport = models::TransportState{.running = true, .startedAt = 5000, .remainingMs = 600'000},
+             .utcNow = 5000}));
+        change(_state.copyWith({.message = models::SpeakerMessage{.text = "Plus que 5 minutes",
+                                                                  .color = models::MessageColor::orange,
+                                                                  .visible = true}}));
+        change(_state.copyWith({.currentId = "t11"}));
+        _state.plannedStartMinutes = 14 * 60;
+        change(_state.copyWith({.overtime = true,
+                                .customization = models::ViewerCustomization{.showCurrentTime = true},
+                                .timecode = models::TimeCodeSignal{.tc = "01:00:00:00",
+                                                                   .fps = models::FrameRate::fps25,
+                                                                   .timestamp = 9000},
+                                .utcNow = 9000}));
+        change(_state.copyWith({.blackout = true, .utcNow = 9500}));
+        // The source sends no more frames: the displays are told it stopped.
+        QVERIFY(testing::waitFor([&] {
+            return follower.messages().size() == 7 &&
+                   follower.messages().back()["data"]["timecode"].value("stopped", false);
+        }));
+
+        DisplayClient late;
+        QVERIFY(late.open(port(), "/ws?view=lean"));
+        QVERIFY(late.waitForMessages(1));
+        const Json &first = late.messages()[0];
+        const std::size_t bytes = models::dumpCompact(first).size();
+        QVERIFY2(bytes <= 2048, std::to_string(bytes).c_str());
+        QVERIFY(first["seq"] == follower.messages().back()["seq"]);
+
+        Json followed = follower.messages()[0]["data"];
+        for (std::size_t i = 1; i < follower.messages().size(); ++i) {
+            followed.update(follower.messages()[i]["data"]);
+        }
+        Json joined = first["data"];
+        // The time of sending differs: each message carries its own.
+        followed.erase("utc_now");
+        joined.erase("utc_now");
+        QCOMPARE(text(joined), text(followed));
+
+        // A follower that asks again is given the same.
+        follower.send(Json{{"type", "resync"}});
+        QVERIFY(follower.waitForMessages(8));
+        Json resent = follower.messages()[7]["data"];
+        resent.erase("utc_now");
+        QCOMPARE(text(resent), text(followed));
     }
 
     // A lean display's metrics are answered with the server's time, its contact and clock sample.

@@ -784,7 +784,10 @@ describe('lean messages, contact and timecode', () => {
 
     const [first, ...rest] = traffic.received.filter((message) => message.type !== 'sync');
     assert.equal(first.type, 'state');
-    assert.equal(first.data.timers.length, 200);
+    // What the page shows and nothing of the running order: a reconnection costs what a change costs.
+    assert.equal(first.data.timers, undefined);
+    assert.equal(first.data.current.title, 'Session 5');
+    assert.ok(JSON.stringify(first).length <= 2048, JSON.stringify(first));
     assert.ok(rest.length >= 3);
     rest.forEach((message, i) => {
       assert.equal(message.type, 'changes');
