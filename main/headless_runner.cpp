@@ -6,7 +6,6 @@
 #include "providers/remote_control_settings.h"
 #include "providers/room_state_provider.h"
 #include "providers/server_provider.h"
-#include "providers/server_status.h"
 #include "services/console/console_printer.h"
 #include "services/log.h"
 #include "services/platform/termination_signals.h"
@@ -59,9 +58,9 @@ int runHeadless(QCoreApplication &app, const LaunchOptions &options) {
     const providers::RoomStateNotifier &engine = container.roomStateProvider();
     container.oscControlProvider();
 
-    services::ChronelServer &server = container.serverProvider().state();
-    const services::ChronelServer::StartResult started = server.start();
-    container.serverStatusProvider().setRunning(server.isRunning());
+    providers::ServerNotifier &servers = container.serverProvider();
+    const services::ChronelServer::StartResult started = servers.start();
+    const services::ChronelServer &server = servers.state();
     int status = 1;
     if (started.ok()) {
         logLine(QStringLiteral("Chronel: sans fenêtre, %1 timer(s), écrans sur %2 (port %3)")
@@ -71,8 +70,7 @@ int runHeadless(QCoreApplication &app, const LaunchOptions &options) {
         announceToken(container.remoteTokenProvider(),
                       container.remoteControlSettingsProvider().httpEnabled());
         status = QCoreApplication::exec();
-        server.stop();
-        container.serverStatusProvider().setRunning(false);
+        servers.stop();
         logLine("Chronel: arrêté proprement");
     } else {
         logLine(QStringLiteral("Chronel: ❌ le serveur des écrans n'a pas démarré: %1").arg(*started.error));

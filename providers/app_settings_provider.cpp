@@ -38,6 +38,7 @@ void AppSettingsNotifier::_loadSettings() {
         const bool autoStart = _store.readBool(autoStartServerKey).value_or(false);
         std::optional<std::string> selected = _store.readText(selectedNetworkInterfaceKey);
         std::optional<std::string> timecode = _store.readText(timecodeNetworkInterfaceKey);
+        const bool timecodeListening = _store.readBool(timecodeListeningKey).value_or(false);
         std::optional<int> serverPort;
         try {
             serverPort = _store.readInt(serverPortKey);
@@ -52,7 +53,7 @@ void AppSettingsNotifier::_loadSettings() {
         _setState({.autoStartServer = autoStart,
                    .selectedNetworkInterface = std::move(selected),
                    .timecodeNetworkInterface = std::move(timecode),
-                   .timecodeListening = false,
+                   .timecodeListening = timecodeListening,
                    .serverPort = serverPort});
         logLine(std::string("AppSettings: État final = autoStartServer: ") +
                 boolText(_state.autoStartServer));

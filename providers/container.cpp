@@ -8,7 +8,6 @@
 #include "providers/remote_refusal_log.h"
 #include "providers/room_state_provider.h"
 #include "providers/server_provider.h"
-#include "providers/server_status.h"
 #include "services/log.h"
 #include "services/remote/auth_rate_limiter.h"
 #include "services/remote/remote_token_store.h"
@@ -72,13 +71,6 @@ AppSettingsNotifier &Container::appSettingsProvider() {
         _appSettings = std::make_unique<AppSettingsNotifier>();
     }
     return *_appSettings;
-}
-
-ServerStatus &Container::serverStatusProvider() {
-    if (!_serverStatus) {
-        _serverStatus = std::make_unique<ServerStatus>();
-    }
-    return *_serverStatus;
 }
 
 ServerNotifier &Container::serverProvider() {

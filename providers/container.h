@@ -24,7 +24,6 @@ class RemoteControlSettings;
 class RemoteRefusalLog;
 class RoomStateNotifier;
 class ServerNotifier;
-class ServerStatus;
 
 // The shared-state container: owns every long-lived object of the program. Entries are created on
 // first use and kept until the container goes. Lives on the main thread.
@@ -40,7 +39,6 @@ public:
     services::StorageService &storageServiceProvider();
     RoomStateNotifier &roomStateProvider();
     AppSettingsNotifier &appSettingsProvider();
-    ServerStatus &serverStatusProvider();
     ServerNotifier &serverProvider();
     // The displays connected to the current server, with the names the operator gave them.
     DisplayListNotifier &displayListProvider();
@@ -82,7 +80,6 @@ private:
     std::unique_ptr<DisplayListNotifier> _displayList;
     std::unique_ptr<OscControl> _oscControl;
     std::unique_ptr<services::TimeCodeIngestor> _timeCodeIngestor;
-    std::unique_ptr<ServerStatus> _serverStatus;
     std::unique_ptr<services::FileChooser> _fileChooser;
 };
 

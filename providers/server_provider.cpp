@@ -6,10 +6,9 @@
 #include "providers/remote_control_settings.h"
 #include "providers/remote_refusal_log.h"
 #include "providers/room_state_provider.h"
-#include "providers/server_status.h"
 #include "services/remote/auth_rate_limiter.h"
 #include "services/remote/remote_token_store.h"
-#include "services/server/chronel_server.h"
+#include "services/log.h"
 
 namespace chronel::providers {
 
@@ -17,12 +16,6 @@ ServerNotifier::ServerNotifier(Container &container, QObject *parent)
     : QObject(parent), _container(container), _engine(container.roomStateProvider()),
       _server(std::make_unique<services::ChronelServer>(rememberedPort(container), container.clock())) {
     _setupServer(*_server);
-    // Every start, whoever made it, leaves the port it bound for the next launch.
-    connect(&container.serverStatusProvider(), &ServerStatus::runningChanged, this, [this](bool running) {
-        if (running && _server->isRunning()) {
-            _container.appSettingsProvider().setServerPort(_server->port());
-        }
-    });
     // One subscription for the life of the holder, always towards the current server.
     connect(&_engine, &RoomStateNotifier::stateChanged, this, [this](const models::RoomStatePtr &) {
         if (_server->isRunning()) {
@@ -47,11 +40,55 @@ int ServerNotifier::rememberedPort(Container &container) {
 }
 
 services::ChronelServer &ServerNotifier::createServer(int port, const services::ServerLimits &limits) {
+    const bool wasRunning = _server->isRunning();
     auto server = std::make_unique<services::ChronelServer>(port, _container.clock(), limits);
     _setupServer(*server);
     _server = std::move(server);
     emit stateChanged(_server.get());
+    if (wasRunning) {
+        emit runningChanged(false);
+    }
     return *_server;
+}
+
+services::ChronelServer::StartResult ServerNotifier::start(std::optional<int> port) {
+    if (_server->isRunning()) {
+        return {};
+    }
+    if (port) {
+        createServer(*port);
+    }
+    services::ChronelServer::StartResult started = _server->start();
+    if (started.ok()) {
+        // The displays find it again where they left it at the next launch.
+        _container.appSettingsProvider().setServerPort(_server->port());
+        emit runningChanged(true);
+    }
+    return started;
+}
+
+void ServerNotifier::startIfAutoStart() {
+    if (!_container.appSettingsProvider().state().autoStartServer || _server->isRunning()) {
+        return;
+    }
+    logLine(lcServer(), "Démarrage automatique du serveur");
+    const services::ChronelServer::StartResult started = start();
+    if (!started.ok()) {
+        logLine(lcServer(),
+                QStringLiteral("Erreur lors du démarrage automatique du serveur: ") + *started.error);
+    }
+}
+
+void ServerNotifier::stop() {
+    if (!_server->isRunning()) {
+        return;
+    }
+    _server->stop();
+    emit runningChanged(false);
+}
+
+bool ServerNotifier::isRunning() const {
+    return _server->isRunning();
 }
 
 void ServerNotifier::_setupServer(services::ChronelServer &server) {

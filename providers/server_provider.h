@@ -1,14 +1,12 @@
 #pragma once
 
+#include "services/server/chronel_server.h"
 #include "services/server/server_limits.h"
 
 #include <QObject>
 
 #include <memory>
-
-namespace chronel::services {
-class ChronelServer;
-} // namespace chronel::services
+#include <optional>
 
 namespace chronel::providers {
 
@@ -23,8 +21,12 @@ class RoomStateNotifier;
 // displays as a freshly synchronized state. Every server it holds takes the remote commands of authenticated
 // controllers while the HTTP switch is on, and applies them through the container's dispatcher. Lives on the
 // main thread.
+//
+// It is the one place that starts and stops the server (the server panel, the start at launch, the
+// headless run), and says when it runs.
 class ServerNotifier : public QObject {
     Q_OBJECT
+    Q_PROPERTY(bool running READ isRunning NOTIFY runningChanged)
 public:
     static constexpr int defaultPort = 8080;
 
@@ -41,8 +43,17 @@ public:
     // The limits are the server's defaults unless a caller (a benchmark) needs others.
     services::ChronelServer &createServer(int port, const services::ServerLimits &limits = {});
 
+    // Starts the current server, or a new one for the port given. Already running: nothing to do,
+    // and the port given is ignored. On success the port bound is remembered for the next launch.
+    services::ChronelServer::StartResult start(std::optional<int> port = std::nullopt);
+    // The start at launch: starts the server when the operator's preference asks for it.
+    void startIfAutoStart();
+    void stop();
+    [[nodiscard]] bool isRunning() const;
+
 signals:
     void stateChanged(chronel::services::ChronelServer *server);
+    void runningChanged(bool running);
 
 private:
     void _setupServer(services::ChronelServer &server);

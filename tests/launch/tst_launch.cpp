@@ -1,3 +1,4 @@
+#include "headless_program.h"
 #include "main/launch_options.h"
 #include "server_test_support.h"
 
@@ -63,29 +64,15 @@ private slots:
     void headlessServesObeysAndStops() {
         QTemporaryDir home;
         QVERIFY(home.isValid());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), home.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
-        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-            environment.remove(QString::fromLatin1(name));
-        }
-        QProcess program;
-        program.setProcessEnvironment(environment);
-        program.setProcessChannelMode(QProcess::MergedChannels);
-        QByteArray output;
-        connect(&program, &QProcess::readyRead, &program, [&] { output += program.readAll(); });
+        HeadlessProgram headless(home);
+        QProcess &program = headless.process;
+        QByteArray &output = headless.output;
         program.start(QStringLiteral(CHRONEL_PROGRAM), {"--headless", "--port", "18_000"});
         QVERIFY(program.waitForFinished(20'000));
         QCOMPARE(program.exitCode(), 2); // a port that is not a plain number is refused
 
-        output.clear();
-        program.start(QStringLiteral(CHRONEL_PROGRAM), {"--headless", "--port", "18311", "--remote-http"});
-        const QRegularExpression ready(QStringLiteral("écrans sur \\S+ \\(port (\\d+)\\)"));
-        QRegularExpressionMatch match;
-        QVERIFY2(waitFor([&] { return (match = ready.match(QString::fromUtf8(output))).hasMatch(); }, 30'000),
-                 output.constData());
-        const auto port = static_cast<quint16>(match.captured(1).toUInt());
+        const quint16 port = headless.startServing({"--headless", "--port", "18311", "--remote-http"});
+        QVERIFY2(port != 0, output.constData());
 
         const auto page = request(port, "GET", "/viewer");
         QCOMPARE(page.status, 200);

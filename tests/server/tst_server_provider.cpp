@@ -4,7 +4,6 @@
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
 #include "providers/server_provider.h"
-#include "providers/server_status.h"
 #include "server_test_support.h"
 #include "services/server/chronel_server.h"
 
@@ -57,7 +56,7 @@ private slots:
         QCOMPARE(server.port(), 8080);
         QVERIFY(!server.isRunning());
         QVERIFY(server.hasStateSource());
-        QVERIFY(!_container->serverStatusProvider().running());
+        QVERIFY(!_container->serverProvider().isRunning());
     }
 
     // The displays keep the address they were given: a relaunch tries the port last bound first,
@@ -65,32 +64,73 @@ private slots:
     void startedPortIsTriedFirstAtTheNextLaunch() {
         QTcpServer other;
         QVERIFY(other.listen(QHostAddress::AnyIPv4, firstPort + 40));
-        ChronelServer &server = _container->serverProvider().createServer(firstPort + 40);
-        QVERIFY(server.start().ok());
-        QCOMPARE(server.port(), firstPort + 41);
-        _container->serverStatusProvider().setRunning(true);
+        QVERIFY(_container->serverProvider().start(firstPort + 40).ok());
+        QCOMPARE(_container->serverProvider().state().port(), firstPort + 41);
         QCOMPARE(_container->appSettingsProvider().state().serverPort, std::optional<int>(firstPort + 41));
-        server.stop();
-        _container->serverStatusProvider().setRunning(false);
+        _container->serverProvider().stop();
         other.close();
 
         _container = std::make_unique<Container>(_clock); // a relaunch
         QCOMPARE(providers::ServerNotifier::rememberedPort(*_container), firstPort + 41);
         ChronelServer &again = _container->serverProvider().state();
         QCOMPARE(again.port(), firstPort + 41);
-        QVERIFY(again.start().ok());
+        QVERIFY(_container->serverProvider().start().ok());
         QCOMPARE(again.port(), firstPort + 41);
-        again.stop();
+        _container->serverProvider().stop();
 
         // Taken at the next launch: the next free one, as before, and that one is remembered.
         QVERIFY(other.listen(QHostAddress::AnyIPv4, firstPort + 41));
         _container = std::make_unique<Container>(_clock);
-        ChronelServer &moved = _container->serverProvider().state();
-        QVERIFY(moved.start().ok());
-        QCOMPARE(moved.port(), firstPort + 42);
-        _container->serverStatusProvider().setRunning(true);
+        QVERIFY(_container->serverProvider().start().ok());
+        QCOMPARE(_container->serverProvider().state().port(), firstPort + 42);
         QCOMPARE(_container->appSettingsProvider().state().serverPort, std::optional<int>(firstPort + 42));
-        moved.stop();
+        _container->serverProvider().stop();
+    }
+
+    // The holder is the one that starts and stops: it says so once per change, whoever asked.
+    void startAndStopAreSignalledOnce() {
+        providers::ServerNotifier &holder = _container->serverProvider();
+        QSignalSpy running(&holder, &providers::ServerNotifier::runningChanged);
+        QVERIFY(!holder.start(70'000).ok()); // no such port: stays stopped, nothing said
+        QVERIFY(!holder.isRunning());
+        QCOMPARE(running.count(), 0);
+
+        QVERIFY(holder.start(firstPort + 300).ok());
+        QVERIFY(holder.isRunning());
+        QVERIFY(holder.state().isRunning());
+        QVERIFY(holder.start(firstPort + 400).ok()); // already running: the port asked is ignored
+        QCOMPARE(holder.state().port(), firstPort + 300);
+        holder.stop();
+        holder.stop();
+        QVERIFY(!holder.state().isRunning());
+        QCOMPARE(running.count(), 2);
+        QCOMPARE(running.at(0).at(0).toBool(), true);
+        QCOMPARE(running.at(1).at(0).toBool(), false);
+
+        // A running server replaced: the one held is stopped, and that is said too.
+        QVERIFY(holder.start().ok());
+        holder.createServer(firstPort + 500);
+        QVERIFY(!holder.isRunning());
+        QCOMPARE(running.count(), 4);
+        QCOMPARE(running.last().at(0).toBool(), false);
+    }
+
+    void startAtLaunchFollowsThePreference_data() {
+        QTest::addColumn<bool>("autoStart");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+    void startAtLaunchFollowsThePreference() {
+        QFETCH(bool, autoStart);
+        _container->appSettingsProvider().setAutoStartServer(autoStart);
+        _container = std::make_unique<Container>(_clock); // a launch reads the preference
+        providers::ServerNotifier &holder = _container->serverProvider();
+        holder.createServer(firstPort + 600);
+        holder.startIfAutoStart();
+        QCOMPARE(holder.isRunning(), autoStart);
+        holder.startIfAutoStart(); // running already: nothing more
+        QCOMPARE(holder.state().port(), firstPort + 600);
+        holder.stop();
     }
 
     void engineChangesReachTheDisplays() {

@@ -49,7 +49,7 @@ private slots:
                                                         "AppSettings: État final = autoStartServer: false"}));
     }
 
-    void choicesSurviveARestartExceptListening() {
+    void choicesSurviveARestart() {
         {
             AppSettingsNotifier settings;
             QSignalSpy spy(&settings, &AppSettingsNotifier::stateChanged);
@@ -70,7 +70,7 @@ private slots:
             QVERIFY(settings.state().autoStartServer);
             QCOMPARE(settings.state().selectedNetworkInterface.value_or(""), std::string("192.168.1.20"));
             QCOMPARE(settings.state().timecodeNetworkInterface.value_or(""), std::string("10.0.0.5"));
-            QVERIFY(!settings.state().timecodeListening); // never read back at launch
+            QVERIFY(settings.state().timecodeListening); // the timecode listens again at launch
             settings.setSelectedNetworkInterface(std::nullopt);
             settings.setTimecodeNetworkInterface(std::nullopt);
             QVERIFY(!settings.state().selectedNetworkInterface);

@@ -11,6 +11,7 @@
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -71,6 +72,8 @@ private:
     ManualClock _clock;
 
 private slots:
+    // Listening is a preference read at launch: no test's choice leaks into the next one's.
+    void init() { QSettings(QStringLiteral("Chronel"), QStringLiteral("Chronel")).clear(); }
 
     // A desk's DMX and a second of timecode frames: by default the log shows the source starting
     // and nothing per datagram; the detail is there when a rule or a capture asks for it.

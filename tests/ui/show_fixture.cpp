@@ -6,7 +6,6 @@
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
 #include "providers/server_provider.h"
-#include "providers/server_status.h"
 #include "scripted_file_chooser.h"
 #include "server/server_test_support.h"
 #include "services/server/chronel_server.h"
@@ -58,8 +57,7 @@ void ShowFixture::reset() {
     engine.setAutoAdvance(false);
     engine.setOvertime(false);
     engine.setPlannedStart(std::nullopt);
-    _container.serverProvider().state().stop();
-    _container.serverStatusProvider().setRunning(false);
+    _container.serverProvider().stop();
     _displays.clear();
     _occupied.reset();
     _fileChooser->clear();
@@ -90,7 +88,11 @@ void ShowFixture::showMessage(const QString &text, const QString &color) {
 }
 
 void ShowFixture::setServerRunning(bool running) {
-    _container.serverStatusProvider().setRunning(running);
+    if (running) {
+        (void)_container.serverProvider().start();
+    } else {
+        _container.serverProvider().stop();
+    }
 }
 
 void ShowFixture::setBlackout(bool value) {
@@ -107,8 +109,7 @@ void ShowFixture::releasePort() {
 }
 
 void ShowFixture::useServerPort(int port) {
-    _container.serverProvider().state().stop();
-    _container.serverStatusProvider().setRunning(false);
+    _container.serverProvider().stop();
     _container.serverProvider().createServer(port);
 }
 
@@ -216,7 +217,7 @@ void ShowFixture::setLogo(const QString &url, double scale, const QString &posit
 }
 
 void ShowFixture::startServer() {
-    _container.serverStatusProvider().setRunning(_container.serverProvider().state().start().ok());
+    (void)_container.serverProvider().start();
 }
 
 QString ShowFixture::timerId(int index) const {

@@ -4,12 +4,10 @@
 #include "providers/display_list_provider.h"
 #include "providers/room_state_provider.h"
 #include "providers/server_provider.h"
-#include "providers/server_status.h"
 #include "providers/show_command_dispatcher.h"
 #include "services/log.h"
 #include "services/server/chronel_server.h"
 #include "services/storage/storage_service.h"
-#include "ui/configuration/server/auto_start_service.h"
 #include "ui/configuration/server/screens_panel_view_model.h"
 #include "ui/editor/timer_editor_view_model.h"
 #include "ui/common/notified_value.h"
@@ -26,7 +24,7 @@ ControllerPageViewModel::ControllerPageViewModel(QObject *parent)
     _onServerStatus();
     connect(&_container.roomStateProvider(), &providers::RoomStateNotifier::stateChanged, this,
             &ControllerPageViewModel::_onState);
-    connect(&_container.serverStatusProvider(), &providers::ServerStatus::runningChanged, this,
+    connect(&_container.serverProvider(), &providers::ServerNotifier::runningChanged, this,
             &ControllerPageViewModel::_onServerStatus);
     connect(&_container.displayListProvider(), &providers::DisplayListNotifier::countChanged, this,
             &ControllerPageViewModel::_onServerStatus);
@@ -81,7 +79,7 @@ void ControllerPageViewModel::_onState(const models::RoomStatePtr &state) {
 }
 
 void ControllerPageViewModel::_onServerStatus() {
-    const bool running = _container.serverStatusProvider().running();
+    const bool running = _container.serverProvider().isRunning();
     const QString text = running
                              ? QStringLiteral("Serveur actif · ") +
                                    ScreensPanelViewModel::countText(_container.displayListProvider().count())
@@ -173,8 +171,9 @@ void ControllerPageViewModel::startAutoStartAfterFirstFrame(QQuickWindow *window
         return;
     }
     _autoStartRequested = true;
+    // The settings were read with the container: one look is enough.
     if (window == nullptr) {
-        AutoStartService::initialize(_container);
+        _container.serverProvider().startIfAutoStart();
         return;
     }
     QPointer<ControllerPageViewModel> self(this);
@@ -182,7 +181,7 @@ void ControllerPageViewModel::startAutoStartAfterFirstFrame(QQuickWindow *window
         window, &QQuickWindow::frameSwapped, this,
         [self] {
             if (self) {
-                AutoStartService::initialize(self->_container);
+                self->_container.serverProvider().startIfAutoStart();
             }
         },
         Qt::SingleShotConnection);

@@ -1,7 +1,7 @@
 #include "models/clock.h"
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
-#include "providers/server_status.h"
+#include "providers/server_provider.h"
 #include "ui/controller/controller_page_view_model.h"
 #include "ui/controller/live_timer_view_model.h"
 #include "ui/controller/undo_view_model.h"
@@ -171,10 +171,12 @@ private slots:
         ControllerPageViewModel page;
         QSignalSpy changed(&page, &ControllerPageViewModel::serverRunningChanged);
         QCOMPARE(page.serverStatusText(), QStringLiteral("Serveur arrêté"));
-        _container->serverStatusProvider().setRunning(true);
+        QVERIFY(_container->serverProvider().start().ok());
         QCOMPARE(changed.count(), 1);
         QVERIFY(page.serverRunning());
         QCOMPARE(page.serverStatusText(), QStringLiteral("Serveur actif · 0 écran"));
+        _container->serverProvider().stop();
+        QCOMPARE(changed.count(), 2);
     }
 
     // One state: the displays never see the row selected and stopped before it starts.

@@ -6,7 +6,6 @@
 #include "providers/remote_control_settings.h"
 #include "providers/remote_refusal_log.h"
 #include "providers/server_provider.h"
-#include "providers/server_status.h"
 #include "services/network/network_interface_service.h"
 #include "services/remote/osc_receiver.h"
 #include "services/remote/remote_token_store.h"
@@ -55,7 +54,7 @@ RemoteControlViewModel::RemoteControlViewModel(QObject *parent)
     connect(&_container.remoteRefusalLogProvider(), &providers::RemoteRefusalLog::changed, this,
             &RemoteControlViewModel::refusalsChanged);
     connect(&_container.remoteTokenProvider(), &services::RemoteTokenStore::tokenChanged, this, announce);
-    connect(&_container.serverStatusProvider(), &providers::ServerStatus::runningChanged, this, announce);
+    connect(&_container.serverProvider(), &providers::ServerNotifier::runningChanged, this, announce);
     connect(&_container.appSettingsProvider(), &providers::AppSettingsNotifier::stateChanged, this, announce);
     for (const services::NetworkInterfaceInfo &entry :
          services::NetworkInterfaceService().getAvailableInterfaces()) {
@@ -106,7 +105,7 @@ QString RemoteControlViewModel::httpHint() const {
     if (!httpEnabled()) {
         return QStringLiteral("Activez la commande HTTP pour utiliser ces exemples.");
     }
-    if (!_container.serverStatusProvider().running()) {
+    if (!_container.serverProvider().isRunning()) {
         return QStringLiteral("Démarrez le serveur viewer pour utiliser ces exemples.");
     }
     return {};

@@ -3,7 +3,6 @@
 #include "providers/app_settings_provider.h"
 #include "providers/container.h"
 #include "providers/server_provider.h"
-#include "providers/server_status.h"
 #include "services/network/network_info.h"
 #include "services/network/network_interface_service.h"
 #include "services/server/chronel_server.h"
@@ -18,13 +17,12 @@ namespace chronel::ui {
 ServerControlsViewModel::ServerControlsViewModel(QObject *parent)
     : QObject(parent), _container(programContainer()),
       _portText(QString::number(providers::ServerNotifier::rememberedPort(_container))) {
-    connect(&_container.serverStatusProvider(), &providers::ServerStatus::runningChanged, this,
+    connect(&_container.serverProvider(), &providers::ServerNotifier::runningChanged, this,
             [this](bool isRunning) {
                 // The field shows the port really bound (the next free one when the asked one
                 // was taken), which is also the one the next start tries.
-                const services::ChronelServer &server = _container.serverProvider().state();
-                if (isRunning && server.isRunning()) {
-                    setPortText(QString::number(server.port()));
+                if (isRunning) {
+                    setPortText(QString::number(_container.serverProvider().state().port()));
                 }
                 _announcer.announce();
             });
@@ -46,7 +44,7 @@ void ServerControlsViewModel::loadNetwork(const services::InterfaceEnumerator &e
 }
 
 bool ServerControlsViewModel::running() const {
-    return _container.serverStatusProvider().running();
+    return _container.serverProvider().isRunning();
 }
 
 bool ServerControlsViewModel::autoStart() const {
@@ -156,11 +154,7 @@ void ServerControlsViewModel::toggleServer() {
     providers::Container &container = _container;
     const int port = portFromText(_portText);
     QTimer::singleShot(0, &container, [self, &container, port] {
-        services::ChronelServer &server = container.serverProvider().createServer(port);
-        const services::ChronelServer::StartResult started = server.start();
-        if (started.ok()) {
-            container.serverStatusProvider().setRunning(server.isRunning());
-        }
+        const services::ChronelServer::StartResult started = container.serverProvider().start(port);
         if (self) {
             self->_startFinished(started.error);
         }
@@ -177,9 +171,7 @@ void ServerControlsViewModel::_startFinished(const std::optional<QString> &error
 }
 
 void ServerControlsViewModel::stopServer() {
-    services::ChronelServer &server = _container.serverProvider().state();
-    server.stop();
-    _container.serverStatusProvider().setRunning(server.isRunning());
+    _container.serverProvider().stop();
 }
 
 } // namespace chronel::ui

@@ -2,7 +2,6 @@
 #include "providers/container.h"
 #include "providers/remote_control_settings.h"
 #include "providers/server_provider.h"
-#include "providers/server_status.h"
 #include "services/server/chronel_server.h"
 #include "services/remote/remote_token_store.h"
 #include "ui/common/palette.h"
@@ -214,9 +213,10 @@ private slots:
         _panel->setHttpEnabled(true);
         QCOMPARE(_panel->httpHint(),
                  QStringLiteral("Démarrez le serveur viewer pour utiliser ces exemples."));
-        container().serverStatusProvider().setRunning(true);
+        QVERIFY(container().serverProvider().start().ok());
         QCOMPARE(_panel->httpHint(), QString());
-        container().serverStatusProvider().setRunning(false);
+        container().serverProvider().stop();
+        container().serverProvider().createServer(8080); // whichever port the start found free
 
         container().appSettingsProvider().setSelectedNetworkInterface("192.0.2.10");
         const QStringList http = _panel->httpExamples();

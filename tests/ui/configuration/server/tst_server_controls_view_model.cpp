@@ -1,6 +1,6 @@
 #include "providers/app_settings_provider.h"
 #include "providers/server_provider.h"
-#include "providers/server_status.h"
+#include "ui/controller/controller_page_view_model.h"
 #include "services/server/chronel_server.h"
 #include "ui/configuration/server/server_controls_view_model.h"
 #include "ui/configuration/server/share_dialog_view_model.h"
@@ -218,8 +218,45 @@ private slots:
         _panel->setPortText(QString::number(testPort));
         _panel->toggleServer();
         _panel.reset();
-        QTRY_VERIFY(container().serverStatusProvider().running());
+        QTRY_VERIFY(container().serverProvider().isRunning());
         QVERIFY(server().isRunning());
+    }
+
+    // Started and stopped by others (the start at launch, the remote API): the panel follows the
+    // holder, port field and address included.
+    void followsTheHolder() {
+        QSignalSpy running(_panel.get(), &ServerControlsViewModel::runningChanged);
+        QVERIFY(container().serverProvider().start(testPort).ok());
+        QCOMPARE(running.count(), 1);
+        QVERIFY(_panel->running());
+        QCOMPARE(_panel->statusText(), QStringLiteral("En cours d'exécution"));
+        QCOMPARE(_panel->toggleText(), QStringLiteral("Arrêter le serveur"));
+        QCOMPARE(_panel->portText(), QString::number(testPort));
+        QCOMPARE(_panel->viewerAddress(), QStringLiteral("http://127.0.0.1:%1/viewer").arg(testPort));
+
+        container().serverProvider().stop();
+        QCOMPARE(running.count(), 2);
+        QVERIFY(!_panel->running());
+        QCOMPARE(_panel->statusText(), QStringLiteral("Arrêté"));
+        QCOMPARE(_panel->viewerAddress(), QString());
+    }
+
+    // The start at launch is one look when the window's first frame is drawn: the settings are read
+    // by then, so the server runs at once, with the panel showing it.
+    void startAtLaunchAfterTheFirstFrame_data() {
+        QTest::addColumn<bool>("autoStart");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+    void startAtLaunchAfterTheFirstFrame() {
+        QFETCH(bool, autoStart);
+        _panel->setAutoStart(autoStart);
+        container().serverProvider().createServer(testPort);
+        chronel::ui::ControllerPageViewModel page;
+        page.startAutoStartAfterFirstFrame(nullptr);
+        QCOMPARE(server().isRunning(), autoStart);
+        QCOMPARE(_panel->running(), autoStart);
+        QCOMPARE(page.serverRunning(), autoStart);
     }
 
     void shareDialogOptionsAndCopy() {
