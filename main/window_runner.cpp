@@ -32,6 +32,14 @@ void prepareWindowEnvironment() {
     if (qEnvironmentVariableIsEmpty("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")) {
         qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     }
+    // The scene graph sizes its texture atlas from the window (2048 x 1024 texels, 8 MB, for the
+    // usual window) while the window's images (the logo, the icons) fill a corner of 512 x 512; a
+    // software GL driver holds the rest in memory for nothing. Larger images get textures of their
+    // own as before.
+    if (qEnvironmentVariableIsEmpty("QSG_ATLAS_WIDTH") && qEnvironmentVariableIsEmpty("QSG_ATLAS_HEIGHT")) {
+        qputenv("QSG_ATLAS_WIDTH", "512");
+        qputenv("QSG_ATLAS_HEIGHT", "512");
+    }
     QQuickStyle::setStyle(QStringLiteral("Material"));
 }
 
