@@ -68,22 +68,23 @@ int runWindow(QGuiApplication &app, const LaunchOptions &options) {
     auto *window =
         engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (window == nullptr) {
-        logLine("Chronel: ❌ la fenêtre n'a pas pu être chargée");
+        logLine(lcWindow(), "Chronel: ❌ la fenêtre n'a pas pu être chargée");
         return 1;
     }
     container.installFileChooser(std::make_unique<ui::WindowFileChooser>(engine, *window));
     QObject::connect(
         window, &QQuickWindow::frameSwapped, window,
         [&sinceLaunch] {
-            logLine(QStringLiteral("Chronel: première image affichée (%1 ms)").arg(sinceLaunch.elapsed()));
+            logLine(lcWindow(),
+                    QStringLiteral("Chronel: première image affichée (%1 ms)").arg(sinceLaunch.elapsed()));
         },
         Qt::SingleShotConnection);
     ui::WindowShell::showCentred(*window);
     // OSC control listens from launch when the operator left it on.
     container.oscControlProvider();
-    logLine(QStringLiteral("Chronel: fenêtre ouverte (%1 timer(s), plateforme %2)")
-                .arg(container.roomStateProvider().state()->timers->size())
-                .arg(QGuiApplication::platformName()));
+    logLine(lcWindow(), QStringLiteral("Chronel: fenêtre ouverte (%1 timer(s), plateforme %2)")
+                            .arg(container.roomStateProvider().state()->timers->size())
+                            .arg(QGuiApplication::platformName()));
     const int status = QGuiApplication::exec();
     providers::Container::setInstance(nullptr);
     return status;

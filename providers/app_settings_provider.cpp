@@ -46,34 +46,34 @@ void AppSettingsNotifier::_loadSettings() {
                 serverPort.reset();
             }
         } catch (const std::exception &error) {
-            logLine(QStringLiteral("Port du serveur enregistré illisible: ") + errorText(error));
+            logLine(lcStorage(), QStringLiteral("Port du serveur enregistré illisible: ") + errorText(error));
         }
-        logLine("AppSettings: Chargement des paramètres");
-        logLine(std::string("  - auto_start_server: ") + boolText(autoStart));
+        logLine(lcStorage(), "AppSettings: Chargement des paramètres");
+        logLine(lcStorage(), std::string("  - auto_start_server: ") + boolText(autoStart));
         _setState({.autoStartServer = autoStart,
                    .selectedNetworkInterface = std::move(selected),
                    .timecodeNetworkInterface = std::move(timecode),
                    .timecodeListening = timecodeListening,
                    .serverPort = serverPort});
-        logLine(std::string("AppSettings: État final = autoStartServer: ") +
-                boolText(_state.autoStartServer));
+        logLine(lcStorage(), std::string("AppSettings: État final = autoStartServer: ") +
+                                 boolText(_state.autoStartServer));
     } catch (const std::exception &error) {
-        logLine(QStringLiteral("Erreur lors du chargement des paramètres: ") + errorText(error));
+        logLine(lcStorage(), QStringLiteral("Erreur lors du chargement des paramètres: ") + errorText(error));
     }
 }
 
 void AppSettingsNotifier::setAutoStartServer(bool value) {
     try {
-        logLine(std::string("AppSettings: Sauvegarde auto_start_server = ") + boolText(value));
+        logLine(lcStorage(), std::string("AppSettings: Sauvegarde auto_start_server = ") + boolText(value));
         _store.writeBool(autoStartServerKey, value);
         _setState(_state.copyWith({.autoStartServer = value}));
-        logLine(std::string("AppSettings: Sauvegardé avec succès, état = ") +
-                boolText(_state.autoStartServer));
-        logLine(std::string("AppSettings: Vérification = ") +
-                boolText(_store.readBool(autoStartServerKey).value_or(false)));
+        logLine(lcStorage(), std::string("AppSettings: Sauvegardé avec succès, état = ") +
+                                 boolText(_state.autoStartServer));
+        logLine(lcStorage(), std::string("AppSettings: Vérification = ") +
+                                 boolText(_store.readBool(autoStartServerKey).value_or(false)));
     } catch (const std::exception &error) {
-        logLine(QStringLiteral("Erreur lors de la sauvegarde du paramètre auto_start_server: ") +
-                errorText(error));
+        logLine(lcStorage(), QStringLiteral("Erreur lors de la sauvegarde du paramètre auto_start_server: ") +
+                                 errorText(error));
     }
 }
 
@@ -95,7 +95,7 @@ void AppSettingsNotifier::_setInterface(const QString &key, InterfaceField field
         next.*field = value; // none clears it, which copyWith cannot do
         _setState(std::move(next));
     } catch (const std::exception &error) {
-        logLine(errorPrefix + errorText(error));
+        logLine(lcStorage(), errorPrefix + errorText(error));
     }
 }
 
@@ -104,8 +104,8 @@ void AppSettingsNotifier::setTimecodeListening(bool value) {
         _store.writeBool(timecodeListeningKey, value);
         _setState(_state.copyWith({.timecodeListening = value}));
     } catch (const std::exception &error) {
-        logLine(QStringLiteral("Erreur lors de la sauvegarde de l'état d'écoute timecode: ") +
-                errorText(error));
+        logLine(lcStorage(), QStringLiteral("Erreur lors de la sauvegarde de l'état d'écoute timecode: ") +
+                                 errorText(error));
     }
 }
 
@@ -117,7 +117,8 @@ void AppSettingsNotifier::setServerPort(int port) {
         _store.writeInt(serverPortKey, port);
         _setState(_state.copyWith({.serverPort = port}));
     } catch (const std::exception &error) {
-        logLine(QStringLiteral("Erreur lors de la sauvegarde du port du serveur: ") + errorText(error));
+        logLine(lcStorage(),
+                QStringLiteral("Erreur lors de la sauvegarde du port du serveur: ") + errorText(error));
     }
 }
 

@@ -57,11 +57,11 @@ void OscControl::_apply(const models::RemoteCommand &command, const QString &sen
     if (!result.applied()) {
         // Listed with the other refusals, worded as HTTP and WebSocket word it.
         const QString reason = QString::fromStdString(result.reason);
-        logLine(QStringLiteral("OSC: %1 de %2: timer inconnu").arg(name, sender));
+        logLine(lcRemote(), QStringLiteral("OSC: %1 de %2: timer inconnu").arg(name, sender));
         _container.remoteRefusalLogProvider().record(QStringLiteral("OSC"), sender, reason);
         return;
     }
-    logLine(QStringLiteral("OSC: %1 de %2").arg(name, sender));
+    logLine(lcRemote(), QStringLiteral("OSC: %1 de %2").arg(name, sender));
 }
 
 } // namespace chronel::providers

@@ -29,21 +29,21 @@ void RemoteControlSettings::_load() {
     try {
         _httpEnabled = _store.readBool(httpEnabledKey).value_or(false);
     } catch (const std::exception &error) {
-        logLine(QStringLiteral("Erreur lors du chargement des paramètres de télécommande: ") +
-                errorText(error));
+        logLine(lcRemote(), QStringLiteral("Erreur lors du chargement des paramètres de télécommande: ") +
+                                errorText(error));
     }
     try {
         _oscEnabled = _store.readBool(oscEnabledKey).value_or(false);
     } catch (const std::exception &error) {
-        logLine(QStringLiteral("Erreur lors du chargement des paramètres de télécommande: ") +
-                errorText(error));
+        logLine(lcRemote(), QStringLiteral("Erreur lors du chargement des paramètres de télécommande: ") +
+                                errorText(error));
     }
     try {
         const int port = _store.readInt(oscPortKey).value_or(defaultOscPort);
         _oscPort = isPort(port) ? port : defaultOscPort;
     } catch (const std::exception &error) {
-        logLine(QStringLiteral("Erreur lors du chargement des paramètres de télécommande: ") +
-                errorText(error));
+        logLine(lcRemote(), QStringLiteral("Erreur lors du chargement des paramètres de télécommande: ") +
+                                errorText(error));
     }
 }
 
@@ -51,14 +51,15 @@ void RemoteControlSettings::setHttpEnabled(bool value) {
     try {
         _store.writeBool(httpEnabledKey, value);
     } catch (const std::exception &error) {
-        logLine(QStringLiteral("Erreur lors de la sauvegarde du paramètre remote_http_enabled: ") +
-                errorText(error));
+        logLine(lcRemote(),
+                QStringLiteral("Erreur lors de la sauvegarde du paramètre remote_http_enabled: ") +
+                    errorText(error));
         return;
     }
     if (value != _httpEnabled) {
         _httpEnabled = value;
-        logLine(value ? "Télécommande: contrôle HTTP et WebSocket activé"
-                      : "Télécommande: contrôle HTTP et WebSocket désactivé");
+        logLine(lcRemote(), value ? "Télécommande: contrôle HTTP et WebSocket activé"
+                                  : "Télécommande: contrôle HTTP et WebSocket désactivé");
         emit httpEnabledChanged(value);
     }
 }
@@ -67,13 +68,14 @@ void RemoteControlSettings::setOscEnabled(bool value) {
     try {
         _store.writeBool(oscEnabledKey, value);
     } catch (const std::exception &error) {
-        logLine(QStringLiteral("Erreur lors de la sauvegarde du paramètre remote_osc_enabled: ") +
-                errorText(error));
+        logLine(lcRemote(), QStringLiteral("Erreur lors de la sauvegarde du paramètre remote_osc_enabled: ") +
+                                errorText(error));
         return;
     }
     if (value != _oscEnabled) {
         _oscEnabled = value;
-        logLine(value ? "Télécommande: contrôle OSC activé" : "Télécommande: contrôle OSC désactivé");
+        logLine(lcRemote(),
+                value ? "Télécommande: contrôle OSC activé" : "Télécommande: contrôle OSC désactivé");
         emit oscEnabledChanged(value);
     }
 }
@@ -85,8 +87,8 @@ void RemoteControlSettings::setOscPort(int port) {
     try {
         _store.writeInt(oscPortKey, port);
     } catch (const std::exception &error) {
-        logLine(QStringLiteral("Erreur lors de la sauvegarde du paramètre remote_osc_port: ") +
-                errorText(error));
+        logLine(lcRemote(), QStringLiteral("Erreur lors de la sauvegarde du paramètre remote_osc_port: ") +
+                                errorText(error));
         return;
     }
     if (port != _oscPort) {

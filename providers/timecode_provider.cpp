@@ -19,45 +19,48 @@ std::string boolText(bool value) {
 } // namespace
 
 std::vector<QMetaObject::Connection> listenToTimecode(Container &container, RoomStateNotifier &engine) {
-    logLine("RoomStateProvider: Initialisation de l'écoute du timecode...");
+    logLine(lcTimecode(), "RoomStateProvider: Initialisation de l'écoute du timecode...");
     std::vector<QMetaObject::Connection> subscriptions;
     // C++ exceptions carry no stack trace: the step that failed stands in for it.
     const char *step = "lecture de timeCodeIngestorProvider";
     try {
         services::TimeCodeIngestor &ingestor = container.timeCodeIngestorProvider();
-        logLine("RoomStateProvider: timeCodeIngestorProvider obtenu, isListening=" +
-                boolText(ingestor.isListening()));
+        logLine(lcTimecode(), "RoomStateProvider: timeCodeIngestorProvider obtenu, isListening=" +
+                                  boolText(ingestor.isListening()));
 
         step = "abonnement au stream";
         subscriptions.push_back(QObject::connect(
             &ingestor, &services::TimeCodeIngestor::timeCodeStream, &engine,
             [&engine](const models::TimeCodeSignal &signal) {
                 if (models::startsNewSource(engine.state()->timecode, signal)) {
-                    logLine("RoomStateProvider: ✅ Timecode reçu depuis stream: " + signal.tc);
+                    logLine(lcTimecode(), "RoomStateProvider: ✅ Timecode reçu depuis stream: " + signal.tc);
                 }
                 engine.updateTimecode(signal);
             }));
         subscriptions.push_back(QObject::connect(&ingestor, &services::TimeCodeIngestor::signalLost, &engine,
                                                  [&engine] { engine.clearTimecode(); }));
-        logLine("RoomStateProvider: Abonnement au stream créé avec succès");
+        logLine(lcTimecode(), "RoomStateProvider: Abonnement au stream créé avec succès");
 
         step = "lecture des paramètres";
         const models::AppSettings settings = container.appSettingsProvider().state();
         if (ingestor.isListening() || !settings.timecodeListening) {
-            logLine("RoomStateProvider: ℹ️ Écoute non démarrée automatiquement (timecodeListening=" +
-                    boolText(settings.timecodeListening) + ")");
+            logLine(lcTimecode(),
+                    "RoomStateProvider: ℹ️ Écoute non démarrée automatiquement (timecodeListening=" +
+                        boolText(settings.timecodeListening) + ")");
             return subscriptions;
         }
 
         step = "démarrage automatique";
-        logLine("RoomStateProvider: 🚀 Démarrage automatique de l'écoute du timecode...");
+        logLine(lcTimecode(), "RoomStateProvider: 🚀 Démarrage automatique de l'écoute du timecode...");
         ingestor.configureProtocols(
             true, QString::fromStdString(settings.timecodeNetworkInterface.value_or("any")), false, false);
         ingestor.startListening();
-        logLine("RoomStateProvider: ✅ Écoute démarrée, isListening=" + boolText(ingestor.isListening()));
+        logLine(lcTimecode(),
+                "RoomStateProvider: ✅ Écoute démarrée, isListening=" + boolText(ingestor.isListening()));
     } catch (const std::exception &error) {
-        logLine(std::string("RoomStateProvider: ❌ ERREUR lors de l'écoute du timecode: ") + error.what());
-        logLine(std::string("Stack: RoomStateNotifier::_listenToTimecode, étape: ") + step);
+        logLine(lcTimecode(),
+                std::string("RoomStateProvider: ❌ ERREUR lors de l'écoute du timecode: ") + error.what());
+        logLine(lcTimecode(), std::string("Stack: RoomStateNotifier::_listenToTimecode, étape: ") + step);
     }
     return subscriptions;
 }

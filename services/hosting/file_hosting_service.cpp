@@ -25,14 +25,14 @@ FileHostingService::Result FileHostingService::getImagesDirectory() {
             return {.value = directory,
                     .error = QStringLiteral("impossible de créer le répertoire ") + directory};
         }
-        logLine(QStringLiteral("FileHostingService: Répertoire créé: ") + directory);
+        logLine(lcStorage(), QStringLiteral("FileHostingService: Répertoire créé: ") + directory);
     }
     return {.value = directory};
 }
 
 FileHostingService::Result FileHostingService::hostFile(const QString &file) {
     const auto fail = [](const QString &error) {
-        logLine(QStringLiteral("FileHostingService: Erreur lors de la copie: ") + error);
+        logLine(lcStorage(), QStringLiteral("FileHostingService: Erreur lors de la copie: ") + error);
         return Result{.value = {}, .error = error};
     };
     const Result directory = getImagesDirectory();
@@ -47,7 +47,7 @@ FileHostingService::Result FileHostingService::hostFile(const QString &file) {
     const QString target = QDir(directory.value).filePath(name);
     // Hosting a file that is already the hosted copy must not delete it before copying.
     if (source.canonicalFilePath() == QFileInfo(target).canonicalFilePath()) {
-        logLine(QStringLiteral("FileHostingService: Fichier copié vers ") + target);
+        logLine(lcStorage(), QStringLiteral("FileHostingService: Fichier copié vers ") + target);
         return {.value = name};
     }
     // Copied beside the target first, so a failed copy leaves the earlier picture in place.
@@ -64,7 +64,7 @@ FileHostingService::Result FileHostingService::hostFile(const QString &file) {
         QFile::remove(partial);
         return fail(error);
     }
-    logLine(QStringLiteral("FileHostingService: Fichier copié vers ") + target);
+    logLine(lcStorage(), QStringLiteral("FileHostingService: Fichier copié vers ") + target);
     return {.value = name};
 }
 

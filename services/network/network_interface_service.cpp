@@ -14,7 +14,8 @@ NetworkInterfaceService::NetworkInterfaceService(InterfaceEnumerator enumerate)
 std::vector<NetworkInterfaceInfo> NetworkInterfaceService::getAvailableInterfaces() const {
     const InterfaceEnumeration found = _enumerate();
     if (found.error) {
-        logLine(QStringLiteral("Erreur lors de la récupération des interfaces réseau: ") + *found.error);
+        logLine(lcServer(),
+                QStringLiteral("Erreur lors de la récupération des interfaces réseau: ") + *found.error);
         return {};
     }
     std::vector<NetworkInterfaceInfo> entries;
@@ -33,7 +34,8 @@ std::vector<NetworkInterfaceInfo> NetworkInterfaceService::getAvailableInterface
     for (const NetworkInterfaceInfo &entry : entries) {
         labels.append(entry.toString());
     }
-    logLine(QStringLiteral("Interfaces réseau disponibles: ") + labels.join(QStringLiteral(", ")));
+    logLine(lcServer(),
+            QStringLiteral("Interfaces réseau disponibles: ") + labels.join(QStringLiteral(", ")));
     return entries;
 }
 

@@ -47,12 +47,14 @@ void KeepAwakeService::enable() {
 #if defined(Q_OS_WIN)
     _held = SetThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED | ES_DISPLAY_REQUIRED) != 0;
     if (!_held) {
-        logLine("KeepAwake: ⚠️ SetThreadExecutionState a échoué, la mise en veille reste possible");
+        logLine(lcWindow(),
+                "KeepAwake: ⚠️ SetThreadExecutionState a échoué, la mise en veille reste possible");
     }
 #elif defined(CHRONEL_HAVE_DBUS)
     const auto saver = screenSaver();
     if (!saver) {
         logLine(
+            lcWindow(),
             "KeepAwake: ⚠️ pas de service d'économiseur d'écran sur le bus de session, mise en veille "
             "non empêchée");
         return;
@@ -60,13 +62,15 @@ void KeepAwakeService::enable() {
     const QDBusReply<std::uint32_t> reply = saver->call(
         QStringLiteral("Inhibit"), QCoreApplication::applicationName(), QStringLiteral("Spectacle en cours"));
     if (!reply.isValid()) {
-        logLine(QStringLiteral("KeepAwake: ⚠️ inhibition refusée: ") + reply.error().message());
+        logLine(lcWindow(),
+                QStringLiteral("KeepAwake: ⚠️ inhibition refusée: ") + reply.error().message());
         return;
     }
     _cookie = reply.value();
     _held = true;
 #else
-    logLine("KeepAwake: ⚠️ non disponible sur cette plateforme, mise en veille non empêchée");
+    logLine(lcWindow(),
+            "KeepAwake: ⚠️ non disponible sur cette plateforme, mise en veille non empêchée");
 #endif
 }
 

@@ -28,7 +28,7 @@ void onSignal(int number) {
 
 TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent) {
     if (wakeup[0] >= 0 || ::pipe2(wakeup.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
-        logLine("⚠️ Arrêt: les signaux SIGTERM et SIGINT ne sont pas suivis");
+        logLine(lcWindow(), "⚠️ Arrêt: les signaux SIGTERM et SIGINT ne sont pas suivis");
         return;
     }
     struct sigaction action {};

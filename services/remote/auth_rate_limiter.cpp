@@ -17,9 +17,11 @@ bool AuthRateLimiter::isBlocked(const QHostAddress &sender) const {
 
 void AuthRateLimiter::recordFailure(const QString &sender) {
     _failures.record(sender);
-    logLine(QStringLiteral("⚠️ Télécommande: authentification refusée pour %1").arg(sender));
+    logLine(lcRemote(),
+            QStringLiteral("⚠️ Télécommande: authentification refusée pour %1").arg(sender));
     if (_failures.isBlocked(sender)) {
-        logLine(QStringLiteral("⛔ Télécommande: %1 bloqué pour une minute après %2 échecs d'authentification")
+        logLine(lcRemote(),
+                QStringLiteral("⛔ Télécommande: %1 bloqué pour une minute après %2 échecs d'authentification")
                     .arg(sender)
                     .arg(maxFailures));
     }

@@ -14,7 +14,7 @@ void OscDropLog::rollWindow() {
     _windowStart = now;
     _linesInWindow = 0;
     if (_unlogged > 0) {
-        logLine(_summary.arg(_unlogged));
+        logLine(lcRemote(), _summary.arg(_unlogged));
         _unlogged = 0;
     }
 }
@@ -26,7 +26,7 @@ void OscDropLog::log(const QString &line) {
         return;
     }
     ++_linesInWindow;
-    logLine(line);
+    logLine(lcRemote(), line);
 }
 
 } // namespace chronel::services

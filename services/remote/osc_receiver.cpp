@@ -73,9 +73,10 @@ bool OscReceiver::listen(const QString &interfaceAddress, quint16 port) {
             delete socket.data();
         }
         _sockets.clear();
-        logLine(QStringLiteral("❌ OSC: écoute impossible: ") + _errorText);
+        logLine(lcRemote(), QStringLiteral("❌ OSC: écoute impossible: ") + _errorText);
     } else {
-        logLine(QStringLiteral("✅ OSC: écoute sur ") + boundAddresses().join(QStringLiteral(", ")));
+        logLine(lcRemote(),
+                QStringLiteral("✅ OSC: écoute sur ") + boundAddresses().join(QStringLiteral(", ")));
     }
     if (ok || wasListening || !_errorText.isEmpty()) {
         emit statusChanged();
@@ -104,7 +105,7 @@ bool OscReceiver::_bind(const QString &address, quint16 port) {
 void OscReceiver::close() {
     const bool changed = isListening() || !_errorText.isEmpty();
     if (isListening()) {
-        logLine("OSC: arrêt de l'écoute");
+        logLine(lcRemote(), "OSC: arrêt de l'écoute");
     }
     for (QPointer<QUdpSocket> &socket : _sockets) {
         if (socket) {

@@ -82,7 +82,7 @@ RemoteTokenStore::RemoteTokenStore(QString path, QObject *parent) : QObject(pare
             ::chmod(QFile::encodeName(_path).constData(), 0600);
             return;
         }
-        logLine("⚠️ Télécommande: jeton illisible, un nouveau jeton est créé");
+        logLine(lcRemote(), "⚠️ Télécommande: jeton illisible, un nouveau jeton est créé");
     }
     _token = newToken();
     _isNew = true;
@@ -110,7 +110,7 @@ bool RemoteTokenStore::isWellFormed(QStringView text) {
 void RemoteTokenStore::regenerate() {
     _token = newToken();
     _save();
-    logLine("🔑 Télécommande: nouveau jeton créé, l'ancien ne fonctionne plus");
+    logLine(lcRemote(), "🔑 Télécommande: nouveau jeton créé, l'ancien ne fonctionne plus");
     emit tokenChanged();
 }
 
@@ -128,8 +128,8 @@ bool RemoteTokenStore::matches(QStringView candidate) const {
 void RemoteTokenStore::_save() const {
     const QString error = writePrivately(_path, _token.toLatin1() + '\n');
     if (!error.isEmpty()) {
-        logLine(QStringLiteral("❌ Télécommande: impossible d'enregistrer le jeton dans %1: %2")
-                    .arg(_path, error));
+        logLine(lcRemote(), QStringLiteral("❌ Télécommande: impossible d'enregistrer le jeton dans %1: %2")
+                                .arg(_path, error));
     }
 }
 

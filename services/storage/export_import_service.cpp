@@ -17,12 +17,12 @@ const QString importTitle = QStringLiteral("Importer la configuration");
 const QStringList jsonOnly{QStringLiteral("json")};
 
 ConfigurationExport exportFailure(const QString &error) {
-    logLine(QStringLiteral("Erreur lors de l'export: ") + error);
+    logLine(lcStorage(), QStringLiteral("Erreur lors de l'export: ") + error);
     return {.error = error};
 }
 
 ConfigurationImport importFailure(const QString &error) {
-    logLine(QStringLiteral("Erreur lors de l'import: ") + error);
+    logLine(lcStorage(), QStringLiteral("Erreur lors de l'import: ") + error);
     return {.error = error};
 }
 

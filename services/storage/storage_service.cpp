@@ -109,7 +109,7 @@ SaveResult StorageService::_write(const QString &path, const QByteArray &bytes, 
             throw FileError(QStringLiteral("impossible de conserver le fichier illisible ") + path +
                             QStringLiteral(" sous ") + kept);
         }
-        logLine(QStringLiteral("📁 StorageService: fichier illisible conservé sous ") + kept);
+        logLine(lcStorage(), QStringLiteral("📁 StorageService: fichier illisible conservé sous ") + kept);
     }
     keepOldFile = false;
 
@@ -148,7 +148,7 @@ std::vector<models::Chronel> StorageService::loadTimers() {
     } catch (const std::exception &error) {
         _timersFileUnread = true;
         _timersUnread = _unread(timersPath(), errorText(error));
-        logLine(QStringLiteral("Erreur lors du chargement des timers: ") + errorText(error));
+        logLine(lcStorage(), QStringLiteral("Erreur lors du chargement des timers: ") + errorText(error));
         return {};
     }
 }
@@ -162,7 +162,7 @@ SaveResult StorageService::saveTimers(const std::vector<models::Chronel> &timers
         }
         return _write(path, toBytes(models::dumpCompact(array)), _timersFileUnread, _timersUnread);
     } catch (const std::exception &error) {
-        logLine(QStringLiteral("Erreur lors de la sauvegarde des timers: ") + errorText(error));
+        logLine(lcStorage(), QStringLiteral("Erreur lors de la sauvegarde des timers: ") + errorText(error));
         return SaveResult::failure(errorText(error));
     }
 }
@@ -182,7 +182,7 @@ models::Json StorageService::loadSettings() {
     } catch (const std::exception &error) {
         _settingsFileUnread = true;
         _settingsUnread = _unread(settingsPath(), errorText(error));
-        logLine(QStringLiteral("Erreur lors du chargement des paramètres: ") + errorText(error));
+        logLine(lcStorage(), QStringLiteral("Erreur lors du chargement des paramètres: ") + errorText(error));
         return models::Json::object();
     }
 }
@@ -192,7 +192,8 @@ SaveResult StorageService::saveSettings(const models::Json &settings) {
         const QString path = _settingsFile();
         return _write(path, toBytes(models::dumpCompact(settings)), _settingsFileUnread, _settingsUnread);
     } catch (const std::exception &error) {
-        logLine(QStringLiteral("Erreur lors de la sauvegarde des paramètres: ") + errorText(error));
+        logLine(lcStorage(),
+                QStringLiteral("Erreur lors de la sauvegarde des paramètres: ") + errorText(error));
         return SaveResult::failure(errorText(error));
     }
 }

@@ -43,7 +43,7 @@ std::vector<models::Chronel> TimerExportImportService::importFromCSV(const QStri
         return models::timersFromCsv(toUtf8(text), _clock.nowMs());
     } catch (const std::exception &error) {
         // A QString always converts to well-formed UTF-8, so only a lack of memory ends up here.
-        logLine(std::string("Erreur lors du parsing CSV: ") + error.what());
+        logLine(lcStorage(), std::string("Erreur lors du parsing CSV: ") + error.what());
         return {};
     }
 }
@@ -56,7 +56,7 @@ std::vector<models::Chronel> TimerExportImportService::importFromJSON(const QStr
     try {
         return models::timersFromJsonDocument(toUtf8(text));
     } catch (const std::exception &error) {
-        logLine(std::string("Erreur lors du parsing JSON: ") + error.what());
+        logLine(lcStorage(), std::string("Erreur lors du parsing JSON: ") + error.what());
         return {};
     }
 }

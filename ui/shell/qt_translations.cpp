@@ -15,8 +15,8 @@ QStringList installQtTranslations(QCoreApplication &application) {
         // Owned by the application, which keeps it installed for the whole run.
         auto *translator = new QTranslator(&application);
         if (!translator->load(catalogue, folder)) {
-            logLine(QStringLiteral("⚠️ Traductions de Qt introuvables: ") + catalogue +
-                    QStringLiteral(" dans ") + folder);
+            logLine(lcWindow(), QStringLiteral("⚠️ Traductions de Qt introuvables: ") + catalogue +
+                                    QStringLiteral(" dans ") + folder);
             delete translator;
             continue;
         }

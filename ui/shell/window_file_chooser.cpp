@@ -118,7 +118,8 @@ void WindowFileChooser::_open(bool save, const QString &title, const QString &su
     }
     QObject *dialog = component.createWithInitialProperties(properties, _engine->rootContext());
     if (dialog == nullptr) {
-        logLine(QStringLiteral("❌ Boîte de dialogue de fichiers indisponible: ") + component.errorString());
+        logLine(lcWindow(),
+                QStringLiteral("❌ Boîte de dialogue de fichiers indisponible: ") + component.errorString());
         answer(std::nullopt);
         return;
     }
