@@ -1,7 +1,10 @@
 #include "models/timecode_signal.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 
 namespace chronel::models {
 
@@ -64,6 +67,40 @@ Json TimeCodeSignal::toJson() const {
 bool startsNewSource(const std::optional<TimeCodeSignal> &held, const TimeCodeSignal &next) {
     return !held || held->source != next.source || held->type != next.type || held->fps != next.fps ||
            held->drop != next.drop;
+}
+
+double framesPerSecond(std::string_view rateText) {
+    if (rateText == "29.97") {
+        return 30000.0 / 1001.0;
+    }
+    return std::atof(std::string(rateText).c_str());
+}
+
+std::optional<double> labelFrames(std::string_view label, double fps) {
+    std::array<long, 4> parts{};
+    std::size_t part = 0;
+    std::size_t digits = 0;
+    for (const char c : label) {
+        if (c >= '0' && c <= '9') {
+            if (++digits > 6) {
+                return std::nullopt;
+            }
+            parts[part] = parts[part] * 10 + (c - '0');
+        } else if ((c == ':' || c == ';' || c == '.') && digits > 0 && part < 3) {
+            ++part;
+            digits = 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (part != 3 || digits == 0) {
+        return std::nullopt;
+    }
+    const double nominal = std::round(fps);
+    return ((static_cast<double>(parts[0]) * 60 + static_cast<double>(parts[1])) * 60 +
+            static_cast<double>(parts[2])) *
+               nominal +
+           static_cast<double>(parts[3]);
 }
 
 } // namespace chronel::models

@@ -33,4 +33,11 @@ struct TimeCodeSignal {
 // source, protocol or rate. Only such a signal is logged, not every frame.
 [[nodiscard]] bool startsNewSource(const std::optional<TimeCodeSignal> &held, const TimeCodeSignal &next);
 
+// The frames a second of a rate's JSON text, as the displays receive it ("25", "29.97" for
+// 30000/1001); 0 for a text that is no number.
+[[nodiscard]] double framesPerSecond(std::string_view rateText);
+// The frame count an "HH:MM:SS:FF" label stands for at the nominal rate of `fps` (rounded): ':', ';'
+// or '.' between the four parts, one to six digits each; none for anything else.
+[[nodiscard]] std::optional<double> labelFrames(std::string_view label, double fps);
+
 } // namespace chronel::models

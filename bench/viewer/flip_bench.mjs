@@ -6,6 +6,7 @@
 import { launchBrowser, startServer } from '../../tests/viewer/harness.mjs';
 import { DEVICE_CLOCKS, measureFlips, percentile } from '../../tests/viewer/flip_timing.mjs';
 import { loadavg } from 'node:os';
+import { closeBench } from './bench_support.mjs';
 
 const binary = process.argv[2] ?? process.env.VIEWER_TEST_SERVER;
 const seconds = Number(process.argv[3] ?? 30);
@@ -34,10 +35,5 @@ try {
   });
   console.log(`  the nine pages with a true clock: ${figures(errorsByPage.slice(3).flat())}`);
 } finally {
-  await browser.close();
-  const status = await server.quit();
-  if (status.code !== 0) {
-    console.error(`viewer_test_server ended with ${JSON.stringify(status)}:\n${server.log.join('\n')}`);
-    process.exitCode = 1;
-  }
+  await closeBench(browser, server);
 }

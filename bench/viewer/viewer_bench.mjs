@@ -3,14 +3,9 @@
 // the start and the end. Usage (see README.md beside this file):
 //   node bench/viewer/viewer_bench.mjs <build>/tests/viewer/viewer_test_server [seconds]
 import { openViewer, launchBrowser, startServer, timer, watchDomWrites, domWrites, sleep } from '../../tests/viewer/harness.mjs';
+import { benchArguments, closeBench, traced } from './bench_support.mjs';
 
-const binary = process.argv[2] ?? process.env.VIEWER_TEST_SERVER;
-const seconds = Number(process.argv[3] ?? 60);
-if (!binary || !(seconds > 0)) {
-  console.error('usage: node bench/viewer/viewer_bench.mjs <viewer_test_server> [seconds]');
-  process.exit(2);
-}
-process.env.VIEWER_TEST_SERVER = binary;
+const seconds = benchArguments('viewer_bench.mjs', 'seconds', 60);
 
 const STATES_PER_SECOND = 10;
 
@@ -28,39 +23,6 @@ function percentile(values, p) {
 async function heapUsed(cdp) {
   await cdp.send('HeapProfiler.collectGarbage');
   return (await cdp.send('Runtime.getHeapUsage')).usedSize;
-}
-
-// Runs `body` under the browser's timeline trace; resolves to the durations (ms) of every call of
-// the page's frame callback and of its WebSocket message handler, and of every animation frame
-// fired (the callback plus the browser's own work around it).
-async function traced(cdp, body) {
-  const frames = [];
-  const fired = [];
-  const messages = [];
-  const empty = [];
-  cdp.on('Tracing.dataCollected', ({ value }) => {
-    for (const event of value) {
-      if (event.ph !== 'X' || typeof event.dur !== 'number') {
-        continue;
-      }
-      const functionName = event.args?.data?.functionName;
-      if (event.name === 'FireAnimationFrame') {
-        fired.push(event.dur / 1000);
-      } else if (event.name === 'FunctionCall' && functionName === 'frame') {
-        frames.push(event.dur / 1000);
-      } else if (event.name === 'FunctionCall' && functionName === 'emptyFrame') {
-        empty.push(event.dur / 1000);
-      } else if (event.name === 'FunctionCall' && functionName === 'onMessage') {
-        messages.push(event.dur / 1000);
-      }
-    }
-  });
-  const complete = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
-  await cdp.send('Tracing.start', { categories: 'devtools.timeline', transferMode: 'ReportEvents' });
-  await body();
-  await cdp.send('Tracing.end');
-  await complete;
-  return { frames, fired, messages, empty };
 }
 
 const server = await startServer();
@@ -131,10 +93,5 @@ try {
   console.log(`paused timer, ${STATES_PER_SECOND} states/s for ${pausedSeconds} s`);
   console.log(`  DOM writes: ${perSecond(paused.total, pausedSeconds)}/s (${JSON.stringify(paused.byTarget)})`);
 } finally {
-  await browser.close();
-  const status = await server.quit();
-  if (status.code !== 0) {
-    console.error(`viewer_test_server ended with ${JSON.stringify(status)}:\n${server.log.join('\n')}`);
-    process.exitCode = 1;
-  }
+  await closeBench(browser, server);
 }

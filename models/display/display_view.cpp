@@ -1,6 +1,7 @@
 #include "models/display/display_view.h"
 
 #include "models/schedule/schedule_projection.h"
+#include "models/timecode_signal.h"
 
 #include <algorithm>
 #include <array>
@@ -57,46 +58,17 @@ bool sameCountdown(const Json &held, const Json &next) {
     return std::llabs(heldEnd - nextEnd) <= 1;
 }
 
-double framesPerSecond(const Json &timecode) {
+double framesPerSecondOf(const Json &timecode) {
     const auto it = timecode.find("fps");
-    if (it == timecode.end() || !it->is_string()) {
-        return 0;
-    }
-    const std::string &text = it->get_ref<const std::string &>();
-    return text == "29.97" ? 30000.0 / 1001.0 : std::atof(text.c_str());
+    return it != timecode.end() && it->is_string() ? framesPerSecond(it->get_ref<const std::string &>()) : 0;
 }
 
-// The frame count a "HH:MM:SS:FF" label stands for at its nominal rate.
-std::optional<double> labelFrames(const Json &timecode, double fps) {
+std::optional<double> labelFramesOf(const Json &timecode, double fps) {
     const auto it = timecode.find("tc");
     if (it == timecode.end() || !it->is_string()) {
         return std::nullopt;
     }
-    const std::string &text = it->get_ref<const std::string &>();
-    std::array<long, 4> parts{};
-    std::size_t part = 0;
-    std::size_t digits = 0;
-    for (const char c : text) {
-        if (c >= '0' && c <= '9') {
-            if (++digits > 6) {
-                return std::nullopt;
-            }
-            parts[part] = parts[part] * 10 + (c - '0');
-        } else if ((c == ':' || c == ';' || c == '.') && digits > 0 && part < 3) {
-            ++part;
-            digits = 0;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (part != 3 || digits == 0) {
-        return std::nullopt;
-    }
-    const double nominal = std::round(fps);
-    return ((static_cast<double>(parts[0]) * 60 + static_cast<double>(parts[1])) * 60 +
-            static_cast<double>(parts[2])) *
-               nominal +
-           static_cast<double>(parts[3]);
+    return labelFrames(it->get_ref<const std::string &>(), fps);
 }
 
 } // namespace
@@ -169,9 +141,9 @@ bool timecodeAnchorDue(const Json &held, const Json &next) {
     if (elapsed < 0 || elapsed >= 1000) {
         return true;
     }
-    const double fps = framesPerSecond(next);
-    const std::optional<double> from = labelFrames(held, fps);
-    const std::optional<double> to = labelFrames(next, fps);
+    const double fps = framesPerSecondOf(next);
+    const std::optional<double> from = labelFramesOf(held, fps);
+    const std::optional<double> to = labelFramesOf(next, fps);
     if (fps <= 0 || !from || !to) {
         return held != next;
     }

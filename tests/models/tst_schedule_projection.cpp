@@ -1,5 +1,7 @@
 #include "models/schedule/schedule_projection.h"
 
+#include "cases/case_file.h"
+
 #include <QTest>
 
 #include <vector>
@@ -139,6 +141,49 @@ private slots:
         if (projection.lateByMs) {
             QCOMPARE(*projection.plannedEndMs + *projection.lateByMs, *projection.projectedEndMs);
         }
+    }
+
+    // The rows the display page's schedule module runs too (tests/cases/schedule_plan.json): a
+    // stopped current timer at zero, the only one of the order, so the projected end is now.
+    void planAgainstProjection_data() {
+        QTest::addColumn<QString>("plan");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<qint64>("projectedEnd");
+        QTest::addColumn<qint64>("offset");
+        QTest::addColumn<bool>("hasPlan");
+        QTest::addColumn<qint64>("lateBy");
+        QTest::addColumn<QString>("planText");
+        const Json cases = chronel::testing::readCaseFile("schedule_plan.json");
+        QVERIFY(cases.is_object());
+        for (const Json &row : cases.at("cases")) {
+            const Json &late = row.at("late_by_ms");
+            QTest::newRow(row.at("name").get<std::string>().c_str())
+                << QString::fromStdString(row.at("planned_start").get<std::string>())
+                << row.at("total_ms").get<qint64>() << row.at("projected_end").get<qint64>()
+                << row.at("utc_offset_ms").get<qint64>() << !late.is_null()
+                << (late.is_null() ? qint64(0) : late.get<qint64>())
+                << QString::fromStdString(row.at("plan_text").get<std::string>());
+        }
+    }
+    void planAgainstProjection() {
+        QFETCH(QString, plan);
+        QFETCH(qint64, total);
+        QFETCH(qint64, projectedEnd);
+        QFETCH(qint64, offset);
+        QFETCH(bool, hasPlan);
+        QFETCH(qint64, lateBy);
+        QFETCH(QString, planText);
+        RoomState state =
+            RoomState::initial(projectedEnd)
+                .copyWith({.currentId = "only",
+                           .timers = makeTimerList({Chronel::create({.id = "only", .durationMs = total})}),
+                           .transport = TransportState::stopped(0)});
+        state.plannedStartMinutes = parseTimeOfDay(plan.toStdString());
+        const ScheduleProjection projection = projectSchedule(state, projectedEnd, offset);
+        QCOMPARE(projection.projectedEndMs, std::optional<std::int64_t>(projectedEnd));
+        QCOMPARE(projection.lateByMs.has_value(), hasPlan);
+        QCOMPARE(projection.lateByMs.value_or(0), lateBy);
+        QCOMPARE(QString::fromStdString(planDifferenceText(projection)), planText);
     }
 
     void plannedStartOfEachTimer() {

@@ -1,5 +1,8 @@
 #include "models/chronel.h"
 #include "models/display/time_text.h"
+#include "models/transport_state.h"
+
+#include "cases/case_file.h"
 
 #include <QTest>
 
@@ -69,6 +72,70 @@ private slots:
         QCOMPARE(QString::fromStdString(formatDuration(ms)), duration);
         QFETCH(QString, showTime);
         QCOMPARE(QString::fromStdString(formatShowTime(ms)), showTime);
+    }
+
+    // The rows the display page's countdown module runs too (tests/cases/countdown_times.json).
+    void sharedTexts_data() {
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<QString>("countdown");
+        QTest::addColumn<QString>("overtime");
+        QTest::addColumn<QString>("showTime");
+        const Json cases = chronel::testing::readCaseFile("countdown_times.json");
+        QVERIFY(cases.is_object());
+        for (const Json &row : cases.at("texts")) {
+            const qint64 ms = row.at("ms").get<qint64>();
+            QTest::newRow(std::to_string(ms).c_str())
+                << ms << QString::fromStdString(row.at("countdown").get<std::string>())
+                << QString::fromStdString(row.at("overtime").get<std::string>())
+                << QString::fromStdString(row.at("show_time").get<std::string>());
+        }
+    }
+    void sharedTexts() {
+        QFETCH(qint64, ms);
+        QFETCH(QString, countdown);
+        QFETCH(QString, overtime);
+        QFETCH(QString, showTime);
+        QCOMPARE(QString::fromStdString(formatCountdown(ms)), countdown);
+        QCOMPARE(QString::fromStdString(formatOvertime(ms)), overtime);
+        QCOMPARE(QString::fromStdString(formatShowTime(ms)), showTime);
+    }
+
+    void remainingAndOvertimeAtAnInstant_data() {
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<qint64>("startedAt"); // -1: none
+        QTest::addColumn<qint64>("remaining");
+        QTest::addColumn<qint64>("overtimeBefore");
+        QTest::addColumn<qint64>("now");
+        QTest::addColumn<qint64>("liveRemaining");
+        QTest::addColumn<qint64>("liveOvertime");
+        const Json cases = chronel::testing::readCaseFile("countdown_times.json");
+        QVERIFY(cases.is_object());
+        for (const Json &row : cases.at("live")) {
+            const Json &transport = row.at("transport");
+            QTest::newRow(row.at("name").get<std::string>().c_str())
+                << transport.at("running").get<bool>()
+                << (transport.at("started_at").is_null() ? qint64(-1)
+                                                         : transport.at("started_at").get<qint64>())
+                << transport.at("remaining_ms").get<qint64>() << transport.value("overtime_ms", qint64(0))
+                << row.at("now").get<qint64>() << row.at("remaining_ms").get<qint64>()
+                << row.at("overtime_ms").get<qint64>();
+        }
+    }
+    void remainingAndOvertimeAtAnInstant() {
+        QFETCH(bool, running);
+        QFETCH(qint64, startedAt);
+        QFETCH(qint64, remaining);
+        QFETCH(qint64, overtimeBefore);
+        QFETCH(qint64, now);
+        QFETCH(qint64, liveRemaining);
+        QFETCH(qint64, liveOvertime);
+        const TransportState transport{.running = running,
+                                       .startedAt = startedAt < 0 ? std::nullopt
+                                                                  : std::optional<std::int64_t>(startedAt),
+                                       .remainingMs = remaining,
+                                       .overtimeMs = overtimeBefore};
+        QCOMPARE(transport.liveRemainingMs(now), liveRemaining);
+        QCOMPARE(transport.liveOvertimeMs(now), liveOvertime);
     }
 
     void warningLevels_data() {

@@ -1,12 +1,18 @@
+#include "cases/case_file.h"
 #include "models/timecode/apple_midi_session.h"
 #include "models/timecode/frame_count.h"
 #include "models/timecode/mtc_assembler.h"
 #include "models/timecode/rtp_midi_decoder.h"
 #include "models/timecode/timecode_text.h"
+#include "models/timecode_signal.h"
 
 #include <QByteArray>
 #include <QStringList>
 #include <QTest>
+
+#include <cmath>
+#include <optional>
+#include <string>
 
 using namespace chronel::models;
 
@@ -87,6 +93,46 @@ class MidiTimeCodeTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // The rows the display page's timecode module runs too (tests/cases/timecode_labels.json).
+    void framesPerSecondOfARate_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<double>("fps");
+        const Json cases = chronel::testing::readCaseFile("timecode_labels.json");
+        QVERIFY(cases.is_object());
+        for (const Json &rate : cases.at("rates")) {
+            const std::string name = rate.at("name").get<std::string>();
+            QTest::newRow(("\"" + name + "\"").c_str())
+                << QString::fromStdString(name) << rate.at("fps").get<double>();
+        }
+    }
+    void framesPerSecondOfARate() {
+        QFETCH(QString, name);
+        QFETCH(double, fps);
+        QVERIFY(std::abs(framesPerSecond(name.toStdString()) - fps) < 1e-9);
+    }
+
+    void labelFramesOfATimecode_data() {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<double>("frames"); // -1: not a label
+        const Json cases = chronel::testing::readCaseFile("timecode_labels.json");
+        QVERIFY(cases.is_object());
+        for (const Json &row : cases.at("labels")) {
+            QTest::newRow(row.at("name").get<std::string>().c_str())
+                << QString::fromStdString(row.at("label").get<std::string>())
+                << QString::fromStdString(row.at("rate").get<std::string>())
+                << (row.at("frames").is_null() ? -1.0 : row.at("frames").get<double>());
+        }
+    }
+    void labelFramesOfATimecode() {
+        QFETCH(QString, label);
+        QFETCH(QString, rate);
+        QFETCH(double, frames);
+        const std::optional<double> counted =
+            labelFrames(label.toStdString(), framesPerSecond(rate.toStdString()));
+        QCOMPARE(counted.value_or(-1.0), frames);
+    }
+
     void addFrames_data() {
         QTest::addColumn<QString>("time");
         QTest::addColumn<int>("frames");

@@ -69,40 +69,9 @@ function stoppedState(fields, remaining, extra = {}) {
   };
 }
 
+// The countdown's rules (digits, colours, progress, overtime) are tested on node
+// (tests/web/countdown.test.mjs); here, that the page draws them as the clock runs.
 describe('countdown', () => {
-  const thresholds = { duration_ms: 120_000, warn_yellow_ms: 60_000, warn_red_ms: 30_000 };
-  const cases = [
-    { name: 'ninety minutes', timer: { duration_ms: 5_400_000 }, remaining: 5_400_000,
-      digits: '90:00', digitsClass: 'normal', fillClass: '', width: '0%' },
-    { name: 'more than a hundred minutes', timer: { duration_ms: 7_500_000 }, remaining: 7_500_000,
-      digits: '125:00', digitsClass: 'normal', fillClass: '', width: '0%' },
-    { name: 'seconds are cut, not rounded', timer: { duration_ms: 60_000, warn_yellow_ms: 20_000, warn_red_ms: 10_000 },
-      remaining: 30_500, digits: '00:30', digitsClass: 'normal', fillClass: '', width: '49.2%' },
-    { name: 'just above the orange threshold', timer: thresholds, remaining: 60_001,
-      digits: '01:00', digitsClass: 'normal', fillClass: '', width: '50%' },
-    { name: 'at the orange threshold', timer: thresholds, remaining: 60_000,
-      digits: '01:00', digitsClass: 'warning', fillClass: 'warning', width: '50%' },
-    { name: 'at the red threshold', timer: thresholds, remaining: 30_000,
-      digits: '00:30', digitsClass: 'danger', fillClass: 'danger', width: '75%' },
-    { name: 'under a second left', timer: { duration_ms: 60_000, warn_red_ms: 1000 }, remaining: 400,
-      digits: '00:00', digitsClass: 'danger', fillClass: 'danger', width: '99.3%' },
-    { name: 'at zero', timer: thresholds, remaining: 0,
-      digits: '00:00', digitsClass: 'finished', fillClass: '', width: '100%' },
-    { name: 'below zero', timer: thresholds, remaining: -5000,
-      digits: '00:00', digitsClass: 'finished', fillClass: '', width: '100%' },
-  ];
-
-  it('shows digits, colours and progress at the thresholds', async () => {
-    await openViewer(page, server);
-    for (const row of cases) {
-      await server.seed(stoppedState({ ...row.timer, title: row.name }, row.remaining));
-      const shown = await waitForView(page, { title: row.name });
-      const { digits, digitsClass, fillClass, width } = shown;
-      assert.deepEqual({ digits, digitsClass, fillClass, width },
-        { digits: row.digits, digitsClass: row.digitsClass, fillClass: row.fillClass, width: row.width }, row.name);
-    }
-  });
-
   it('counts down by the local clock from the time left at sending', async () => {
     await installPageClock(page);
     await openViewer(page, server);
@@ -289,12 +258,8 @@ describe('connection', () => {
     await page.reload();
     await waitForView(page, { status: 'Connecte' });
     assert.equal(await page.evaluate(() => localStorage.getItem('viewer_client_id')), first);
-    const stored = await page.evaluate(() => ({
-      state: JSON.parse(localStorage.getItem('lastKnownState')),
-      time: Number(localStorage.getItem('lastStateTime')),
-    }));
-    assert.equal(stored.state.version, 1);
-    assert.ok(Math.abs(stored.time - Date.now()) < 10_000);
+    // Its identity is all it keeps: nothing per change that it would never read back.
+    assert.deepEqual(await page.evaluate(() => Object.keys(localStorage)), ['viewer_client_id']);
 
     const blocked = await browser.newPage();
     try {
@@ -575,9 +540,8 @@ describe('display options', () => {
       logo: document.getElementById('logo').getAttribute('src'),
       logoShown: getComputedStyle(document.getElementById('logo')).display !== 'none',
       background: document.getElementById('background-image').getAttribute('src'),
-      stored: JSON.parse(localStorage.getItem('lastKnownState')).current_id,
     }));
-    assert.deepEqual(look, { logo: HOSTED.logo, logoShown: true, background: HOSTED.background, stored: 'second' });
+    assert.deepEqual(look, { logo: HOSTED.logo, logoShown: true, background: HOSTED.background });
   });
 
   const options = [

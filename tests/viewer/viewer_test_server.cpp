@@ -45,7 +45,11 @@ namespace {
 using chronel::models::Json;
 using chronel::models::RoomState;
 
-constexpr int firstPort = 20100;
+// A port of its own for each run (20100 to 21896), so suites run side by side on one machine do
+// not take each other's port while one of their servers is stopped.
+int firstPort() {
+    return 20100 + static_cast<int>(getpid() % 450) * 4;
+}
 
 void answer(const Json &line) {
     std::fputs((chronel::models::dumpCompact(line) + "\n").c_str(), stdout);
@@ -146,7 +150,7 @@ struct Seed {
 class TestServer {
 public:
     TestServer() : _container(_clock), _engine(_container.roomStateProvider()) {
-        _server = &_container.serverProvider().createServer(firstPort);
+        _server = &_container.serverProvider().createServer(firstPort());
         _engineOps = {
             {"replaceAllTimers",
              [this](const Json &line) {
