@@ -18,11 +18,15 @@ LeanFeed::LeanFeed(WebSocketHub &hub) : _hub(hub) {
 }
 
 void LeanFeed::sendWhole(DisplayConnection *display, const models::RoomState &state) {
-    if (_hub.leanCount() == 1 || !_heldView.is_object()) {
-        // The first lean display: what it holds from now on is this state.
-        _heldView = models::displayView(state);
-    }
     _watchTimecode(state.timecode ? state.timecode->toJson() : models::Json(nullptr));
+    if (_hub.leanCount() == 1 || !_heldView.is_object()) {
+        // The first lean display: what it holds from now on is this state, its source as stopped
+        // as the feed knows it to be.
+        _heldView = models::displayView(state);
+        if (_timecodeStopped && _heldView["timecode"].is_object()) {
+            _heldView["timecode"]["stopped"] = true;
+        }
+    }
     _hub.send(display, encodeStateMessage(models::dumpCompact(models::joiningView(_heldView, state.utcNow)),
                                           _viewSeq));
 }

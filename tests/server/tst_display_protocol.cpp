@@ -620,6 +620,17 @@ private slots:
         QVERIFY2(anchors >= 2 && anchors <= 3, qPrintable(QString::number(anchors)));
         QVERIFY(lean.messages().back()["data"]["timecode"]["tc"] == "01:00:01:29");
         QVERIFY(lean.messages()[1]["data"]["timecode"]["tc"] == "01:00:00:00");
+
+        // A display that comes alone once the source has stopped learns it stopped: it does not
+        // run the last frame on.
+        lean.socket().close();
+        QVERIFY(lean.waitForDisconnect());
+        QVERIFY(testing::waitFor([&] { return _server->displays().empty(); }));
+        DisplayClient later;
+        QVERIFY(later.open(port(), "/ws?view=lean"));
+        QVERIFY(later.waitForMessages(1));
+        QVERIFY(later.messages()[0]["data"]["timecode"]["tc"] == "01:00:01:29");
+        QVERIFY(later.messages()[0]["data"]["timecode"].value("stopped", false));
     }
 
     void pingsAreAnsweredAndFragmentsJoined() {
