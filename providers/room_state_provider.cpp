@@ -121,38 +121,40 @@ void RoomStateNotifier::_saveSettings() {
 // --- Timer list -----------------------------------------------------------------------------
 
 services::SaveResult RoomStateNotifier::addTimer(const Chronel &timer) {
-    std::vector<Chronel> added{timer};
-    models::makeIdsUnique(added, *_state->timers);
-    std::vector<Chronel> timers = *_state->timers;
-    timers.push_back(std::move(added.front()));
-    _updateState(_state->copyWith({.timers = models::makeTimerList(std::move(timers))}));
+    return addTimers({timer}, QStringLiteral("Timer « %1 » ajouté").arg(QString::fromStdString(timer.title)));
+}
+
+services::SaveResult RoomStateNotifier::addTimers(std::vector<Chronel> timers, const QString &undoLabel) {
+    if (timers.empty()) {
+        return {};
+    }
+    models::makeIdsUnique(timers, *_state->timers);
+    models::InsertTimers added;
+    for (Chronel &timer : timers) {
+        added.timers.emplace_back(_state->timers->size() + added.timers.size(), std::move(timer));
+    }
+    _updateState(_state->copyWith({.timers = _change(undoLabel, added)}));
     return _saveTimers();
 }
 
 services::SaveResult RoomStateNotifier::updateTimer(const Chronel &timer) {
-    const int index = _state->indexOf(timer.id);
-    if (index < 0) {
+    if (_state->indexOf(timer.id) < 0) {
         return {};
     }
-    rememberForUndo(QStringLiteral("Timer « %1 » modifié").arg(QString::fromStdString(timer.title)));
-    std::vector<Chronel> timers = *_state->timers;
-    timers[static_cast<std::size_t>(index)] = timer;
-    _updateState(_state->copyWith({.timers = models::makeTimerList(std::move(timers))}));
+    const QString label = QStringLiteral("Timer « %1 » modifié").arg(QString::fromStdString(timer.title));
+    _updateState(_state->copyWith({.timers = _change(label, models::RestoreTimer{.previous = timer})}));
     return _saveTimers();
 }
 
 services::SaveResult RoomStateNotifier::deleteTimer(const std::string &id) {
     const int index = _state->indexOf(id);
+    RoomState next = _state->copyWith({});
     if (index >= 0) {
-        rememberForUndo(
+        const QString label =
             QStringLiteral("Timer « %1 » supprimé")
-                .arg(QString::fromStdString((*_state->timers)[static_cast<std::size_t>(index)].title)));
+                .arg(QString::fromStdString((*_state->timers)[static_cast<std::size_t>(index)].title));
+        next.timers = _change(label, models::RemoveTimers{.ids = {id}});
     }
-    std::vector<Chronel> timers;
-    timers.reserve(_state->timers->size());
-    std::copy_if(_state->timers->begin(), _state->timers->end(), std::back_inserter(timers),
-                 [&id](const Chronel &timer) { return timer.id != id; });
-    RoomState next = _state->copyWith({.timers = models::makeTimerList(std::move(timers))});
     const bool wasCurrent = next.currentId == id;
     if (wasCurrent) {
         // Nothing is left to run, pause or show: the transport stops with it.
@@ -175,59 +177,71 @@ services::SaveResult RoomStateNotifier::reorderTimers(int oldIndex, int newIndex
                 .arg(newIndex)
                 .arg(length));
     }
-    std::vector<Chronel> timers = *_state->timers;
-    Chronel moved = std::move(timers[static_cast<std::size_t>(oldIndex)]);
-    timers.erase(timers.begin() + oldIndex);
     const int target = oldIndex < newIndex ? newIndex - 1 : newIndex;
-    timers.insert(timers.begin() + target, std::move(moved));
-    _updateState(_state->copyWith({.timers = models::makeTimerList(std::move(timers))}));
+    RoomState next = _state->copyWith({});
+    if (target != oldIndex) {
+        const Chronel &moved = (*_state->timers)[static_cast<std::size_t>(oldIndex)];
+        const QString label = QStringLiteral("Timer « %1 » déplacé").arg(QString::fromStdString(moved.title));
+        next.timers =
+            _change(label, models::MoveTimer{.id = moved.id, .index = static_cast<std::size_t>(target)});
+    }
+    _updateState(std::move(next));
     return _saveTimers();
 }
 
 services::SaveResult RoomStateNotifier::replaceAllTimers(std::vector<Chronel> timers) {
-    rememberForUndo(QStringLiteral("Liste remplacée (%1 timer(s))").arg(timers.size()));
+    const QString label = QStringLiteral("Liste remplacée (%1 timer(s))").arg(timers.size());
     models::makeIdsUnique(timers);
     RoomState next = _state->copyWith({});
     next.currentId = timers.empty() ? std::nullopt : std::optional<std::string>(timers.front().id);
     next.transport = TransportState::stopped(timers.empty() ? 0 : timers.front().durationMs);
-    next.timers = models::makeTimerList(std::move(timers));
+    next.timers = _change(label, models::RestoreList{.timers = models::makeTimerList(std::move(timers))});
     _updateState(std::move(next));
     return _saveTimers();
 }
 
 services::SaveResult RoomStateNotifier::clearAllTimers() {
-    rememberForUndo(QStringLiteral("Liste vidée (%1 timer(s))").arg(_state->timers->size()));
+    const QString label = QStringLiteral("Liste vidée (%1 timer(s))").arg(_state->timers->size());
     RoomState next = _state->copyWith({});
-    next.timers = models::emptyTimerList();
+    next.timers = _change(label, models::RestoreList{});
     next.currentId.reset();
     next.transport = TransportState::stopped(0);
     _updateState(std::move(next));
     return _saveTimers();
 }
 
-void RoomStateNotifier::rememberForUndo(const QString &label) {
-    _undo.push_back({.label = label, .timers = _state->timers, .currentId = _state->currentId});
+// --- Undo and redo ----------------------------------------------------------------------------
+
+models::TimerList RoomStateNotifier::_change(const QString &label, const models::TimerListInverse &change) {
+    models::AppliedInverse applied = models::applyInverse(_state->timers, change);
+    _redo.clear();
+    _pushUndo({.label = label, .inverse = std::move(applied.inverse), .currentId = _state->currentId});
+    emit undoRemembered(label);
+    return applied.timers;
+}
+
+void RoomStateNotifier::_pushUndo(_UndoStep step) {
+    _undo.push_back(std::move(step));
     while (_undo.size() > undoDepth) {
         _undo.pop_front();
     }
-    emit undoRemembered(label);
 }
 
 QString RoomStateNotifier::undoLabel() const {
     return _undo.empty() ? QString() : _undo.back().label;
 }
 
-services::SaveResult RoomStateNotifier::undo() {
-    if (_undo.empty()) {
-        return {};
-    }
-    _UndoStep step = std::move(_undo.back());
-    _undo.pop_back();
-    RoomState next = _state->copyWith({});
-    next.timers = step.timers;
+QString RoomStateNotifier::redoLabel() const {
+    return _redo.empty() ? QString() : _redo.back().label;
+}
+
+RoomStateNotifier::_UndoStep RoomStateNotifier::_restore(const _UndoStep &step) {
+    models::AppliedInverse applied = models::applyInverse(_state->timers, step.inverse);
+    _UndoStep reverse{
+        .label = step.label, .inverse = std::move(applied.inverse), .currentId = _state->currentId};
+    RoomState next = _state->copyWith({.timers = std::move(applied.timers)});
     const bool keepsCurrent = _state->currentId && next.indexOf(*_state->currentId) >= 0;
     if (!keepsCurrent) {
-        // The current timer of the list as it was, stopped at its whole duration.
         next.currentId.reset();
         next.transport = TransportState::stopped(0);
         if (step.currentId) {
@@ -240,8 +254,30 @@ services::SaveResult RoomStateNotifier::undo() {
         }
     }
     _updateState(std::move(next));
+    return reverse;
+}
+
+services::SaveResult RoomStateNotifier::undo() {
+    if (_undo.empty()) {
+        return {};
+    }
+    const _UndoStep step = std::move(_undo.back());
+    _undo.pop_back();
+    _redo.push_back(_restore(step));
     logLine(QStringLiteral("↩️ Annulé: ") + step.label);
     emit undone(step.label);
+    return _saveTimers();
+}
+
+services::SaveResult RoomStateNotifier::redo() {
+    if (_redo.empty()) {
+        return {};
+    }
+    const _UndoStep step = std::move(_redo.back());
+    _redo.pop_back();
+    _pushUndo(_restore(step));
+    logLine(QStringLiteral("↪️ Rétabli: ") + step.label);
+    emit redone(step.label);
     return _saveTimers();
 }
 

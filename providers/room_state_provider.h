@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/room_state.h"
+#include "models/timer_list_undo.h"
 #include "services/save_result.h"
 
 #include <QObject>
@@ -36,6 +37,9 @@ public:
 
     // Timer list: each completes after the save and carries its error.
     services::SaveResult addTimer(const models::Chronel &timer);
+    // Appends several timers as one step to undo, named by undoLabel; a timer whose id is taken gets
+    // a fresh one.
+    services::SaveResult addTimers(std::vector<models::Chronel> timers, const QString &undoLabel);
     services::SaveResult updateTimer(const models::Chronel &timer);
     services::SaveResult deleteTimer(const std::string &id);
     // An index outside the list fails before anything changes.
@@ -43,15 +47,19 @@ public:
     services::SaveResult replaceAllTimers(std::vector<models::Chronel> timers);
     services::SaveResult clearAllTimers();
 
-    // Undo of the list: deletions, clearing, replacement and edits are remembered (the last
-    // undoDepth of them); an import of several timers remembers the list once before it begins.
-    // undo puts the list back as it was before the last one, with its current timer when it is
-    // still there, and saves it; it is itself not remembered. Without a step it does nothing.
+    // Undo and redo of the list. Every change of it is remembered (the last undoDepth of them) as
+    // what reverses that change alone: undo reverses the last one and touches nothing else, redo
+    // does it again. A new change forgets what could be redone. Both keep the
+    // current timer when it is still in the list (else the one current before the step, stopped at
+    // its whole duration), save the list, and are themselves not remembered; without a step they
+    // do nothing.
     static constexpr std::size_t undoDepth = 20;
-    void rememberForUndo(const QString &label);
     [[nodiscard]] bool canUndo() const { return !_undo.empty(); }
     [[nodiscard]] QString undoLabel() const;
     services::SaveResult undo();
+    [[nodiscard]] bool canRedo() const { return !_redo.empty(); }
+    [[nodiscard]] QString redoLabel() const;
+    services::SaveResult redo();
 
     // Selection and transport. Each is safe to repeat: one that would change nothing (start on a
     // running timer, pause on a stopped one) leaves the state as it is and notifies no one.
@@ -106,9 +114,10 @@ public:
 signals:
     // By value: a slot that calls an operation still holds the state it was sent.
     void stateChanged(chronel::models::RoomStatePtr state);
-    // A step was remembered (label: what it did, "Timer « Keynote » supprimé"), or undone.
+    // A step was remembered (label: what it did, "Timer « Keynote » supprimé"), undone or redone.
     void undoRemembered(const QString &label);
     void undone(const QString &label);
+    void redone(const QString &label);
 
 private:
     [[nodiscard]] std::int64_t _now() const;
@@ -139,10 +148,17 @@ private:
     std::vector<QMetaObject::Connection> _timecodeSubscriptions;
     struct _UndoStep {
         QString label;
-        models::TimerList timers;
+        models::TimerListInverse inverse;
+        // Current when the step was taken: selected again when the step takes the current one away.
         std::optional<std::string> currentId;
     };
+    // Applies a change to the list and remembers its inverse as a new step.
+    [[nodiscard]] models::TimerList _change(const QString &label, const models::TimerListInverse &change);
+    void _pushUndo(_UndoStep step);
+    // Applies the step to the state and returns the step that reverses it.
+    _UndoStep _restore(const _UndoStep &step);
     std::deque<_UndoStep> _undo;
+    std::vector<_UndoStep> _redo;
     bool _alive = true;
     // Both files read: from then on a change of the current timer is saved with the show settings.
     bool _loaded = false;

@@ -87,6 +87,11 @@ CommandResult ShowCommandDispatcher::dispatch(const models::ShowCommand &command
             return {.saveError = saved.error};
         }
         break;
+    case ShowCommandKind::Redo:
+        if (const services::SaveResult saved = _engine.redo(); !saved.ok()) {
+            return {.saveError = saved.error};
+        }
+        break;
     case ShowCommandKind::Quit:
     case ShowCommandKind::Help:
         break;

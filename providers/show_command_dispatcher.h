@@ -16,7 +16,7 @@ struct CommandResult {
     models::CommandOutcome outcome = models::CommandOutcome::Applied;
     // Refused: why, as the remote transports word it ("index: no timer at this position").
     std::string reason{};
-    // An undo that could not be saved: the storage's error; the command was applied all the same.
+    // An undo or a redo that could not be saved: the storage's error; the command was applied all the same.
     std::optional<QString> saveError{};
 
     [[nodiscard]] bool applied() const { return outcome == models::CommandOutcome::Applied; }

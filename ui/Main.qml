@@ -53,6 +53,7 @@ ApplicationWindow {
         window: app
         handlers: ({
             "undo": () => undoVm.undo(),
+            "redo": () => undoVm.redo(),
             "quit": () => app.close(),
             "help": () => shortcutsSheet.open()
         })

@@ -28,7 +28,7 @@ bool hasTimers(const RoomState &state) {
 
 using K = ShowCommandKind;
 
-constexpr std::array<ShowCommandRow, 19> rows{{
+constexpr std::array<ShowCommandRow, 20> rows{{
     {.kind = K::Start, .name = "start", .remote = true, .available = stoppedWithCurrentTimer},
     {.kind = K::Pause, .name = "pause", .remote = true, .available = runningWithCurrentTimer},
     {.kind = K::Toggle,
@@ -98,7 +98,14 @@ constexpr std::array<ShowCommandRow, 19> rows{{
      .key = "Ctrl+Z",
      .keyText = "Ctrl+Z",
      .shortcutName = "undoShortcut",
-     .label = "Annuler la dernière suppression, vidange, importation ou modification",
+     .label = "Annuler le dernier changement de la liste des timers",
+     .available = always},
+    {.kind = K::Redo,
+     .name = "redo",
+     .key = "Ctrl+Shift+Z",
+     .keyText = "Ctrl+Maj+Z",
+     .shortcutName = "redoShortcut",
+     .label = "Rétablir",
      .available = always},
     {.kind = K::Quit,
      .name = "quit",

@@ -29,6 +29,7 @@ enum class ShowCommandKind {
     Play,          // a row's play button: select and start in one change
     ToggleMessage, // hide the message shown, or show the one given
     Undo,
+    Redo,
     Quit, // window actions with a key: they never reach the engine
     Help,
 };

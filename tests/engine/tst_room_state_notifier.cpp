@@ -181,6 +181,78 @@ private slots:
         QCOMPARE(state().currentId.value_or(""), std::string("A"));
     }
 
+    // Undo reverses the last change alone: a timer added and a drag made after an edit stay when the
+    // edit is undone, each is a step of its own, and redo does them again in order.
+    void undoReversesOneChangeAtATimeAndRedoDoesItAgain() {
+        threeTimers();
+        QVERIFY(
+            engine().updateTimer(Chronel::create({.id = "A", .title = "Accueil", .durationMs = 5'000})).ok());
+        QVERIFY(engine().addTimer(timer("D", 40'000)).ok());
+        QVERIFY(engine().reorderTimers(2, 0).ok());
+        QCOMPARE(ids(state()), std::string("CABD"));
+        QCOMPARE(engine().undoLabel(), QStringLiteral("Timer « Timer C » déplacé"));
+
+        QSignalSpy undone(&engine(), &RoomStateNotifier::undone);
+        QSignalSpy redone(&engine(), &RoomStateNotifier::redone);
+        QVERIFY(engine().undo().ok());
+        QCOMPARE(ids(state()), std::string("ABCD"));
+        QCOMPARE((*state().timers)[0].title, std::string("Accueil"));
+        QCOMPARE(engine().undoLabel(), QStringLiteral("Timer « Timer D » ajouté"));
+        QVERIFY(engine().undo().ok());
+        QCOMPARE(ids(state()), std::string("ABC"));
+        QCOMPARE((*state().timers)[0].title, std::string("Accueil"));
+        QVERIFY(engine().undo().ok());
+        QCOMPARE((*state().timers)[0].title, std::string("Timer A"));
+        QCOMPARE((*state().timers)[0].durationMs, qint64(10'000));
+        QCOMPARE(undone.count(), 3);
+        QCOMPARE(undone.at(2).at(0).toString(), QStringLiteral("Timer « Accueil » modifié"));
+
+        QVERIFY(engine().canRedo());
+        QCOMPARE(engine().redoLabel(), QStringLiteral("Timer « Accueil » modifié"));
+        QVERIFY(engine().redo().ok());
+        QVERIFY(engine().redo().ok());
+        QCOMPARE(ids(state()), std::string("ABCD"));
+        QCOMPARE((*state().timers)[0].title, std::string("Accueil"));
+        QCOMPARE(redone.count(), 2);
+        QCOMPARE(redone.at(1).at(0).toString(), QStringLiteral("Timer « Timer D » ajouté"));
+        QCOMPARE(engine().undoLabel(), QStringLiteral("Timer « Timer D » ajouté"));
+        restart(); // the list redone was saved
+        QCOMPARE(ids(state()), std::string("ABCD"));
+    }
+
+    // A new change forgets what could be redone; undo and redo of a step that took the current timer
+    // away select again the one current before it.
+    void aNewChangeEndsRedoAndRedoGivesTheCurrentTimerBack() {
+        threeTimers();
+        engine().selectTimer("B");
+        QVERIFY(engine().deleteTimer("B").ok());
+        QVERIFY(!state().currentId);
+        QVERIFY(engine().undo().ok());
+        QCOMPARE(state().currentId.value_or(""), std::string("B"));
+        QVERIFY(engine().redo().ok());
+        QCOMPARE(ids(state()), std::string("AC"));
+        QVERIFY(!state().currentId);
+        QVERIFY(engine().redo().ok()); // nothing left: nothing happens
+        QCOMPARE(ids(state()), std::string("AC"));
+
+        QVERIFY(engine().replaceAllTimers({timer("X", 1'000), timer("Y", 2'000)}).ok());
+        QVERIFY(engine().undo().ok());
+        QCOMPARE(ids(state()), std::string("AC"));
+        QVERIFY(engine().redo().ok());
+        QCOMPARE(ids(state()), std::string("XY"));
+        QCOMPARE(state().currentId.value_or(""), std::string("X"));
+        QCOMPARE(state().transport.remainingMs, qint64(1'000));
+
+        QVERIFY(engine().undo().ok());
+        QVERIFY(engine().canRedo());
+        QVERIFY(engine().reorderTimers(1, 0).ok());
+        QVERIFY(!engine().canRedo());
+        QCOMPARE(engine().redoLabel(), QString());
+        // A drag that lands where it started is no step.
+        QVERIFY(engine().reorderTimers(0, 1).ok());
+        QCOMPARE(engine().undoLabel(), QStringLiteral("Timer « Timer C » déplacé"));
+    }
+
     void pauseKeepsTheLiveRemaining() {
         QVERIFY(engine().addTimer(timer("A", 60'000)).ok());
         engine().selectTimer("A");

@@ -35,7 +35,8 @@ private:
     //   "stopped": A current, stopped;   "running": A running for 2 s;
     //   "last": C current, stopped;      "none": no current timer;
     //   "message": A stopped, with "Salut" in orange, hidden;
-    //   "switches": A stopped, blackout and automatic advance on.
+    //   "switches": A stopped, blackout and automatic advance on;
+    //   "cleared": A current, and then the list cleared; "undone": that clearing undone.
     void prepare(const QByteArray &setup) {
         QVERIFY(engine().replaceAllTimers(testing::threeRemoteTimers()).ok());
         if (setup == "running") {
@@ -52,6 +53,11 @@ private:
         } else if (setup == "message") {
             engine().showMessage("Salut", models::MessageColor::orange);
             engine().hideMessage();
+        } else if (setup == "cleared" || setup == "undone") {
+            QVERIFY(engine().clearAllTimers().ok());
+            if (setup == "undone") {
+                QVERIFY(engine().undo().ok());
+            }
         } else if (setup == "switches") {
             engine().setBlackout(true);
             engine().setAutoAdvance(true);
@@ -157,7 +163,7 @@ private slots:
         }
     }
 
-    // The window's own commands: a row's play button, the M key, undo.
+    // The window's own commands: a row's play button, the M key, undo and redo.
     void windowCommands_data() {
         QTest::addColumn<QByteArray>("setup");
         QTest::addColumn<int>("kind");
@@ -180,7 +186,9 @@ private slots:
             "A stopped 10000 | Salut orange hidden |");
         row("the M key without a text", "stopped", K::ToggleMessage, "",
             "A stopped 10000 | - green hidden |");
-        row("undo brings the cleared list back", "none", K::Undo, "", "A stopped 10000 | - green hidden |");
+        row("undo brings the cleared list back", "cleared", K::Undo, "",
+            "A stopped 10000 | - green hidden |");
+        row("redo clears it again", "undone", K::Redo, "", "- stopped 0 | - green hidden |");
         row("help changes nothing", "running", K::Help, "", "A running 8000 | - green hidden |");
     }
 

@@ -76,7 +76,7 @@ TestCase {
         compare(field.text, " ")
     }
 
-    // B blackout, M the message, + and − a minute, Ctrl+Z undo, F1 the sheet, Ctrl+Q the closing
+    // B blackout, M the message, + and − a minute, Ctrl+Z undo, Ctrl+Shift+Z redo, F1 the sheet, Ctrl+Q the closing
     // confirmation; none of them while a text field has the focus.
     function test_showKeys() {
         const first = Show.addTimer("A", "", 60000)
@@ -104,6 +104,12 @@ TestCase {
         compare(Show.timerCount, 1)
         keyClick(Qt.Key_Z, Qt.ControlModifier)
         compare(Show.timerCount, 2)
+        tryCompare(app.messageBar, "text", "Annulé : Timer « B » supprimé")
+        keyClick(Qt.Key_Z, Qt.ControlModifier | Qt.ShiftModifier)
+        compare(Show.timerCount, 1)
+        tryCompare(app.messageBar, "text", "Rétabli : Timer « B » supprimé")
+        keyClick(Qt.Key_Z, Qt.ControlModifier)
+        compare(Show.timerCount, 2)
 
         keyClick(Qt.Key_F1)
         tryVerify(() => app.shortcutsSheet.opened)
@@ -127,6 +133,7 @@ TestCase {
         compare(field.text.toLowerCase(), "bm+")
         keyClick(Qt.Key_Q, Qt.ControlModifier)
         keyClick(Qt.Key_Z, Qt.ControlModifier) // the text's own undo, not the running order's
+        keyClick(Qt.Key_Z, Qt.ControlModifier | Qt.ShiftModifier)
         verify(!Show.blackout)
         verify(!app.shortcutsSheet.opened)
         verify(!app.closeDialog.opened)

@@ -122,6 +122,45 @@ private slots:
                                                QStringLiteral("success"), 2500}));
     }
 
+    // Redo does again what undo reversed, says so, and its properties move only when they change.
+    void redoAfterUndo() {
+        UndoViewModel undo;
+        QSignalSpy messages(&undo, &UndoViewModel::message);
+        QSignalSpy canUndoChanged(&undo, &UndoViewModel::canUndoChanged);
+        QSignalSpy canRedoChanged(&undo, &UndoViewModel::canRedoChanged);
+        QSignalSpy redoLabelChanged(&undo, &UndoViewModel::redoLabelChanged);
+        undo.redo();
+        QCOMPARE(messages.at(0),
+                 (QVariantList{QStringLiteral("Rien à rétablir"), QStringLiteral("warning"), 2500}));
+
+        ControllerPageViewModel page;
+        QVERIFY(engine().replaceAllTimers({timer("A", 60'000), timer("B", 60'000)}).ok());
+        page.deleteTimer(QStringLiteral("A"));
+        page.deleteTimer(QStringLiteral("B"));
+        QCOMPARE(canUndoChanged.count(), 1);
+        QVERIFY(!undo.canRedo());
+        undo.undo();
+        QVERIFY(undo.canRedo());
+        QCOMPARE(undo.redoLabel(), QStringLiteral("Timer « Timer B » supprimé"));
+        undo.undo();
+        QCOMPARE(undo.redoLabel(), QStringLiteral("Timer « Timer A » supprimé"));
+        QCOMPARE(canRedoChanged.count(), 1);
+        QCOMPARE(redoLabelChanged.count(), 2);
+
+        undo.redo();
+        QCOMPARE(page.timerCount(), 1);
+        QCOMPARE(messages.last(), (QVariantList{QStringLiteral("Rétabli : Timer « Timer A » supprimé"),
+                                                QStringLiteral("success"), 2500}));
+        QCOMPARE(undo.redoLabel(), QStringLiteral("Timer « Timer B » supprimé"));
+
+        // A new change: nothing left to redo.
+        page.deleteTimer(QStringLiteral("B"));
+        QVERIFY(!undo.canRedo());
+        QCOMPARE(undo.redoLabel(), QString());
+        QCOMPARE(canRedoChanged.count(), 2);
+        QCOMPARE(canUndoChanged.count(), 1);
+    }
+
     void readableShowFilesRaiseNoBanner() {
         ControllerPageViewModel page;
         QCOMPARE(page.loadWarning(), QString());

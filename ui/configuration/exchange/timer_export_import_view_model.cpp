@@ -96,13 +96,20 @@ void TimerExportImportViewModel::_importFile(const QString &format, const QStrin
         _showMessage(QStringLiteral("Aucun timer trouvé dans le fichier ") + format, true);
         return;
     }
-    std::size_t renamed = 0;
+    auto &engine = _container.roomStateProvider();
     // The whole import is one step to undo.
-    _container.roomStateProvider().rememberForUndo(
-        QStringLiteral("Import %1 : %2 timer(s) ajouté(s)").arg(format).arg(timers.size()));
-    if (const std::optional<QString> error = _addTimers(timers, renamed)) {
-        _showMessage(QStringLiteral("Erreur lors de l'import %1: %2").arg(format, *error), true);
+    const services::SaveResult saved = engine.addTimers(
+        timers, QStringLiteral("Import %1 : %2 timer(s) ajouté(s)").arg(format).arg(timers.size()));
+    if (!saved.ok()) {
+        _showMessage(QStringLiteral("Erreur lors de l'import %1: %2").arg(format, *saved.error), true);
         return;
+    }
+    // The engine gives a timer whose id is taken a fresh one as it appends it.
+    const std::vector<models::Chronel> &list = *engine.state()->timers;
+    const std::size_t first = list.size() - timers.size();
+    std::size_t renamed = 0;
+    for (std::size_t i = 0; i < timers.size(); ++i) {
+        renamed += list[first + i].id != timers[i].id ? 1 : 0;
     }
     QString text = QStringLiteral("Import %1 réussi!\n%2 timer(s) importé(s)").arg(format).arg(timers.size());
     if (renamed > 0) {
@@ -110,22 +117,6 @@ void TimerExportImportViewModel::_importFile(const QString &format, const QStrin
             QStringLiteral(" (%1 déjà présent(s) dans la liste: nouvel identifiant attribué)").arg(renamed);
     }
     _showMessage(text);
-}
-
-std::optional<QString> TimerExportImportViewModel::_addTimers(const std::vector<models::Chronel> &timers,
-                                                              std::size_t &renamed) {
-    auto &engine = _container.roomStateProvider();
-    for (const models::Chronel &timer : timers) {
-        const services::SaveResult saved = engine.addTimer(timer);
-        // The engine gives a timer whose id is taken a fresh one as it appends it.
-        if (engine.state()->timers->back().id != timer.id) {
-            ++renamed;
-        }
-        if (!saved.ok()) {
-            return saved.error;
-        }
-    }
-    return std::nullopt;
 }
 
 } // namespace chronel::ui

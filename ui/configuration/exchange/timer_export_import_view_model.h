@@ -43,9 +43,6 @@ signals:
 
 private:
     void _importFile(const QString &format, const QString &path);
-    // Adds the timers at the end of the running order, one by one; the error of the first failed
-    // save, if any. renamed: how many got a fresh id because theirs was already taken.
-    std::optional<QString> _addTimers(const std::vector<models::Chronel> &timers, std::size_t &renamed);
     void _setExporting(bool value);
     void _setImporting(bool value);
     void _showMessage(const QString &text, bool isError = false);

@@ -109,6 +109,9 @@ TestCase {
 
     function test_importAnsweredAnnulerChangesNothing() {
         Show.addTimer("Ouverture", "", 300000)
+        // The notice of that addition is not the import's.
+        tryCompare(app.messageBar, "text", "Timer « Ouverture » ajouté")
+        app.messageBar.close()
         Show.answerNextFileDialog(writeTwoTimerConfiguration())
         click("importConfigurationButton")
         const dialog = panel.confirmDialog

@@ -206,6 +206,26 @@ private slots:
         QCOMPARE(ids.size(), std::size_t(6));
     }
 
+    // A whole import is one step to undo, and undoing it leaves what was added after it.
+    void anImportIsOneStepToUndo() {
+        addTwoTimers();
+        importFile("JSON",
+                   writeFile("two.json", R"({"timers": [{"id": "n1", "title": "Un", "duration_ms": 1000},
+                                                                {"id": "n2", "title": "Deux", "duration_ms": 1000}]})"));
+        auto &engine = _fixture->engine();
+        QCOMPARE(engine.undoLabel(), QStringLiteral("Import JSON : 2 timer(s) ajouté(s)"));
+        QVERIFY(engine.addTimer(chronel::tests::timer("c", 1'000)).ok());
+        QVERIFY(engine.updateTimer(chronel::tests::timer("n1", 9'000)).ok());
+        QVERIFY(engine.undo().ok());
+        QVERIFY(engine.undo().ok());
+        QVERIFY(engine.undo().ok());
+        QStringList ids;
+        for (const auto &timer : *_fixture->state().timers) {
+            ids << QString::fromStdString(timer.id);
+        }
+        QCOMPARE(ids, QStringList({"a", "b"}));
+    }
+
     // Timers added before the failed save stay; the operator learns the list was not stored.
     void failedSaveIsAnError() {
         (void)_fixture->engine(); // loaded before the block, as in a running program
