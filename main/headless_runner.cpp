@@ -24,13 +24,14 @@ namespace {
 // On the launch that made the token, where it is kept. The token itself goes to a person at a
 // terminal only, never into the log a service manager keeps.
 void announceToken(const services::RemoteTokenStore &tokens, bool remoteHttp) {
-    logLine(QStringLiteral("🎛️ Télécommande HTTP/WebSocket: %1")
+    logLine(lcRemote(),
+            QStringLiteral("🎛️ Télécommande HTTP/WebSocket: %1")
                 .arg(remoteHttp ? QStringLiteral("activée") : QStringLiteral("désactivée (--remote-http)")));
     if (!tokens.isNew()) {
         return;
     }
-    logLine(QStringLiteral("🔑 Télécommande: jeton créé, lisible par ce seul utilisateur dans %1")
-                .arg(tokens.path()));
+    logLine(lcRemote(), QStringLiteral("🔑 Télécommande: jeton créé, lisible par ce seul utilisateur dans %1")
+                            .arg(tokens.path()));
     if (::isatty(STDOUT_FILENO) == 1) {
         const QByteArray line = "Jeton de la télécommande : " + tokens.token().toLatin1() + "\n";
         (void)!::write(STDOUT_FILENO, line.constData(), static_cast<std::size_t>(line.size()));
@@ -45,7 +46,7 @@ int runHeadless(QCoreApplication &app, const LaunchOptions &options) {
     services::TerminationSignals termination;
     QObject::connect(&termination, &services::TerminationSignals::terminationRequested, &app,
                      [](const QString &name) {
-                         logLine(QStringLiteral("Chronel: %1 reçu, arrêt").arg(name));
+                         logLine(lcServer(), QStringLiteral("Chronel: %1 reçu, arrêt").arg(name));
                          QCoreApplication::quit();
                      });
 
@@ -63,17 +64,18 @@ int runHeadless(QCoreApplication &app, const LaunchOptions &options) {
     const services::ChronelServer &server = servers.state();
     int status = 1;
     if (started.ok()) {
-        logLine(QStringLiteral("Chronel: sans fenêtre, %1 timer(s), écrans sur %2 (port %3)")
-                    .arg(engine.state()->timers->size())
-                    .arg(server.viewerUrl())
-                    .arg(server.port()));
+        logLine(lcServer(), QStringLiteral("Chronel: sans fenêtre, %1 timer(s), écrans sur %2 (port %3)")
+                                .arg(engine.state()->timers->size())
+                                .arg(server.viewerUrl())
+                                .arg(server.port()));
         announceToken(container.remoteTokenProvider(),
                       container.remoteControlSettingsProvider().httpEnabled());
         status = QCoreApplication::exec();
         servers.stop();
-        logLine("Chronel: arrêté proprement");
+        logLine(lcServer(), "Chronel: arrêté proprement");
     } else {
-        logLine(QStringLiteral("Chronel: ❌ le serveur des écrans n'a pas démarré: %1").arg(*started.error));
+        logLine(lcServer(),
+                QStringLiteral("Chronel: ❌ le serveur des écrans n'a pas démarré: %1").arg(*started.error));
     }
     providers::Container::setInstance(nullptr);
     return status;

@@ -34,8 +34,8 @@ public:
 
 private:
     static void unavailable(const QString &title) {
-        logLine(QStringLiteral("⚠️ Pas de fenêtre pour la boîte de dialogue \"") + title +
-                QStringLiteral("\""));
+        logLine(lcWindow(), QStringLiteral("⚠️ Pas de fenêtre pour la boîte de dialogue \"") + title +
+                                QStringLiteral("\""));
     }
 };
 

@@ -111,7 +111,7 @@ void DisplayListNotifier::_loadNames() {
             _names = models::DisplayNames::fromJson(models::parseJson(*text));
         }
     } catch (const std::exception &error) {
-        logLine(std::string("⚠️ Noms des écrans illisibles: ") + error.what());
+        logLine(lcStorage(), std::string("⚠️ Noms des écrans illisibles: ") + error.what());
     }
 }
 
@@ -119,7 +119,8 @@ void DisplayListNotifier::_saveNames() {
     try {
         _store.writeText(namesKey, models::dumpCompact(_names.toJson()));
     } catch (const std::exception &error) {
-        logLine(std::string("❌ Erreur lors de la sauvegarde des noms des écrans: ") + error.what());
+        logLine(lcStorage(),
+                std::string("❌ Erreur lors de la sauvegarde des noms des écrans: ") + error.what());
     }
 }
 

@@ -94,8 +94,8 @@ void RoomStateNotifier::_loadSettings() {
             selectTimer(*current);
         }
     } catch (const std::exception &error) {
-        logLine(QStringLiteral("Erreur lors du chargement des paramètres: ") +
-                QString::fromUtf8(error.what()));
+        logLine(lcStorage(), QStringLiteral("Erreur lors du chargement des paramètres: ") +
+                                 QString::fromUtf8(error.what()));
         _storage.keepSettingsFileBeforeNextSave(QString::fromUtf8(error.what()));
     }
 }
@@ -264,7 +264,7 @@ services::SaveResult RoomStateNotifier::undo() {
     const _UndoStep step = std::move(_undo.back());
     _undo.pop_back();
     _redo.push_back(_restore(step));
-    logLine(QStringLiteral("↩️ Annulé: ") + step.label);
+    logLine(lcEngine(), QStringLiteral("↩️ Annulé: ") + step.label);
     emit undone(step.label);
     return _saveTimers();
 }
@@ -276,7 +276,7 @@ services::SaveResult RoomStateNotifier::redo() {
     const _UndoStep step = std::move(_redo.back());
     _redo.pop_back();
     _pushUndo(_restore(step));
-    logLine(QStringLiteral("↪️ Rétabli: ") + step.label);
+    logLine(lcEngine(), QStringLiteral("↪️ Rétabli: ") + step.label);
     emit redone(step.label);
     return _saveTimers();
 }
@@ -359,7 +359,7 @@ void RoomStateNotifier::_step(int offset) {
     const std::string targetId = (*_state->timers)[static_cast<std::size_t>(target)].id;
     if (_state->autoAdvance && _state->transport.running) {
         if (offset > 0) {
-            logLine("🔄 Auto-advance: Redémarrage du timer suivant");
+            logLine(lcEngine(), "🔄 Auto-advance: Redémarrage du timer suivant");
         }
         startTimer(targetId);
         return;
@@ -368,7 +368,7 @@ void RoomStateNotifier::_step(int offset) {
 }
 
 void RoomStateNotifier::addTime(std::int64_t ms) {
-    logLine(QStringLiteral("⚠️ addTime appelé: +%1ms").arg(ms));
+    logLine(lcEngine(), QStringLiteral("⚠️ addTime appelé: +%1ms").arg(ms));
     const TransportState &transport = _state->transport;
     TransportState next;
     if (transport.running && transport.startedAt) {
@@ -384,7 +384,7 @@ void RoomStateNotifier::addTime(std::int64_t ms) {
 }
 
 void RoomStateNotifier::subtractTime(std::int64_t ms) {
-    logLine(QStringLiteral("⚠️ subtractTime appelé: -%1ms").arg(ms));
+    logLine(lcEngine(), QStringLiteral("⚠️ subtractTime appelé: -%1ms").arg(ms));
     const TransportState &transport = _state->transport;
     TransportState next;
     if (transport.running && transport.startedAt) {
@@ -450,14 +450,15 @@ void RoomStateNotifier::setPlannedStart(std::optional<int> minutes) {
 }
 
 void RoomStateNotifier::updateCustomization(const models::ViewerCustomization &customization) {
-    logLine("RoomStateProvider: Mise à jour customization = " + models::dumpCompact(customization.toJson()));
+    logLine(lcEngine(),
+            "RoomStateProvider: Mise à jour customization = " + models::dumpCompact(customization.toJson()));
     _updateSettingsOnly(_state->copyWith({.customization = customization}));
 }
 
 void RoomStateNotifier::updateTimecode(const models::TimeCodeSignal &signal) {
     // Thirty frames a second would flood the log: a source is logged when it starts.
     if (models::startsNewSource(_state->timecode, signal)) {
-        logLine("RoomStateProvider: Timecode reçu: " + signal.tc);
+        logLine(lcEngine(), "RoomStateProvider: Timecode reçu: " + signal.tc);
     }
     _updateState(_state->copyWith({.timecode = signal}));
 }
@@ -466,7 +467,7 @@ void RoomStateNotifier::clearTimecode() {
     if (!_state->timecode) {
         return;
     }
-    logLine("RoomStateProvider: Timecode perdu");
+    logLine(lcEngine(), "RoomStateProvider: Timecode perdu");
     models::RoomState next = *_state;
     next.timecode.reset();
     _updateState(std::move(next));
@@ -556,13 +557,13 @@ void RoomStateNotifier::_checkAutoAdvance() {
         _armEndOfTimer(true);
         return;
     }
-    logLine("🔄 Auto-advance: Timer terminé, passage au suivant");
+    logLine(lcEngine(), "🔄 Auto-advance: Timer terminé, passage au suivant");
     const int index = state.indexOf(*state.currentId);
     if (index < static_cast<int>(state.timers->size()) - 1) {
-        logLine("🔄 Auto-advance: Redémarrage du timer suivant");
+        logLine(lcEngine(), "🔄 Auto-advance: Redémarrage du timer suivant");
         startTimer((*state.timers)[static_cast<std::size_t>(index + 1)].id);
     } else {
-        logLine("🔄 Auto-advance: Dernier timer terminé, arrêt");
+        logLine(lcEngine(), "🔄 Auto-advance: Dernier timer terminé, arrêt");
         pause();
     }
 }

@@ -9,14 +9,18 @@ Q_LOGGING_CATEGORY(lcWindow, "chronel.window", QtInfoMsg)
 
 namespace chronel {
 
-void logLine(const QString &line) {
+namespace {
+
+void toSink(const QString &line) {
     const QByteArray utf8 = line.toUtf8();
     logLine(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
+} // namespace
+
 void logLine(const QLoggingCategory &category, const QString &line) {
     if (category.isInfoEnabled() || debugLinesWanted()) {
-        logLine(line);
+        toSink(line);
     }
 }
 
@@ -32,7 +36,7 @@ bool isDebugLogged(const QLoggingCategory &category) {
 
 void logDebug(const QLoggingCategory &category, const QString &line) {
     if (isDebugLogged(category)) {
-        logLine(line);
+        toSink(line);
     }
 }
 

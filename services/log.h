@@ -19,15 +19,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcWindow)
 
 namespace chronel {
 
-// Qt-side entry points to the program's one log sink (models/log_sink.h). Without a category a line
-// is an event, always shown.
-void logLine(const QString &line);
-inline void logLine(const char *line) {
-    logLine(std::string_view(line));
-}
-inline void logLine(const std::string &line) {
-    logLine(std::string_view(line));
-}
+// Qt-side entry points to the program's one log sink (models/log_sink.h): every line has an area.
 
 // An event of an area: shown unless a rule turns the area's info lines off.
 void logLine(const QLoggingCategory &category, const QString &line);

@@ -24,7 +24,7 @@ ChronelServer::~ChronelServer() {
 
 ChronelServer::StartResult ChronelServer::start() {
     if (isRunning()) {
-        logLine("Serveur déjà en cours d'exécution");
+        logLine(lcServer(), "Serveur déjà en cours d'exécution");
         return {};
     }
     if (std::optional<QString> error = _front.listen(_port)) {
@@ -32,8 +32,8 @@ ChronelServer::StartResult ChronelServer::start() {
     }
     // No request is read before the routes are built: the loop has not run since the bind.
     _routes.build(_mountHostedImages());
-    logLine(QStringLiteral("Serveur démarré sur http://0.0.0.0:%1").arg(_port));
-    logLine(QStringLiteral("Viewer disponible sur http://localhost:%1/viewer").arg(_port));
+    logLine(lcServer(), QStringLiteral("Serveur démarré sur http://0.0.0.0:%1").arg(_port));
+    logLine(lcServer(), QStringLiteral("Viewer disponible sur http://localhost:%1/viewer").arg(_port));
     return {};
 }
 
@@ -46,16 +46,16 @@ QString ChronelServer::_mountHostedImages() {
                               ? QStringLiteral("répertoire absent: ") + images.value
                               : QString();
     if (!error.isEmpty()) {
-        logLine(QStringLiteral("⚠️ Serveur: Impossible de monter /hosted_images/: ") + error);
+        logLine(lcServer(), QStringLiteral("⚠️ Serveur: Impossible de monter /hosted_images/: ") + error);
         return {};
     }
-    logLine("📁 Serveur: Fichiers hébergés disponibles sur /hosted_images/");
+    logLine(lcServer(), "📁 Serveur: Fichiers hébergés disponibles sur /hosted_images/");
     return images.value;
 }
 
 void ChronelServer::stop() {
     _shutDown();
-    logLine("Serveur arrêté");
+    logLine(lcServer(), "Serveur arrêté");
 }
 
 void ChronelServer::_shutDown() {

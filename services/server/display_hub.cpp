@@ -79,7 +79,7 @@ void DisplayHub::notifyStateChange(const models::RoomState &state) {
 }
 
 void DisplayHub::onDisplayBinary(DisplayConnection &) {
-    logLine("Erreur parsing message WebSocket: message binaire, texte JSON attendu");
+    logDebug(lcServer(), "Erreur parsing message WebSocket: message binaire, texte JSON attendu");
 }
 
 void DisplayHub::onDisplayText(DisplayConnection &display, const QByteArray &text) {
@@ -94,7 +94,7 @@ void DisplayHub::onDisplayText(DisplayConnection &display, const QByteArray &tex
         models::requireObject(message, "message");
         _dispatch(display, known->second, message);
     } catch (const std::exception &error) {
-        logLine(std::string("Erreur parsing message WebSocket: ") + error.what());
+        logDebug(lcServer(), std::string("Erreur parsing message WebSocket: ") + error.what());
     }
 }
 
@@ -140,13 +140,13 @@ void DisplayHub::_handleHello(DisplayConnection &socket, _Connection &connection
     connection.display.userAgent = hello->userAgent;
     connection.display.view = hello->view;
     _changed(connection);
-    logLine("🤝 Viewer enregistré: id=" + oneLine(hello->clientId) +
-            ", ua=" + (hello->userAgent.empty() ? "n/a" : oneLine(hello->userAgent)));
+    logLine(lcServer(), "🤝 Viewer enregistré: id=" + oneLine(hello->clientId) +
+                            ", ua=" + (hello->userAgent.empty() ? "n/a" : oneLine(hello->userAgent)));
     // A lean display took the whole state when it connected; it takes nothing but changes after.
     // The others get the state again, in the form of every state they are sent.
     if (_source && !connection.lean) {
         if (_hub.send(&socket, encodeStateMessage(encodeViewerState(_source())))) {
-            logLine("📤 État initial envoyé au viewer " + oneLine(hello->clientId));
+            logLine(lcServer(), "📤 État initial envoyé au viewer " + oneLine(hello->clientId));
         }
     }
 }
@@ -177,7 +177,8 @@ void DisplayHub::_handleAuth(DisplayConnection &socket, _Connection &connection,
     }
     if (!refused && !wasController) {
         emit displayClosed(connection.display.id);
-        logLine(QStringLiteral("🎛️ Télécommande: contrôleur WebSocket authentifié depuis %1")
+        logLine(lcRemote(),
+                QStringLiteral("🎛️ Télécommande: contrôleur WebSocket authentifié depuis %1")
                     .arg(SenderRateLimiter::senderKey(socket.peerAddress())));
     }
     _hub.send(&socket, WebSocketControl::reply(refused));

@@ -45,10 +45,10 @@ std::optional<QString> HttpFront::listen(int &port) {
             return listener->errorString();
         }
         if (port >= maxPort) {
-            logLine(QStringLiteral("Port %1 occupé, plus aucun port à essayer").arg(port));
+            logLine(lcServer(), QStringLiteral("Port %1 occupé, plus aucun port à essayer").arg(port));
             return QStringLiteral("Aucun port libre jusqu'à %1").arg(maxPort);
         }
-        logLine(QStringLiteral("Port %1 occupé, essai du port %2").arg(port).arg(port + 1));
+        logLine(lcServer(), QStringLiteral("Port %1 occupé, essai du port %2").arg(port).arg(port + 1));
         ++port;
     }
     _listener = std::move(listener);

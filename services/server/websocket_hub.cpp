@@ -67,7 +67,8 @@ void WebSocketHub::_drop(const std::vector<DisplayConnection *> &displays) {
     }
     for (DisplayConnection *display : displays) {
         if (display->pendingBytes() > _maxPendingBytes) {
-            logLine(QStringLiteral("⚠️ Viewer déconnecté: plus de %1 octets en attente d'envoi")
+            logLine(lcServer(),
+                    QStringLiteral("⚠️ Viewer déconnecté: plus de %1 octets en attente d'envoi")
                         .arg(_maxPendingBytes));
         }
         // The owner then forgets it; a display page reconnects by itself.

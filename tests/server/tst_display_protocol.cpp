@@ -224,24 +224,42 @@ private slots:
         QTest::newRow("binary frame") << QString();
     }
 
+    // A bad message is a line of detail: a display repeating it fills no log shown by default.
     void badMessagesKeepTheConnection() {
         QFETCH(QString, text);
         DisplayClient display;
         QVERIFY(display.open(port()));
         QVERIFY(display.waitForMessages(1));
-        LogCapture log;
-        if (text.isEmpty()) {
-            display.socket().sendBinaryMessage("\x01\x02");
-        } else {
-            display.send(text);
+        const auto sendBad = [&] {
+            if (text.isEmpty()) {
+                display.socket().sendBinaryMessage("\x01\x02");
+            } else {
+                display.send(text);
+            }
+        };
+        {
+            LogCapture log(LogCapture::Scope::everything);
+            sendBad();
+            QVERIFY(
+                testing::waitFor([&] { return log.containsPrefix("Erreur parsing message WebSocket: "); }));
+            QCOMPARE(log.lines().size(), std::size_t(1));
         }
-        QVERIFY(testing::waitFor([&] { return log.containsPrefix("Erreur parsing message WebSocket: "); }));
-        QCOMPARE(log.lines().size(), std::size_t(1));
         QVERIFY(testing::clientIdsOf(_server->displays()).empty());
 
         _server->notifyStateChange(_state);
         QVERIFY(display.waitForMessages(2));
         QVERIFY(display.isConnected());
+
+        LogCapture shown;
+        for (int i = 0; i < 20; ++i) {
+            sendBad();
+        }
+        // The hello comes after the bad messages, so they were all read when its lines are there.
+        display.send(helloMessage({{"client_id", "v-after"}}));
+        const std::vector<std::string> helloLines{"🤝 Viewer enregistré: id=v-after, ua=n/a",
+                                                  "📤 État initial envoyé au viewer v-after"};
+        QVERIFY(testing::waitFor([&] { return shown.lines().size() >= helloLines.size(); }));
+        QCOMPARE(shown.lines(), helloLines);
     }
 
     void ignoredMessages_data() {
@@ -335,7 +353,7 @@ private slots:
         QVERIFY(sender.open(port()));
         QVERIFY(other.waitForMessages(1) && sender.waitForMessages(1));
 
-        LogCapture log;
+        LogCapture log(LogCapture::Scope::everything);
         sender.socket().setOutgoingFrameSize(static_cast<quint64>(frameSize));
         sender.send(QString(size, QLatin1Char('x')));
         if (closed) {

@@ -161,7 +161,7 @@ void ControllerPageViewModel::playTimer(const QString &id) {
 QString ControllerPageViewModel::viewerUrl() const {
     const QString url = _container.serverProvider().state().viewerUrl();
     if (url.isEmpty()) {
-        logLine("ControllerPage: ❌ adresse du viewer indisponible");
+        logLine(lcWindow(), "ControllerPage: ❌ adresse du viewer indisponible");
     }
     return url;
 }

@@ -126,7 +126,7 @@ void MessageControlsViewModel::_beginBusy() {
 }
 
 void MessageControlsViewModel::show() {
-    logLine("🔵 Bouton AFFICHER cliqué");
+    logLine(lcWindow(), "🔵 Bouton AFFICHER cliqué");
     if (_text.isEmpty() || _busy) {
         return;
     }
@@ -136,7 +136,7 @@ void MessageControlsViewModel::show() {
 }
 
 void MessageControlsViewModel::hide() {
-    logLine("🟠 Bouton MASQUER cliqué");
+    logLine(lcWindow(), "🟠 Bouton MASQUER cliqué");
     if (_busy) {
         return;
     }
@@ -147,7 +147,7 @@ void MessageControlsViewModel::hide() {
 
 void MessageControlsViewModel::toggleShown() {
     const bool hiding = _messageShown;
-    logLine(hiding ? "🟠 Bouton MASQUER cliqué" : "🔵 Bouton AFFICHER cliqué");
+    logLine(lcWindow(), hiding ? "🟠 Bouton MASQUER cliqué" : "🔵 Bouton AFFICHER cliqué");
     if (_busy || (!hiding && _text.isEmpty())) {
         return;
     }
@@ -162,7 +162,7 @@ void MessageControlsViewModel::_dispatch(models::ShowCommandKind kind) {
 }
 
 void MessageControlsViewModel::flash() {
-    logLine("⚡ Bouton FLASH cliqué");
+    logLine(lcWindow(), "⚡ Bouton FLASH cliqué");
     if (_text.isEmpty() || _busy) {
         return;
     }

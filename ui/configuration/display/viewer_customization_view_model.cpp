@@ -119,8 +119,8 @@ void ViewerCustomizationViewModel::setShowCurrentTime(bool on) {
 }
 
 void ViewerCustomizationViewModel::setShowTimecode(bool on) {
-    logLine(QStringLiteral("Changement showTimecode: ") +
-            (on ? QStringLiteral("true") : QStringLiteral("false")));
+    logLine(lcWindow(), QStringLiteral("Changement showTimecode: ") +
+                            (on ? QStringLiteral("true") : QStringLiteral("false")));
     _apply(_customization().copyWith({.showTimecode = on}));
 }
 
@@ -200,7 +200,7 @@ void ViewerCustomizationViewModel::pickBackgroundFile() {
 
 void ViewerCustomizationViewModel::_pickFile(Image image) {
     const ImageTexts &texts = image == Image::logo ? logoTexts : backgroundTexts;
-    logLine(texts.openingLog);
+    logLine(lcWindow(), texts.openingLog);
     services::FileChooser &chooser = _container.fileChooserProvider();
     // The chooser may answer after the panel is gone; then nothing happens.
     QPointer<ViewerCustomizationViewModel> panel(this);
@@ -211,10 +211,10 @@ void ViewerCustomizationViewModel::_pickFile(Image image) {
                 return;
             }
             const bool picked = paths.has_value() && !paths->isEmpty();
-            logLine(QStringLiteral("FilePicker: Résultat = ") +
-                    (picked ? QStringLiteral("true") : QStringLiteral("false")));
+            logLine(lcWindow(), QStringLiteral("FilePicker: Résultat = ") +
+                                    (picked ? QStringLiteral("true") : QStringLiteral("false")));
             if (!picked) {
-                logLine("FilePicker: Annulé par l'utilisateur");
+                logLine(lcWindow(), "FilePicker: Annulé par l'utilisateur");
                 return;
             }
             panel->_hostPicked(image, paths->constFirst());
@@ -224,17 +224,17 @@ void ViewerCustomizationViewModel::_pickFile(Image image) {
 
 void ViewerCustomizationViewModel::_hostPicked(Image image, const QString &path) {
     const ImageTexts &texts = image == Image::logo ? logoTexts : backgroundTexts;
-    logLine(QStringLiteral("FilePicker: Fichier sélectionné = ") + path);
-    logLine("FileHosting: Copie du fichier...");
+    logLine(lcWindow(), QStringLiteral("FilePicker: Fichier sélectionné = ") + path);
+    logLine(lcWindow(), "FileHosting: Copie du fichier...");
     const services::FileHostingService::Result hosted = _hosting.hostFile(path);
     if (!hosted.ok()) {
-        logLine(QString::fromUtf8(texts.errorPrefix) + *hosted.error);
-        logLine(texts.stackLine);
+        logLine(lcWindow(), QString::fromUtf8(texts.errorPrefix) + *hosted.error);
+        logLine(lcWindow(), texts.stackLine);
         emit message(QStringLiteral("Erreur: ") + *hosted.error, QStringLiteral("error"), messageMs);
         return;
     }
     const QString address = services::FileHostingService::getLocalUrl(hosted.value);
-    logLine(QStringLiteral("FileHosting: URL locale = ") + address);
+    logLine(lcWindow(), QStringLiteral("FileHosting: URL locale = ") + address);
     const std::string url = address.toStdString();
     _apply(image == Image::logo ? _customization().copyWith({.logoUrl = url})
                                 : _customization().copyWith({.backgroundUrl = url}));
@@ -261,13 +261,13 @@ void ViewerCustomizationViewModel::_setImageAddress(Image image, const QString &
 
 // The hosted file stays on disk.
 void ViewerCustomizationViewModel::removeLogo() {
-    logLine(logoTexts.removingLog);
+    logLine(lcWindow(), logoTexts.removingLog);
     _apply(_customization().removeLogo());
     emit message(QString::fromUtf8(logoTexts.removed), QStringLiteral("warning"), messageMs);
 }
 
 void ViewerCustomizationViewModel::removeBackground() {
-    logLine(backgroundTexts.removingLog);
+    logLine(lcWindow(), backgroundTexts.removingLog);
     _apply(_customization().removeBackground());
     emit message(QString::fromUtf8(backgroundTexts.removed), QStringLiteral("warning"), messageMs);
 }

@@ -200,9 +200,9 @@ void TimeCodeControlsViewModel::_setProtocol(bool &choice, bool on) {
 }
 
 void TimeCodeControlsViewModel::_logProtocols() const {
-    logLine(QStringLiteral("Sauvegarde des paramètres TimeCode: Art-Net=") + boolText(_artNet) +
-            QStringLiteral(", Pro DJ Link=") + boolText(_proDjLink) + QStringLiteral(", RTP-MIDI=") +
-            boolText(_rtpMidi));
+    logLine(lcWindow(), QStringLiteral("Sauvegarde des paramètres TimeCode: Art-Net=") + boolText(_artNet) +
+                            QStringLiteral(", Pro DJ Link=") + boolText(_proDjLink) +
+                            QStringLiteral(", RTP-MIDI=") + boolText(_rtpMidi));
 }
 
 QString TimeCodeControlsViewModel::protocolCountText(int count) {
