@@ -18,14 +18,18 @@ using models::Json;
 DisplayHub::DisplayHub(const models::Clock &clock, const ServerLimits &limits, const StateSource &source,
                        RemoteControlEndpoint &remote, OscDropLog &refusals, QObject *parent)
     : QObject(parent), _clock(clock), _limits(limits), _source(source), _refusals(refusals),
-      _hub(limits.maxPendingBytesPerDisplay), _lean(_hub), _control(remote) {}
+      _hub(limits.maxPendingBytesPerDisplay), _lean(_hub), _control(remote) {
+    connect(&_lateSweep, &QTimer::timeout, this, &DisplayHub::_closeLateDisplays);
+    // A late display goes within a quarter of its time limit after it passes it.
+    _lateSweep.start(std::max(1, std::min(limits.displayHelloTimeoutMs, limits.displaySilenceTimeoutMs) / 4));
+}
 
 DisplayHub::~DisplayHub() {
     closeAll();
 }
 
 std::optional<HttpReply> DisplayHub::refusal(const QHostAddress &peer) const {
-    if (_connections.size() >= _limits.maxDisplays) {
+    if (_connections.size() >= _limits.maxDisplays && _oldestStranger() == nullptr) {
         _refusals.log(QStringLiteral("⚠️ Serveur: viewer refusé, %1 viewers déjà connectés")
                           .arg(_connections.size()));
         return HttpReply::text(503, "Service Unavailable");
@@ -40,6 +44,11 @@ std::optional<HttpReply> DisplayHub::refusal(const QHostAddress &peer) const {
 }
 
 void DisplayHub::adopt(int descriptor, const QByteArray &early, const HttpRequest &request) {
+    if (_connections.size() >= _limits.maxDisplays) {
+        if (DisplayConnection *stranger = _oldestStranger()) {
+            _dismiss(stranger, QStringLiteral("remplacé par un nouveau viewer, aucun hello"));
+        }
+    }
     auto *display = new DisplayConnection(descriptor, _limits.maxIncomingMessageBytes,
                                           _limits.maxPendingBytesPerDisplay, *this, this);
     // The display page asks for the lean form; every other client gets whole states.
@@ -136,6 +145,7 @@ void DisplayHub::_handleHello(DisplayConnection &socket, _Connection &connection
     if (!hello) {
         return;
     }
+    connection.introduced = true;
     connection.display.clientId = hello->clientId;
     connection.display.userAgent = hello->userAgent;
     connection.display.view = hello->view;
@@ -172,6 +182,7 @@ void DisplayHub::_handleAuth(DisplayConnection &socket, _Connection &connection,
     const WebSocketControl::Result refused = _control.authenticate(socket.peerAddress(), message);
     const bool wasController = connection.controller;
     connection.controller = !refused;
+    connection.introduced = connection.introduced || !refused;
     if (refused && wasController) {
         emit displayChanged(connection.display);
     }
@@ -213,11 +224,48 @@ qint64 DisplayHub::unsentBytes() const {
 }
 
 void DisplayHub::onDisplayClosed(DisplayConnection &display) {
-    if (!_connections.contains(&display)) {
-        return;
+    // A dismissed display was forgotten already.
+    if (_connections.contains(&display)) {
+        _forget(&display);
     }
-    _forget(&display);
     display.deleteLater();
+}
+
+DisplayConnection *DisplayHub::_oldestStranger() const {
+    DisplayConnection *oldest = nullptr;
+    std::uint64_t oldestId = 0;
+    for (const auto &[socket, connection] : _connections) {
+        if (!connection.introduced && (oldest == nullptr || connection.display.id < oldestId)) {
+            oldest = socket;
+            oldestId = connection.display.id;
+        }
+    }
+    return oldest;
+}
+
+void DisplayHub::_closeLateDisplays() {
+    const std::int64_t now = _clock.nowMs();
+    std::vector<std::pair<DisplayConnection *, QString>> late;
+    for (const auto &[socket, connection] : _connections) {
+        if (!connection.introduced && now - connection.display.connectedAt >= _limits.displayHelloTimeoutMs) {
+            late.emplace_back(
+                socket, QStringLiteral("aucun hello en %1 s").arg(_limits.displayHelloTimeoutMs / 1000));
+        } else if (connection.introduced && connection.lean && !connection.controller &&
+                   now - connection.display.lastContactAt >= _limits.displaySilenceTimeoutMs) {
+            late.emplace_back(socket,
+                              QStringLiteral("muet depuis %1 s").arg(_limits.displaySilenceTimeoutMs / 1000));
+        }
+    }
+    for (const auto &[socket, reason] : late) {
+        _dismiss(socket, reason);
+    }
+}
+
+void DisplayHub::_dismiss(DisplayConnection *display, const QString &reason) {
+    _refusals.log(QStringLiteral("⚠️ Serveur: viewer %1 fermé, %2")
+                      .arg(display->peerAddress().toString(), reason));
+    _forget(display);
+    display->close(websocket::policyViolation);
 }
 
 void DisplayHub::_forget(DisplayConnection *display) {

@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
+#include <QTimer>
 
 #include <cstdint>
 #include <string>
@@ -68,6 +69,8 @@ private:
         bool controller = false;
         // Takes only what changed, numbered (the project's own display page).
         bool lean = false;
+        // Said hello or authenticated: it has earned its place in a full table.
+        bool introduced = false;
         // What it said of itself; its clientId is the id it announced (or its metrics named),
         // empty when none.
         DisplayInfo display{};
@@ -83,6 +86,12 @@ private:
     // Emits displayChanged unless the connection is a controller's.
     void _changed(const _Connection &connection);
     void _forget(DisplayConnection *display);
+    // The oldest display that has not introduced itself; null when there is none.
+    [[nodiscard]] DisplayConnection *_oldestStranger() const;
+    // Closes the displays past their hello deadline, and the lean ones silent for too long.
+    void _closeLateDisplays();
+    // Frees its place at once and ends the connection.
+    void _dismiss(DisplayConnection *display, const QString &reason);
 
     const models::Clock &_clock;
     const ServerLimits &_limits;
@@ -94,6 +103,7 @@ private:
     std::unordered_map<DisplayConnection *, _Connection> _connections;
     // Displays from each address, for the per-address share.
     QHash<QHostAddress, std::size_t> _perAddress;
+    QTimer _lateSweep;
     std::uint64_t _lastDisplayId = 0;
 };
 

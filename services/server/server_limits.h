@@ -31,10 +31,21 @@ struct ServerLimits {
     // HTTP connections from one address at once; more from it are closed as they come, so one
     // client cannot fill the table.
     std::size_t maxHttpConnectionsPerAddress = 250;
-    // Displays at once; one more is answered 503 and its page tries again later.
+    // Displays at once. When they are all there, a newcomer takes the place of the oldest that
+    // has not said hello; failing that, it is answered 503 and its page tries again later.
     std::size_t maxDisplays = 2000;
-    // Displays from one address at once, counted apart from HTTP; one more is answered 503.
-    std::size_t maxDisplaysPerAddress = 1000;
+    // Displays from one address at once, counted apart from HTTP; one more is answered 503. A
+    // quarter of the table: a display wall on one machine or a guest network behind one router
+    // fits, and it takes four addresses to fill the table.
+    std::size_t maxDisplaysPerAddress = 500;
+    // A display must say hello (or authenticate as a controller) within this time of its
+    // handshake, or it is closed. Room for a slow TV browser.
+    int displayHelloTimeoutMs = 10'000;
+    // The project's display page (lean form) sends its metrics every second; once it has said
+    // hello, silence this long closes it (its page reconnects by itself). Twice the minute to
+    // which a browser may slow the timers of a hidden page. Other clients may stay silent after
+    // their hello.
+    int displaySilenceTimeoutMs = 120'000;
     // Body of one remote command (POST /api/v1/<command>); larger ones are answered 413 unread.
     qint64 maxCommandBodyBytes = 4 * 1024;
     // Remote commands one sender may give per second, over HTTP and WebSocket together; past that

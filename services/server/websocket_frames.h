@@ -17,6 +17,7 @@ enum CloseCode : quint16 {
     normalClosure = 1000,
     protocolError = 1002,
     invalidPayload = 1007,
+    policyViolation = 1008,
     messageTooBig = 1009,
 };
 

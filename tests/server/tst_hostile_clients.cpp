@@ -1,5 +1,6 @@
 // Clients on the venue network that try to wear the server down: one that pings and never reads,
-// one that fills the connection table from one address or from many, one that trickles its head.
+// one that fills the connection table from one address or from many, one that trickles its head,
+// displays that never say hello or fall silent.
 // In each case what the server holds stays bounded and a display from elsewhere still gets in.
 // Runs under both of Qt's Unix event dispatchers.
 #include "models/clock.h"
@@ -25,6 +26,7 @@
 using namespace chronel;
 using chronel::services::ChronelServer;
 using chronel::services::ServerLimits;
+using chronel::testing::DisplayClient;
 using chronel::testing::RawDisplay;
 
 namespace {
@@ -97,6 +99,32 @@ bool displayGetsIn(quint16 port) {
     return connected;
 }
 
+// A display's hello, as a masked text frame.
+const QByteArray helloFrame = RawDisplay::frame(0x81, R"({"type":"hello","data":{"client_id":"ecran"}})");
+
+// Displays from the address given that say nothing after their handshake.
+std::vector<std::unique_ptr<RawDisplay>> silentDisplays(quint16 port, const char *from, int count) {
+    std::vector<std::unique_ptr<RawDisplay>> displays;
+    for (int i = 0; i < count; ++i) {
+        displays.push_back(std::make_unique<RawDisplay>());
+        if (!displays.back()->open(port, QHostAddress(QString::fromLatin1(from)))) {
+            qWarning("display %d not let in", i);
+        }
+    }
+    return displays;
+}
+
+// Lets the server's sweep of late displays run a few times.
+void letSweepsRun() {
+    testing::waitFor([] { return false; }, 400);
+}
+
+std::size_t syncCount(const DisplayClient &display) {
+    return static_cast<std::size_t>(
+        std::count_if(display.messages().begin(), display.messages().end(),
+                      [](const models::Json &m) { return m.value("type", "") == "sync"; }));
+}
+
 } // namespace
 
 class HostileClientsTest : public QObject {
@@ -146,6 +174,89 @@ private slots:
         QVERIFY2(sent > 8 * cap, qPrintable(QString::number(sent)));
         QVERIFY2(mostUnsent <= cap, qPrintable(QString::number(mostUnsent)));
         QVERIFY(displayGetsIn(port()));
+    }
+
+    // Displays that never say hello are closed once the deadline after their handshake passes, and
+    // not before; the one that said hello stays.
+    void silentDisplaysMeetTheHelloDeadline() {
+        startServer({.displayHelloTimeoutMs = 1000});
+        const auto silent = silentDisplays(port(), "127.0.0.2", 3);
+        RawDisplay greeted;
+        QVERIFY(greeted.open(port()));
+        greeted.sendRaw(helloFrame);
+        QVERIFY(testing::waitFor([&] { return testing::clientIdsOf(_server->displays()).size() == 1; }));
+        QCOMPARE(_server->connectionCount(), std::size_t(4));
+
+        _clock.advance(999);
+        letSweepsRun();
+        QCOMPARE(_server->connectionCount(), std::size_t(4));
+        _clock.advance(1);
+        for (const auto &display : silent) {
+            QVERIFY(display->waitForEnd());
+            QVERIFY(display->received().contains(testing::serverCloseFrame(1008)));
+        }
+        QCOMPARE(_server->connectionCount(), std::size_t(1));
+        QCOMPARE(greeted.socket().state(), QAbstractSocket::ConnectedState);
+    }
+
+    // The table full: each newcomer takes the place of the oldest display that never said hello,
+    // not of an older one that did. Once every display has said hello, the next is refused.
+    void fullTableOfStrangersAdmitsANewcomer() {
+        startServer({.maxDisplays = 4});
+        RawDisplay greeted;
+        QVERIFY(greeted.open(port(), QHostAddress(QStringLiteral("127.0.0.4"))));
+        greeted.sendRaw(helloFrame);
+        QVERIFY(testing::waitFor([&] { return testing::clientIdsOf(_server->displays()).size() == 1; }));
+        const auto silent = silentDisplays(port(), "127.0.0.2", 3);
+        QCOMPARE(_server->connectionCount(), std::size_t(4));
+
+        std::vector<std::unique_ptr<RawDisplay>> newcomers;
+        for (std::size_t i = 0; i < silent.size(); ++i) {
+            newcomers.push_back(std::make_unique<RawDisplay>());
+            QVERIFY(newcomers.back()->open(port(), QHostAddress(QStringLiteral("127.0.0.3"))));
+            QVERIFY(silent[i]->waitForEnd());
+            for (std::size_t later = i + 1; later < silent.size(); ++later) {
+                QCOMPARE(silent[later]->socket().state(), QAbstractSocket::ConnectedState);
+            }
+            newcomers.back()->sendRaw(helloFrame);
+            QVERIFY(
+                testing::waitFor([&] { return testing::clientIdsOf(_server->displays()).size() == i + 2; }));
+        }
+        QCOMPARE(greeted.socket().state(), QAbstractSocket::ConnectedState);
+        RawDisplay refused;
+        QVERIFY(!refused.open(port(), QHostAddress(QStringLiteral("127.0.0.5"))));
+        QVERIFY(refused.received().startsWith("HTTP/1.1 503"));
+    }
+
+    // The project's page, sending its metrics every second, is never closed; once it falls silent
+    // it is. A client of another program may stay silent after its hello.
+    void wellBehavedDisplayIsNeverClosed() {
+        startServer({.displayHelloTimeoutMs = 1000, .displaySilenceTimeoutMs = 3000});
+        DisplayClient page;
+        DisplayClient fallsSilent;
+        RawDisplay otherProgram;
+        QVERIFY(page.open(port(), "/ws?view=lean"));
+        QVERIFY(fallsSilent.open(port(), "/ws?view=lean"));
+        QVERIFY(otherProgram.open(port()));
+        for (DisplayClient *lean : {&page, &fallsSilent}) {
+            lean->send(models::Json{{"type", "hello"}, {"data", {{"client_id", "page"}}}});
+        }
+        otherProgram.sendRaw(helloFrame);
+        QVERIFY(testing::waitFor([&] { return testing::clientIdsOf(_server->displays()).size() == 3; }));
+
+        for (int second = 1; second <= 8; ++second) {
+            _clock.advance(1000);
+            page.send(models::Json{{"type", "metrics"}, {"data", {{"t0", second}}}});
+            QVERIFY(testing::waitFor([&] { return syncCount(page) == static_cast<std::size_t>(second); }));
+            letSweepsRun();
+            QVERIFY2(page.isConnected(), qPrintable(QString::number(second)));
+            if (second < 3) {
+                QVERIFY(fallsSilent.isConnected());
+            } else {
+                QVERIFY(fallsSilent.waitForDisconnect());
+            }
+        }
+        QCOMPARE(otherProgram.socket().state(), QAbstractSocket::ConnectedState);
     }
 
     // 1,050 connections from one address that never send: the address gets its share of the

@@ -665,6 +665,9 @@ private slots:
         testing::DisplayClient first;
         QVERIFY(first.open(port()));
         QVERIFY(first.waitForMessages(1));
+        // A display that said hello keeps its place.
+        first.send(models::Json{{"type", "hello"}, {"data", {{"client_id", "premier"}}}});
+        QVERIFY(testing::waitFor([&] { return testing::clientIdsOf(_server->displays()).size() == 1; }));
 
         const RawReply refused =
             testing::request(port(), "GET", "/ws",
