@@ -123,6 +123,15 @@ services::AuthRateLimiter &Container::authRateLimiterProvider() {
     return *_authRateLimiter;
 }
 
+services::AuthRateLimiter &Container::oscAuthRateLimiterProvider() {
+    if (!_oscAuthRateLimiter) {
+        _oscAuthRateLimiter = std::make_unique<services::AuthRateLimiter>(
+            _clock, services::AuthRateLimiter::Options{
+                        .maxFailuresPerSecond = services::AuthRateLimiter::maxForgeableFailuresPerSecond});
+    }
+    return *_oscAuthRateLimiter;
+}
+
 RemoteRefusalLog &Container::remoteRefusalLogProvider() {
     if (!_remoteRefusalLog) {
         _remoteRefusalLog = std::make_unique<RemoteRefusalLog>(_clock);

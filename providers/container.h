@@ -44,11 +44,13 @@ public:
     DisplayListNotifier &displayListProvider();
     services::TimeCodeIngestor &timeCodeIngestorProvider();
     // Remote control: the switches, the token, the one dispatcher of show commands and the failed
-    // authentications shared by every transport.
+    // authentications: one limiter for HTTP and WebSocket, another for OSC, whose UDP senders can be
+    // forged and so must never lock a controller out of the other two.
     RemoteControlSettings &remoteControlSettingsProvider();
     services::RemoteTokenStore &remoteTokenProvider();
     ShowCommandDispatcher &showCommandDispatcherProvider();
     services::AuthRateLimiter &authRateLimiterProvider();
+    services::AuthRateLimiter &oscAuthRateLimiterProvider();
     // The last remote commands refused, over HTTP, WebSocket and OSC.
     RemoteRefusalLog &remoteRefusalLogProvider();
     // The file dialogs of the window. Until one is installed, every dialog answers "cancelled" at
@@ -73,6 +75,7 @@ private:
     std::unique_ptr<RemoteControlSettings> _remoteControlSettings;
     std::unique_ptr<services::RemoteTokenStore> _remoteToken;
     std::unique_ptr<services::AuthRateLimiter> _authRateLimiter;
+    std::unique_ptr<services::AuthRateLimiter> _oscAuthRateLimiter;
     std::unique_ptr<RemoteRefusalLog> _remoteRefusalLog;
     std::unique_ptr<RoomStateNotifier> _roomState;
     std::unique_ptr<ShowCommandDispatcher> _showCommandDispatcher;

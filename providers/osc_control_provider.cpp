@@ -14,7 +14,7 @@ namespace chronel::providers {
 OscControl::OscControl(Container &container, QObject *parent)
     : QObject(parent), _container(container),
       _receiver(std::make_unique<services::OscReceiver>(container.clock(), container.remoteTokenProvider(),
-                                                        container.authRateLimiterProvider())) {
+                                                        container.oscAuthRateLimiterProvider())) {
     RemoteControlSettings &settings = container.remoteControlSettingsProvider();
     connect(&settings, &RemoteControlSettings::oscEnabledChanged, this, &OscControl::_follow);
     connect(&settings, &RemoteControlSettings::oscPortChanged, this, &OscControl::_follow);

@@ -21,7 +21,7 @@ void OscDropLog::rollWindow() {
 
 void OscDropLog::log(const QString &line) {
     rollWindow();
-    if (_linesInWindow >= maxLinesPerWindow) {
+    if (_linesInWindow >= _maxLines) {
         ++_unlogged;
         return;
     }

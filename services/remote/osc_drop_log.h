@@ -8,15 +8,17 @@
 
 namespace chronel::services {
 
-// The log of refused OSC packets (and of the viewer server's refused connections): a sender on
-// the network must not be able to flood it. At most maxLinesPerWindow lines per minute; past that,
+// The log of refused OSC packets (and of the viewer server's refused connections, and of failed
+// authentications): a sender on the network must not be able to flood it. At most
+// maxLinesPerWindow lines per minute (or the number given); past that,
 // refusals are only counted, and the count is logged (the summary with %1 standing for it) before
 // the first line of a later minute.
 class OscDropLog {
 public:
     explicit OscDropLog(const models::Clock &clock,
-                        QString summary = QStringLiteral("OSC: %1 autres paquets rejetés non journalisés"))
-        : _clock(clock), _summary(std::move(summary)) {}
+                        QString summary = QStringLiteral("OSC: %1 autres paquets rejetés non journalisés"),
+                        int maxLines = maxLinesPerWindow)
+        : _clock(clock), _summary(std::move(summary)), _maxLines(maxLines) {}
 
     void log(const QString &line);
     // Starts a new minute when the current one is over, first logging how many lines went unlogged.
@@ -29,6 +31,7 @@ public:
 private:
     const models::Clock &_clock;
     QString _summary;
+    int _maxLines;
     std::int64_t _windowStart = 0;
     int _linesInWindow = 0;
     int _unlogged = 0;

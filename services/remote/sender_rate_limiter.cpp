@@ -57,17 +57,22 @@ void SenderRateLimiter::_makeRoom() {
     if (_events.size() < _options.maxSenders) {
         return;
     }
-    // Senders with nothing left in the window go first; if that is not enough, the one seen least
-    // recently.
+    // Senders with nothing left in the window go first; if that is not enough, the one not blocked
+    // seen least recently.
     const std::int64_t since = _clock.nowMs() - _options.windowMs;
     std::erase_if(
         _events, [since](const auto &entry) { return entry.second.empty() || entry.second.back() <= since; });
     if (_events.size() < _options.maxSenders) {
         return;
     }
-    const auto oldest = std::min_element(_events.begin(), _events.end(), [](const auto &a, const auto &b) {
-        return a.second.back() < b.second.back();
-    });
+    // A blocked sender is kept while any other can go: new senders must not flush it out.
+    const auto limit = static_cast<std::size_t>(_options.limit);
+    const auto oldest =
+        std::min_element(_events.begin(), _events.end(), [this, limit](const auto &a, const auto &b) {
+            const bool aBlocked = _countInWindow(a.second) >= limit;
+            const bool bBlocked = _countInWindow(b.second) >= limit;
+            return aBlocked != bBlocked ? bBlocked : a.second.back() < b.second.back();
+        });
     _events.erase(oldest);
 }
 

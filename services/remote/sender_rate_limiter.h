@@ -14,7 +14,8 @@ namespace chronel::services {
 
 // Counts events per sender (an address) over a sliding window of time and tells when a sender has
 // had its allowance. Memory is bounded: each sender keeps at most `limit` instants, and at most
-// maxSenders senders are tracked; past that, the one whose last event is oldest is forgotten.
+// maxSenders senders are tracked; past that, the one not blocked whose last event is oldest is
+// forgotten.
 // Time comes from the clock. Lives on the main thread.
 class SenderRateLimiter {
 public:

@@ -73,9 +73,15 @@ RemoteControlEndpoint::Result RemoteControlEndpoint::_authenticate(const QString
     if (_access.authFailures->isBlocked(sender)) {
         return Refusal{429, "too many failed authentications; try again in a minute", 60};
     }
-    if (!token || !_access.tokens->matches(*token)) {
+    if (!token) {
+        // Nothing presented is no guess: any web page the operator opens can send that to this
+        // machine, and it must not lock the operator's own controllers out.
+        _access.authFailures->logRefusal(sender);
+        return Refusal{401, "missing token"};
+    }
+    if (!_access.tokens->matches(*token)) {
         _access.authFailures->recordFailure(sender);
-        return Refusal{401, token ? "invalid token" : "missing token"};
+        return Refusal{401, "invalid token"};
     }
     return std::nullopt;
 }

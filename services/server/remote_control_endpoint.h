@@ -20,7 +20,7 @@ struct HttpRequest;
 // The server's side of remote control, for both of its transports: the switch, the token, the
 // limits per sender, the reading of a command and its handing over to the engine. Each check
 // answers as an HTTP status with a sentence for the client. The order: switch off 403, sender
-// blocked after failed authentications 429, token wrong or missing 401 (counted as a failure),
+// blocked after failed authentications 429, token missing 401, token wrong 401 (counted as a failure),
 // too many commands 429, bad command 400, unknown timer 404. Lives on the main thread.
 class RemoteControlEndpoint {
 public:

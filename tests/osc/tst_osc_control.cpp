@@ -6,6 +6,7 @@
 #include "providers/osc_control_provider.h"
 #include "providers/remote_control_settings.h"
 #include "providers/room_state_provider.h"
+#include "services/remote/auth_rate_limiter.h"
 #include "services/remote/osc_receiver.h"
 #include "services/remote/remote_token_store.h"
 
@@ -174,6 +175,20 @@ private slots:
         QCOMPARE(receiver().errorText(), QStringLiteral("Port UDP %1 déjà utilisé").arg(busy));
         settings().setOscPort(second);
         QVERIFY(receiver().isListening());
+    }
+
+    // Anyone can send datagrams with a controller's address as their source: failures over OSC
+    // block OSC only, never the same address's HTTP and WebSocket control.
+    void forgedOscFailuresLeaveTheOtherTransportsOpen() {
+        QUdpSocket forger;
+        const quint64 before = receiver().datagramCount();
+        for (int i = 0; i < chronel::services::AuthRateLimiter::maxFailures; ++i) {
+            forger.writeDatagram(OscBuilder("/chronel/start").text("mauvais").bytes(),
+                                 QHostAddress::LocalHost, receiver().localPort());
+        }
+        QTRY_COMPARE(receiver().datagramCount(), before + chronel::services::AuthRateLimiter::maxFailures);
+        QVERIFY(_container->oscAuthRateLimiterProvider().isBlocked(QStringLiteral("127.0.0.1")));
+        QVERIFY(!_container->authRateLimiterProvider().isBlocked(QStringLiteral("127.0.0.1")));
     }
 
     void aChosenInterfaceIsBoundWithTheLoopback() {

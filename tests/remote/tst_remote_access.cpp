@@ -199,6 +199,38 @@ private slots:
             limiter.recordFailure(QStringLiteral("10.1.%1.%2").arg(i / 256).arg(i % 256));
         }
         QVERIFY(limiter.trackedSenders() <= AuthRateLimiter::maxSenders);
+        // New senders do not flush a blocked one out of the table.
+        QVERIFY(limiter.isBlocked(blocked));
+    }
+
+    // Forged UDP senders, each guessing once: the guesses of all of them together are bounded, and
+    // so are the log lines.
+    void forgedSendersAreLimitedTogether() {
+        models::ManualClock clock;
+        LogCapture log;
+        AuthRateLimiter limiter(clock,
+                                {.maxFailuresPerSecond = AuthRateLimiter::maxForgeableFailuresPerSecond});
+        const auto guessFromEverySender = [&limiter] {
+            int guesses = 0;
+            for (int i = 0; i < 3000; ++i) {
+                const QString sender = QStringLiteral("10.2.%1.%2").arg(i / 256).arg(i % 256);
+                if (!limiter.isBlocked(sender)) {
+                    limiter.recordFailure(sender);
+                    ++guesses;
+                }
+            }
+            return guesses;
+        };
+        QCOMPARE(guessFromEverySender(), AuthRateLimiter::maxForgeableFailuresPerSecond);
+        QVERIFY(limiter.isBlocked(QStringLiteral("192.0.2.9")));
+        clock.advance(1'000);
+        QVERIFY(!limiter.isBlocked(QStringLiteral("192.0.2.9")));
+        QCOMPARE(guessFromEverySender(), AuthRateLimiter::maxForgeableFailuresPerSecond);
+        QCOMPARE(log.lines().size(), std::size_t(AuthRateLimiter::maxLogLinesPerMinute));
+        // The next minute starts with how many went unlogged.
+        clock.advance(AuthRateLimiter::windowMs);
+        limiter.recordFailure(QStringLiteral("192.0.2.9"));
+        QVERIFY(log.contains("⚠️ Télécommande: 28 autres refus d'authentification non journalisés"));
     }
 
     void senderLimiterAllowsItsRate() {

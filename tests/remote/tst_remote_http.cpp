@@ -334,6 +334,15 @@ private slots:
         QVERIFY(engine().state()->transport.running);
     }
 
+    // What any web page the operator opens can send to this machine: no header, no token.
+    void requestsWithoutCredentialsLockNobodyOut() {
+        for (int i = 0; i < 2 * services::AuthRateLimiter::maxFailures; ++i) {
+            QCOMPARE(post("start", {}, QByteArray()).status, 401);
+        }
+        QCOMPARE(post("start").status, 200);
+        QVERIFY(engine().state()->transport.running);
+    }
+
     void commandsArePaced() {
         const int allowed = services::ServerLimits{}.maxRemoteCommandsPerSecond;
         for (int i = 0; i < allowed; ++i) {
