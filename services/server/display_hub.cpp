@@ -5,6 +5,7 @@
 #include "services/remote/sender_rate_limiter.h"
 #include "services/server/display_messages.h"
 #include "services/server/state_json.h"
+#include "services/server/websocket_frames.h"
 
 #include <QUrlQuery>
 
@@ -18,10 +19,15 @@ using models::Json;
 DisplayHub::DisplayHub(const models::Clock &clock, const ServerLimits &limits, const StateSource &source,
                        RemoteControlEndpoint &remote, OscDropLog &refusals, QObject *parent)
     : QObject(parent), _clock(clock), _limits(limits), _source(source), _refusals(refusals),
-      _hub(limits.maxPendingBytesPerDisplay), _lean(_hub), _control(remote) {
+      _hub(limits.maxPendingBytesPerDisplay), _lean(_hub), _control(remote),
+      _messageBudget(clock, {.limit = limits.maxDisplayMessagesPerWindow,
+                             .windowMs = limits.displayMessageWindowMs,
+                             .maxSenders = limits.maxDisplays}) {
     connect(&_lateSweep, &QTimer::timeout, this, &DisplayHub::_closeLateDisplays);
     // A late display goes within a quarter of its time limit after it passes it.
     _lateSweep.start(std::max(1, std::min(limits.displayHelloTimeoutMs, limits.displaySilenceTimeoutMs) / 4));
+    _wholeDueTimer.setSingleShot(true);
+    connect(&_wholeDueTimer, &QTimer::timeout, this, &DisplayHub::_answerDueWholes);
 }
 
 DisplayHub::~DisplayHub() {
@@ -87,23 +93,89 @@ void DisplayHub::notifyStateChange(const models::RoomState &state) {
     }
 }
 
-void DisplayHub::onDisplayBinary(DisplayConnection &) {
-    logDebug(lcServer(), "Erreur parsing message WebSocket: message binaire, texte JSON attendu");
+DisplayHub::_Connection *DisplayHub::_readable(DisplayConnection &display) {
+    const auto known = _connections.find(&display);
+    if (known == _connections.end()) {
+        return nullptr;
+    }
+    _Connection &connection = known->second;
+    connection.display.lastContactAt = _clock.nowMs();
+    // Counted before it is read: past the budget, reading is what costs.
+    if (!connection.controller && !_messageBudget.tryRecord(QString::number(connection.display.id))) {
+        _dismiss(&display, QStringLiteral("trop de messages"));
+        return nullptr;
+    }
+    return &connection;
+}
+
+void DisplayHub::_invalid(DisplayConnection &display, _Connection &connection, const std::string &why) {
+    logDebug(lcServer(), "Erreur parsing message WebSocket: " + why);
+    if (++connection.invalidMessages >= _limits.maxInvalidDisplayMessages) {
+        _dismiss(&display, QStringLiteral("messages illisibles"));
+    }
+}
+
+void DisplayHub::onDisplayBinary(DisplayConnection &display) {
+    if (_Connection *connection = _readable(display)) {
+        _invalid(display, *connection, "message binaire, texte JSON attendu");
+    }
 }
 
 void DisplayHub::onDisplayText(DisplayConnection &display, const QByteArray &text) {
-    const auto known = _connections.find(&display);
-    if (known == _connections.end()) {
+    _Connection *connection = _readable(display);
+    if (!connection) {
         return;
     }
-    known->second.display.lastContactAt = _clock.nowMs();
+    Json message;
     try {
-        const Json message =
+        message =
             models::parseJson(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
         models::requireObject(message, "message");
-        _dispatch(display, known->second, message);
+    } catch (const std::exception &error) {
+        _invalid(display, *connection, error.what());
+        return;
+    }
+    try {
+        _dispatch(display, *connection, message);
     } catch (const std::exception &error) {
         logDebug(lcServer(), std::string("Erreur parsing message WebSocket: ") + error.what());
+    }
+}
+
+void DisplayHub::_answerWhole(DisplayConnection &socket, _Connection &connection) {
+    const std::int64_t now = _clock.nowMs();
+    if (connection.wholeAnsweredAt) {
+        const std::int64_t wait = *connection.wholeAnsweredAt + _limits.wholeStateAnswerIntervalMs - now;
+        if (wait > 0) {
+            connection.wholeDue = true;
+            if (!_wholeDueTimer.isActive() || _wholeDueTimer.remainingTime() > wait) {
+                _wholeDueTimer.start(static_cast<int>(wait));
+            }
+            return;
+        }
+    }
+    connection.wholeDue = false;
+    connection.wholeAnsweredAt = now;
+    if (connection.lean) {
+        _lean.sendWhole(&socket, currentStateOf(_source, _clock));
+    } else if (_source && _hub.send(&socket, encodeStateMessage(encodeViewerState(_source())))) {
+        logLine(lcServer(), "📤 État initial envoyé au viewer " + oneLine(connection.display.clientId));
+    }
+}
+
+void DisplayHub::_answerDueWholes() {
+    // An answer may close its connection, which leaves the table: the due ones are taken first.
+    std::vector<DisplayConnection *> due;
+    for (const auto &[socket, connection] : _connections) {
+        if (connection.wholeDue) {
+            due.push_back(socket);
+        }
+    }
+    for (DisplayConnection *socket : due) {
+        const auto it = _connections.find(socket);
+        if (it != _connections.end()) {
+            _answerWhole(*socket, it->second);
+        }
     }
 }
 
@@ -121,7 +193,7 @@ void DisplayHub::_dispatch(DisplayConnection &socket, _Connection &connection, c
     // A lean display that missed a change asks for the whole state again.
     if (type == "resync") {
         if (connection.lean) {
-            _lean.sendWhole(&socket, currentStateOf(_source, _clock));
+            _answerWhole(socket, connection);
         }
         return;
     }
@@ -154,10 +226,8 @@ void DisplayHub::_handleHello(DisplayConnection &socket, _Connection &connection
                             ", ua=" + (hello->userAgent.empty() ? "n/a" : oneLine(hello->userAgent)));
     // A lean display took the whole state when it connected; it takes nothing but changes after.
     // The others get the state again, in the form of every state they are sent.
-    if (_source && !connection.lean) {
-        if (_hub.send(&socket, encodeStateMessage(encodeViewerState(_source())))) {
-            logLine(lcServer(), "📤 État initial envoyé au viewer " + oneLine(hello->clientId));
-        }
+    if (!connection.lean) {
+        _answerWhole(socket, connection);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "models/json_read.h"
 #include "models/room_state.h"
 #include "services/remote/osc_drop_log.h"
+#include "services/remote/sender_rate_limiter.h"
 #include "services/server/display_connection.h"
 #include "services/server/display_info.h"
 #include "services/server/lean_feed.h"
@@ -74,11 +75,24 @@ private:
         // What it said of itself; its clientId is the id it announced (or its metrics named),
         // empty when none.
         DisplayInfo display{};
+        // Messages that were no JSON object.
+        int invalidMessages = 0;
+        // When its last request for the whole state was answered, and whether one waits.
+        std::optional<std::int64_t> wholeAnsweredAt{};
+        bool wholeDue = false;
     };
 
     void onDisplayText(DisplayConnection &display, const QByteArray &text) override;
     void onDisplayBinary(DisplayConnection &display) override;
     void onDisplayClosed(DisplayConnection &display) override;
+    // The connection when it may be read, nothing when it is unknown (dismissed, its input left
+    // unread) or just dismissed for sending more than its budget.
+    _Connection *_readable(DisplayConnection &display);
+    // Counts a message that was no JSON object; the connection closes after a few.
+    void _invalid(DisplayConnection &display, _Connection &connection, const std::string &why);
+    // The whole state, now or when its interval is up.
+    void _answerWhole(DisplayConnection &socket, _Connection &connection);
+    void _answerDueWholes();
     void _dispatch(DisplayConnection &socket, _Connection &connection, const models::Json &message);
     void _handleHello(DisplayConnection &socket, _Connection &connection, const models::Json &data);
     void _handleMetrics(DisplayConnection &socket, _Connection &connection, const models::Json &data);
@@ -100,6 +114,9 @@ private:
     WebSocketHub _hub;
     LeanFeed _lean;
     WebSocketControl _control;
+    // Messages of each display, by its id.
+    SenderRateLimiter _messageBudget;
+    QTimer _wholeDueTimer;
     std::unordered_map<DisplayConnection *, _Connection> _connections;
     // Displays from each address, for the per-address share.
     QHash<QHostAddress, std::size_t> _perAddress;

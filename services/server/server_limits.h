@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <cstddef>
+#include <cstdint>
 
 namespace chronel::services {
 
@@ -51,6 +52,18 @@ struct ServerLimits {
     // Remote commands one sender may give per second, over HTTP and WebSocket together; past that
     // they are answered 429. Far above what a person at a button panel can press.
     int maxRemoteCommandsPerSecond = 50;
+    // Messages one display may send within any window of displayMessageWindowMs (twenty a second,
+    // with room for a burst); one more closes its connection. The page sends a hello, a metrics
+    // message a second and a resync after a missed change. Controllers are held by the limit on
+    // remote commands instead.
+    int maxDisplayMessagesPerWindow = 40;
+    std::int64_t displayMessageWindowMs = 2'000;
+    // Messages that are no JSON object (or binary ones) a display may send before its connection
+    // is closed.
+    int maxInvalidDisplayMessages = 5;
+    // A display's request for the whole state (resync, hello) is answered at most once in this
+    // time; one asked sooner is answered when the time is up, with the state of that moment.
+    int wholeStateAnswerIntervalMs = 1'000;
 };
 
 } // namespace chronel::services

@@ -10,6 +10,7 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace chronel;
@@ -213,15 +214,12 @@ private slots:
 
     void badMessagesKeepTheConnection_data() {
         QTest::addColumn<QString>("text");
-        QTest::newRow("not JSON") << "hello?";
-        QTest::newRow("not an object") << "[1,2,3]";
         QTest::newRow("type not text") << R"({"type":5,"data":{}})";
         QTest::newRow("data not an object") << R"({"type":"hello","data":"v-1"})";
         QTest::newRow("remaining as text")
             << R"({"type":"metrics","data":{"client_id":"v-1","estimated_remaining_ms":"12","local_time":1}})";
         QTest::newRow("local time as text")
             << R"({"type":"metrics","data":{"client_id":"v-1","estimated_remaining_ms":12,"local_time":"now"}})";
-        QTest::newRow("binary frame") << QString();
     }
 
     // A bad message is a line of detail: a display repeating it fills no log shown by default.
@@ -230,13 +228,7 @@ private slots:
         DisplayClient display;
         QVERIFY(display.open(port()));
         QVERIFY(display.waitForMessages(1));
-        const auto sendBad = [&] {
-            if (text.isEmpty()) {
-                display.socket().sendBinaryMessage("\x01\x02");
-            } else {
-                display.send(text);
-            }
-        };
+        const auto sendBad = [&] { display.send(text); };
         {
             LogCapture log(LogCapture::Scope::everything);
             sendBad();
@@ -260,6 +252,129 @@ private slots:
                                                   "📤 État initial envoyé au viewer v-after"};
         QVERIFY(testing::waitFor([&] { return shown.lines().size() >= helloLines.size(); }));
         QCOMPARE(shown.lines(), helloLines);
+    }
+
+    void junkClosesTheConnection_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("not JSON") << "hello?";
+        QTest::newRow("not an object") << "[1,2,3]";
+        QTest::newRow("binary frame") << QString();
+    }
+
+    // A message that is no JSON object is a line of detail; a few of them close the connection.
+    void junkClosesTheConnection() {
+        QFETCH(QString, text);
+        DisplayClient display;
+        QVERIFY(display.open(port()));
+        QVERIFY(display.waitForMessages(1));
+        const auto sendJunk = [&] {
+            if (text.isEmpty()) {
+                display.socket().sendBinaryMessage("\x01\x02");
+            } else {
+                display.send(text);
+            }
+        };
+        {
+            LogCapture log(LogCapture::Scope::everything);
+            sendJunk();
+            QVERIFY(
+                testing::waitFor([&] { return log.containsPrefix("Erreur parsing message WebSocket: "); }));
+            QCOMPARE(log.lines().size(), std::size_t(1));
+        }
+        const int allowed = ServerLimits{}.maxInvalidDisplayMessages;
+        for (int i = 2; i < allowed; ++i) {
+            sendJunk();
+        }
+        display.send(helloMessage({{"client_id", "v-1"}}));
+        QVERIFY(display.waitForMessages(2));
+        QVERIFY(display.isConnected());
+
+        sendJunk();
+        // What follows in the same read is left unread.
+        for (int i = 0; i < 1000; ++i) {
+            sendJunk();
+        }
+        QVERIFY(display.waitForDisconnect());
+        QCOMPARE(display.socket().closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+        QVERIFY(testing::waitFor([&] { return _server->connectionCount() == 0; }));
+    }
+
+    // Past its budget of messages a display is closed, however harmless each message is.
+    void floodOfMessagesClosesTheConnection() {
+        DisplayClient display;
+        QVERIFY(display.open(port()));
+        QVERIFY(display.waitForMessages(1));
+        const Json metrics{{"type", "metrics"},
+                           {"data", {{"client_id", "v-1"}, {"estimated_remaining_ms", 0}}}};
+        const int budget = ServerLimits{}.maxDisplayMessagesPerWindow;
+        for (int i = 1; i < budget; ++i) {
+            display.send(metrics);
+        }
+        // The last message the budget allows is still answered.
+        display.send(helloMessage({{"client_id", "v-1"}}));
+        QVERIFY(display.waitForMessages(2));
+        QVERIFY(display.isConnected());
+
+        display.send(metrics);
+        QVERIFY(display.waitForDisconnect());
+        QCOMPARE(display.socket().closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+    }
+
+    // The page: a hello, metrics every second, a resync now and then, for minutes on end.
+    void wellBehavedDisplayStaysConnected() {
+        DisplayClient lean;
+        QVERIFY(lean.open(port(), "/ws?view=lean"));
+        QVERIFY(lean.waitForMessages(1));
+        lean.send(helloMessage({{"client_id", "v-page"}, {"user_agent", "page"}}));
+        std::size_t expected = 1;
+        for (int second = 0; second < 180; ++second) {
+            if (second % 30 == 5) {
+                lean.send(Json{{"type", "resync"}, {"data", Json::object()}});
+                ++expected;
+            }
+            lean.send(
+                Json{{"type", "metrics"},
+                     {"data", {{"client_id", "v-page"}, {"estimated_remaining_ms", 0}, {"t0", second}}}});
+            ++expected;
+            QVERIFY(lean.waitForMessages(expected));
+            _clock.advance(1000);
+        }
+        QVERIFY(lean.isConnected());
+        QCOMPARE(testing::clientIdsOf(_server->displays()), std::vector<std::string>{"v-page"});
+    }
+
+    void wholeStateAskedAgainAndAgain_data() {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("resync of a lean display") << QByteArray("/ws?view=lean") << "resync";
+        QTest::newRow("hello of a display") << QByteArray("/ws") << "hello";
+    }
+
+    // Asked many times within a second, the whole state goes out once; asked again within it, once
+    // more when the second is up.
+    void wholeStateAskedAgainAndAgain() {
+        QFETCH(QByteArray, path);
+        QFETCH(QString, type);
+        DisplayClient display;
+        QVERIFY(display.open(port(), path));
+        QVERIFY(display.waitForMessages(1));
+        const auto states = [&] {
+            return std::count_if(display.messages().begin(), display.messages().end(),
+                                 [](const Json &message) { return message["type"] == "state"; });
+        };
+        const Json request{{"type", type.toStdString()}, {"data", {{"client_id", "v-1"}}}};
+        for (int i = 0; i < 30; ++i) {
+            display.send(request);
+        }
+        QVERIFY(testing::waitFor([&] { return states() == 2; }));
+        QTest::qWait(100);
+        QCOMPARE(states(), 2);
+        QVERIFY(display.isConnected());
+
+        _clock.advance(1000);
+        QVERIFY(testing::waitFor([&] { return states() == 3; }));
+        QTest::qWait(100);
+        QCOMPARE(states(), 3);
     }
 
     void ignoredMessages_data() {
@@ -310,8 +425,10 @@ private slots:
         QVERIFY(display.open(port()));
         display.send(helloMessage({{"client_id", "v-first"}}));
         display.send(helloMessage({{"client_id", "v-second"}}));
-        QVERIFY(display.waitForMessages(3));
-        QCOMPARE(testing::clientIdsOf(_server->displays()), std::vector<std::string>{"v-second"});
+        QVERIFY(display.waitForMessages(2));
+        QVERIFY(testing::waitFor([&] {
+            return testing::clientIdsOf(_server->displays()) == std::vector<std::string>{"v-second"};
+        }));
     }
 
     void closedDisplaysAreNotSentTo() {
