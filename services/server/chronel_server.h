@@ -82,6 +82,8 @@ public:
     // HTTP connections open, and the bytes of their answers not yet taken by the system.
     [[nodiscard]] std::size_t httpConnectionCount() const { return _front.connectionCount(); }
     [[nodiscard]] qint64 unsentHttpBytes() const { return _front.unsentBytes(); }
+    // Calls to accept() on the listening socket since the start, successful or not.
+    [[nodiscard]] std::uint64_t acceptAttempts() const { return _front.acceptAttempts(); }
     // Bytes received on HTTP connections and not yet handled, and bytes of the displays not yet
     // taken by the system: what clients make the server hold.
     [[nodiscard]] qint64 bufferedHttpBytes() const { return _front.bufferedBytes(); }

@@ -38,7 +38,7 @@ std::optional<QString> HttpFront::listen(int &port) {
         listener = std::make_unique<ConnectionListener>([this](int descriptor) { _accept(descriptor); });
         // Room for a whole wall of displays reconnecting at once.
         listener->setListenBacklogSize(1024);
-        if (listener->listen(QHostAddress::AnyIPv4, static_cast<quint16>(port))) {
+        if (listener->open(QHostAddress::AnyIPv4, static_cast<quint16>(port))) {
             break;
         }
         if (listener->serverError() != QAbstractSocket::AddressInUseError) {
@@ -172,6 +172,9 @@ void HttpFront::_onClosed(HttpConnection &connection) {
         _remove(&connection);
         connection.deleteLater();
     }
+    if (_listener) {
+        _listener->resumeIfPaused();
+    }
 }
 
 // A connection goes when its request has not arrived whole in time (however slowly its bytes
@@ -190,6 +193,10 @@ void HttpFront::_closeStalledConnections() {
     for (HttpConnection *connection : stalled) {
         connection->closeNow();
     }
+}
+
+std::uint64_t HttpFront::acceptAttempts() const {
+    return _listener ? _listener->acceptAttempts() : 0;
 }
 
 qint64 HttpFront::unsentBytes() const {

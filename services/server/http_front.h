@@ -49,6 +49,8 @@ public:
     [[nodiscard]] bool isListening() const { return _listener != nullptr; }
 
     [[nodiscard]] std::size_t connectionCount() const { return _connections.size(); }
+    // Calls to accept() made by the listener since it started (0 when not listening).
+    [[nodiscard]] std::uint64_t acceptAttempts() const;
     [[nodiscard]] qint64 unsentBytes() const;
     [[nodiscard]] qint64 bufferedBytes() const;
 

@@ -1,7 +1,8 @@
 // Clients on the venue network that try to wear the server down: one that pings and never reads,
 // one that fills the connection table from one address or from many, one that trickles its head,
-// displays that never say hello or fall silent.
-// In each case what the server holds stays bounded and a display from elsewhere still gets in.
+// displays that never say hello or fall silent, one that keeps connecting while the process has no
+// descriptor left. In each case what the server holds stays bounded and a display from elsewhere
+// still gets in.
 // Runs under both of Qt's Unix event dispatchers.
 #include "models/clock.h"
 #include "models/log_sink.h"
@@ -10,16 +11,21 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -85,6 +91,16 @@ long long residentMiB() {
     }
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE) / (1024 * 1024);
+}
+
+int openDescriptorCount() {
+    return static_cast<int>(
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+int countLinesStarting(const LogCapture &log, std::string_view prefix) {
+    return static_cast<int>(std::count_if(log.lines().begin(), log.lines().end(),
+                                          [&](const std::string &line) { return line.starts_with(prefix); }));
 }
 
 // A display from another machine, as far as the server can tell. The time it took is printed for
@@ -361,6 +377,68 @@ private slots:
         QVERIFY(received > 0);
         QVERIFY2(mostBuffered <= ServerLimits{}.maxRequestBytes, qPrintable(QString::number(mostBuffered)));
         QVERIFY(displayGetsIn(port()));
+    }
+
+    // Connections keep coming while the process has only a few descriptors left: the listener
+    // rests between tries rather than failing an accept at every turn of the loop, closes the
+    // clients it cannot take rather than leaving them waiting, says so once, and takes a display
+    // again once descriptors are free.
+    void outOfDescriptorsPausesAccepting() {
+        startServer();
+        LogCapture log;
+        constexpr int arrivals = 120;
+        Descriptors clients;
+        // Made before the limit goes down, connected after.
+        for (int i = 0; i < arrivals; ++i) {
+            clients.list.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
+            QVERIFY(clients.list.back() >= 0);
+        }
+        rlimit original{};
+        QVERIFY(getrlimit(RLIMIT_NOFILE, &original) == 0);
+        rlimit lowered = original;
+        lowered.rlim_cur = static_cast<rlim_t>(openDescriptorCount() + 10);
+        QVERIFY(setrlimit(RLIMIT_NOFILE, &lowered) == 0);
+        const auto restore = qScopeGuard([&] { setrlimit(RLIMIT_NOFILE, &original); });
+
+        sockaddr_in server{};
+        server.sin_family = AF_INET;
+        server.sin_port = htons(port());
+        server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const std::uint64_t attemptsBefore = _server->acceptAttempts();
+        for (const int client : clients.list) {
+            (void)::connect(client, reinterpret_cast<const sockaddr *>(&server), sizeof server);
+            testing::waitFor([] { return false; }, 10);
+        }
+        // Every client is either taken or told to go.
+        const auto closedCount = [&] {
+            return std::count_if(clients.list.begin(), clients.list.end(), isClosedByServer);
+        };
+        QVERIFY2(testing::waitFor([&] {
+                     return static_cast<std::size_t>(closedCount()) + _server->httpConnectionCount() ==
+                            clients.list.size();
+                 }),
+                 qPrintable(QStringLiteral("%1 closed, %2 taken")
+                                .arg(closedCount())
+                                .arg(_server->httpConnectionCount())));
+        QVERIFY(_server->httpConnectionCount() < std::size_t(arrivals));
+        const std::uint64_t attempts = _server->acceptAttempts() - attemptsBefore;
+        qInfo("%d arrivals: %zu taken, %lld closed, %llu accept attempts", arrivals,
+              _server->httpConnectionCount(), static_cast<long long>(closedCount()),
+              static_cast<unsigned long long>(attempts));
+        QVERIFY2(attempts < 2 * arrivals, qPrintable(QString::number(attempts)));
+        const std::string_view exhausted = "⚠️ Serveur: plus de descripteurs libres";
+        const std::string_view recovered = "Serveur: descripteurs de nouveau disponibles";
+        QCOMPARE(countLinesStarting(log, exhausted), 1);
+        QCOMPARE(countLinesStarting(log, recovered), 0);
+
+        for (const int client : clients.list) {
+            ::close(client);
+        }
+        clients.list.clear();
+        QVERIFY(testing::waitFor([&] { return _server->httpConnectionCount() == 0; }));
+        QVERIFY(displayGetsIn(port()));
+        QCOMPARE(countLinesStarting(log, exhausted), 1);
+        QCOMPARE(countLinesStarting(log, recovered), 1);
     }
 };
 
