@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string_view>
 #include <type_traits>
+#include <unordered_set>
 
 namespace chronel::models {
 
@@ -14,27 +16,40 @@ Timers::const_iterator find(const Timers &timers, const std::string &id) {
     return std::find_if(timers.begin(), timers.end(), [&id](const Chronel &timer) { return timer.id == id; });
 }
 
+// One pass over the list, whatever the number of timers: the positions ascend, so the timers of the
+// list and those put back merge in order.
 AppliedInverse insert(const Timers &current, const InsertTimers &step) {
-    Timers timers = current;
+    std::unordered_set<std::string_view> ids;
+    ids.reserve(current.size() + step.timers.size());
+    for (const Chronel &timer : current) {
+        ids.insert(timer.id);
+    }
+    Timers timers;
+    timers.reserve(current.size() + step.timers.size());
     RemoveTimers inverse;
+    std::size_t next = 0;
     for (const auto &[index, timer] : step.timers) {
-        if (find(timers, timer.id) != timers.end()) {
+        if (!ids.insert(timer.id).second) {
             continue;
         }
-        const auto at = static_cast<std::ptrdiff_t>(std::min(index, timers.size()));
-        timers.insert(timers.begin() + at, timer);
+        while (timers.size() < index && next < current.size()) {
+            timers.push_back(current[next++]);
+        }
+        timers.push_back(timer);
         inverse.ids.push_back(timer.id);
     }
+    timers.insert(timers.end(), current.begin() + static_cast<std::ptrdiff_t>(next), current.end());
     return {.timers = makeTimerList(std::move(timers)), .inverse = std::move(inverse)};
 }
 
 AppliedInverse remove(const Timers &current, const RemoveTimers &step) {
+    const std::unordered_set<std::string_view> ids(step.ids.begin(), step.ids.end());
     Timers timers;
     timers.reserve(current.size());
     InsertTimers inverse;
     for (std::size_t index = 0; index < current.size(); ++index) {
         const Chronel &timer = current[index];
-        if (std::find(step.ids.begin(), step.ids.end(), timer.id) != step.ids.end()) {
+        if (ids.contains(timer.id)) {
             inverse.timers.emplace_back(index, timer);
         } else {
             timers.push_back(timer);

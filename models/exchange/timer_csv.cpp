@@ -2,10 +2,12 @@
 
 #include "models/unique_ids.h"
 #include "models/exchange/csv.h"
+#include "models/exchange/import_limits.h"
 #include "models/exchange/utf8.h"
 #include "models/log_sink.h"
 #include "models/rounding.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -22,8 +24,8 @@ bool isSpace(char c) {
 
 struct MinuteNumber {
     bool negative = false;
-    std::uint64_t magnitude = 0; // whole minutes; saturates past what 64-bit milliseconds can hold
-    std::uint64_t fraction = 0;  // the first fractionDigits digits after the separator
+    std::uint64_t magnitude = 0;     // whole minutes; saturates past what 64-bit milliseconds can hold
+    std::uint64_t fraction = 0;      // the first fractionDigits digits after the separator
     std::uint64_t fractionScale = 1; // 10 ^ the number of digits kept in fraction
 };
 
@@ -79,12 +81,38 @@ std::string minuteFieldName(int position) {
     return position == 2 ? "durée" : position == 3 ? "avertissement jaune" : "avertissement rouge";
 }
 
+// The field as a log line quotes it: a long one is cut, on a character boundary.
+std::string quotedField(const std::string &field) {
+    constexpr std::size_t shown = 40;
+    if (field.size() <= shown) {
+        return "\"" + field + "\"";
+    }
+    std::size_t cut = shown;
+    while (cut > 0 && (static_cast<unsigned char>(field[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    return "\"" + field.substr(0, cut) + "…\"";
+}
+
 std::int64_t minutesField(const std::vector<std::string> &fields, int position) {
+    const std::string &field = fields[static_cast<std::size_t>(position)];
+    // An empty warning is no warning; a timer without a duration is a mistake.
+    if (position != 2 && std::all_of(field.begin(), field.end(), isSpace)) {
+        return 0;
+    }
+    std::int64_t ms = 0;
     try {
-        return csvMinutesToMs(fields[static_cast<std::size_t>(position)]);
+        ms = csvMinutesToMs(field);
     } catch (const std::out_of_range &) {
         throw std::out_of_range(minuteFieldName(position) + " hors limites");
+    } catch (const std::invalid_argument &) {
+        throw std::invalid_argument(minuteFieldName(position) + " invalide: " + quotedField(field));
     }
+    if (ms < 0) {
+        throw std::invalid_argument(minuteFieldName(position) + " invalide: " + quotedField(field) +
+                                    " (valeur négative)");
+    }
+    return ms;
 }
 
 } // namespace
@@ -100,8 +128,8 @@ std::string csvMinutesText(std::int64_t milliseconds) {
     // Millionths of a minute, rounded half away from zero, on the magnitude (no overflow: the
     // remainder is below a minute).
     const bool negative = milliseconds < 0;
-    const std::uint64_t magnitude =
-        negative ? std::uint64_t(0) - static_cast<std::uint64_t>(milliseconds) : static_cast<std::uint64_t>(milliseconds);
+    const std::uint64_t magnitude = negative ? std::uint64_t(0) - static_cast<std::uint64_t>(milliseconds)
+                                             : static_cast<std::uint64_t>(milliseconds);
     std::uint64_t whole = magnitude / msPerMinute;
     const std::uint64_t remainder = magnitude % msPerMinute;
     // remainder / 60000 × 10^6 = remainder × 50 / 3
@@ -127,7 +155,7 @@ std::string csvMinutesText(std::int64_t milliseconds) {
 std::int64_t csvMinutesToMs(std::string_view field) {
     const std::optional<MinuteNumber> number = readMinuteNumber(field);
     if (!number) {
-        return 0;
+        throw std::invalid_argument("nombre de minutes attendu");
     }
     constexpr auto limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max() / msPerMinute);
     if (number->magnitude > limit) {
@@ -163,6 +191,7 @@ std::string timersToCsv(const std::vector<Chronel> &timers) {
 }
 
 std::vector<Chronel> timersFromCsv(std::string_view text, std::int64_t nowMs) {
+    requireImportSize(text);
     requireUtf8(text);
     std::vector<Chronel> timers;
     const std::size_t headerEnd = text.find('\n');
@@ -175,7 +204,13 @@ std::vector<Chronel> timersFromCsv(std::string_view text, std::int64_t nowMs) {
         try {
             std::vector<std::string> fields = parseCsvLine(record->text);
             if (fields.size() < 6) {
-                continue;
+                throw std::invalid_argument(std::to_string(fields.size()) + " champ(s) au lieu de 6");
+            }
+            if (timers.size() == maxImportedTimers) {
+                logLine("Erreur lors du parsing de la ligne " + std::to_string(record->lineIndex) +
+                        ": limite de " + std::to_string(maxImportedTimers) +
+                        " timers atteinte, lignes suivantes ignorées");
+                break;
             }
             timers.push_back(Chronel::create({.id = idPrefix + std::to_string(record->lineIndex),
                                               .title = std::move(fields[0]),

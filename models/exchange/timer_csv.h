@@ -25,16 +25,19 @@ inline constexpr std::string_view timerCsvHeader =
 
 // A minute field read as a number of minutes (optional white space, optional sign, decimal digits
 // with an optional fraction after a point or a comma, optional white space), rounded to the nearest
-// millisecond; anything else counts as 0. Throws std::out_of_range when the minutes do not fit in
-// 64-bit milliseconds.
+// millisecond. Throws std::invalid_argument on anything else (empty, "NaN", "inf", "1e30", "0x10")
+// and std::out_of_range when the minutes do not fit in 64-bit milliseconds.
 [[nodiscard]] std::int64_t csvMinutesToMs(std::string_view field);
 
 [[nodiscard]] std::string timersToCsv(const std::vector<Chronel> &timers);
 
-// The first line is skipped whatever it holds. Lines with fewer than six fields are skipped
-// silently; a line that cannot be used otherwise is logged ("Erreur lors du parsing de la ligne
-// <i>: ...") and skipped. Ids are nowMs + "_" + the index of the line on which the timer starts.
-// Throws TextEncodingError when the text is not UTF-8, before reading any line.
+// The first line is skipped whatever it holds. A line that cannot be used (fewer than six fields, a
+// minute field that is not a number of minutes or is negative; only the warnings may be empty, as
+// 0) is logged ("Erreur lors du parsing
+// de la ligne <i>: ...") and skipped; the other lines are still read. Reading stops after
+// maxImportedTimers timers, with a log line. Ids are nowMs + "_" + the index of the line on which
+// the timer starts. Throws std::length_error past maxImportBytes and TextEncodingError when the
+// text is not UTF-8, before reading any line.
 [[nodiscard]] std::vector<Chronel> timersFromCsv(std::string_view text, std::int64_t nowMs);
 
 } // namespace chronel::models

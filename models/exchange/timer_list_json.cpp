@@ -1,20 +1,50 @@
 #include "models/exchange/timer_list_json.h"
 
+#include "models/exchange/import_limits.h"
+#include "models/log_sink.h"
 #include "models/unique_ids.h"
+
+#include <algorithm>
+#include <utility>
 
 namespace chronel::models {
 
-std::vector<Chronel> timersFromJsonArray(const Json &timers) {
+namespace {
+
+Chronel importedTimer(const Json &object) {
+    Chronel timer = Chronel::fromJson(object);
+    for (const auto &[key, ms] :
+         {std::pair{"duration_ms", timer.durationMs}, std::pair{"warn_yellow_ms", timer.warnYellowMs},
+          std::pair{"warn_red_ms", timer.warnRedMs}}) {
+        if (ms < 0) {
+            throw JsonFormatError(std::string("clé \"") + key + "\": valeur négative");
+        }
+    }
+    return timer;
+}
+
+} // namespace
+
+std::vector<Chronel> timersFromJsonArray(const Json &timers, BadTimer onBad) {
     if (!timers.is_array()) {
         throw JsonFormatError("clé \"timers\": tableau attendu");
     }
     std::vector<Chronel> result;
-    result.reserve(timers.size());
+    result.reserve(std::min(timers.size(), maxImportedTimers));
     for (std::size_t index = 0; index < timers.size(); ++index) {
+        if (result.size() == maxImportedTimers) {
+            logLine("Erreur lors du parsing JSON: limite de " + std::to_string(maxImportedTimers) +
+                    " timers atteinte, timers " + std::to_string(index + 1) + " et suivants ignorés");
+            break;
+        }
         try {
-            result.push_back(Chronel::fromJson(timers[index]));
+            result.push_back(importedTimer(timers[index]));
         } catch (const JsonFormatError &error) {
-            throw JsonFormatError("timer " + std::to_string(index + 1) + ": " + error.what());
+            std::string what = "timer " + std::to_string(index + 1) + ": " + error.what();
+            if (onBad == BadTimer::refuseAll) {
+                throw JsonFormatError(what);
+            }
+            logLine("Erreur lors du parsing JSON: " + what);
         }
     }
     makeIdsUnique(result);
@@ -38,13 +68,14 @@ std::string timersToJsonDocument(const std::vector<Chronel> &timers, std::string
 }
 
 std::vector<Chronel> timersFromJsonDocument(std::string_view text) {
+    requireImportSize(text);
     const Json document = parseJson(text);
     requireObject(document, "fichier de timers");
     const auto timers = document.find("timers");
     if (timers == document.end()) {
         throw JsonFormatError("clé \"timers\" manquante");
     }
-    return timersFromJsonArray(*timers);
+    return timersFromJsonArray(*timers, BadTimer::skip);
 }
 
 } // namespace chronel::models

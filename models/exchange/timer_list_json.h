@@ -14,12 +14,20 @@ namespace chronel::models {
 [[nodiscard]] std::string timersToJsonDocument(const std::vector<Chronel> &timers,
                                                std::string_view exportedAt);
 
-// All or nothing: the text must be a JSON object whose "timers" is an array of timer objects; every
-// other key is ignored. Throws JsonFormatError (invalid UTF-8 included) on the first fault.
+// The text must be a JSON object whose "timers" is an array; every other key is ignored. A timer
+// that cannot be used is logged ("Erreur lors du parsing JSON: timer <n>: ...") and skipped, the
+// others are kept. Throws std::length_error past maxImportBytes, JsonFormatError (invalid UTF-8
+// included) when the document itself is unusable.
 [[nodiscard]] std::vector<Chronel> timersFromJsonDocument(std::string_view text);
 
-// The timer objects of a "timers" value, in order; throws JsonFormatError naming the faulty element.
-[[nodiscard]] std::vector<Chronel> timersFromJsonArray(const Json &timers);
+// What a faulty timer of the array does: stop the whole import, or only go missing from it.
+enum class BadTimer { refuseAll, skip };
+
+// The timer objects of a "timers" value, in order, at most maxImportedTimers (the rest is logged
+// and left out); negative durations and warnings are faults. refuseAll throws JsonFormatError
+// naming the faulty element.
+[[nodiscard]] std::vector<Chronel> timersFromJsonArray(const Json &timers,
+                                                       BadTimer onBad = BadTimer::refuseAll);
 [[nodiscard]] Json timersToJsonArray(const std::vector<Chronel> &timers);
 
 } // namespace chronel::models

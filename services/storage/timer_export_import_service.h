@@ -30,11 +30,12 @@ public:
                                       std::function<QString()> documentsFolder = {});
 
     [[nodiscard]] QString exportToCSV(const std::vector<models::Chronel> &timers) const;
-    // Never fails: unusable lines are skipped (see models/exchange/timer_csv.h).
+    // Never fails: unusable lines are logged and skipped (see models/exchange/timer_csv.h).
     [[nodiscard]] std::vector<models::Chronel> importFromCSV(const QString &text) const;
 
     [[nodiscard]] QString exportToJSON(const std::vector<models::Chronel> &timers) const;
-    // All or nothing: any fault gives an empty list and the log line "Erreur lors du parsing JSON: ...".
+    // A faulty timer is logged and skipped; an unusable document gives an empty list and the log line
+    // "Erreur lors du parsing JSON: ...".
     [[nodiscard]] std::vector<models::Chronel> importFromJSON(const QString &text) const;
 
     // Writes the content as UTF-8 into the documents folder (created when missing), replacing a file

@@ -1,6 +1,7 @@
 #include "exchange_samples.h"
 
 #include "models/exchange/configuration_document.h"
+#include "models/exchange/import_limits.h"
 #include "models/exchange/iso_local_time.h"
 #include "models/exchange/timer_list_json.h"
 #include "models/log_sink.h"
@@ -45,21 +46,33 @@ void addBrokenDocuments() {
                                  << QString("clé \"timers\": tableau attendu");
     QTest::newRow("timers a string") << QByteArray(R"({"timers":"[]"})")
                                      << QString("clé \"timers\": tableau attendu");
-    QTest::newRow("one bad timer among ten")
-        << tenTimersWithoutSeventhId() << QString("timer 7: clé \"id\" manquante");
-    QTest::newRow("element not an object") << QByteArray(R"({"timers":[)" + timerObject("a") + ",[]]}")
-                                           << QString("timer 2: timer: objet JSON attendu");
-    QTest::newRow("duration a real") << QByteArray(R"({"timers":[{"id":"a","title":"T","duration_ms":1.5}]})")
-                                     << QString("timer 1: clé \"duration_ms\": entier attendu");
     QTest::newRow("invalid UTF-8 in a string") << QByteArray("{\"timers\":[{\"id\":\"a\",\"title\":\"Dur\xE9"
                                                              "e\",\"duration_ms\":1}]}")
                                                << QString("invalid string: ill-formed UTF-8 byte");
     QTest::newRow("invalid UTF-8 outside strings") << QByteArray("{\xFF}") << QString("parse_error");
     QTest::newRow("lone surrogate escape")
         << QByteArray(R"({"timers":[{"id":"\ud800","title":"T","duration_ms":1}]})") << QString("surrogate");
+}
+
+// Faults of one timer of the array: a configuration refuses the whole document, a timer list
+// skips that timer only.
+void addBrokenTimers() {
+    QTest::newRow("one bad timer among ten")
+        << tenTimersWithoutSeventhId() << QString("timer 7: clé \"id\" manquante");
+    QTest::newRow("element not an object") << QByteArray(R"({"timers":[)" + timerObject("a") + ",[]]}")
+                                           << QString("timer 2: timer: objet JSON attendu");
+    QTest::newRow("duration a real") << QByteArray(R"({"timers":[{"id":"a","title":"T","duration_ms":1.5}]})")
+                                     << QString("timer 1: clé \"duration_ms\": entier attendu");
     QTest::newRow("deep nesting") << QByteArray(R"({"timers":[)") + QByteArray(100'000, '[') +
                                          QByteArray(100'000, ']') + "]}"
                                   << QString("timer 1: timer: objet JSON attendu");
+    QTest::newRow("negative duration")
+        << QByteArray(R"({"timers":[)" + timerObject("a") + R"(,{"id":"b","title":"T","duration_ms":-5}]})")
+        << QString("timer 2: clé \"duration_ms\": valeur négative");
+    QTest::newRow("negative red warning")
+        << QByteArray(R"({"timers":[{"id":"b","title":"T","duration_ms":5,"warn_red_ms":-1},)" +
+                      timerObject("a") + "]}")
+        << QString("timer 1: clé \"warn_red_ms\": valeur négative");
 }
 
 } // namespace
@@ -99,6 +112,37 @@ private slots:
         }
     }
 
+    // The bad timer is reported with its position and left out; the others come in.
+    void timerListImportSkipsBadTimers_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("error");
+        addBrokenTimers();
+    }
+    void timerListImportSkipsBadTimers() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, error);
+        chronel::LogCapture log;
+        const std::vector<Chronel> timers = timersFromJsonDocument(view(text));
+        QCOMPARE(timers.size(), parseJson(view(text))["timers"].size() - 1);
+        QCOMPARE(log.lines().size(), std::size_t(1));
+        const QString line = QString::fromStdString(log.lines().front());
+        QVERIFY2(line.startsWith("Erreur lors du parsing JSON: ") && line.contains(error), qPrintable(line));
+    }
+
+    void timerListImportBounds() {
+        QByteArrayList many;
+        for (int i = 0; i < 10'001; ++i) {
+            many << timerObject(QByteArray::number(i));
+        }
+        chronel::LogCapture log;
+        QCOMPARE(timersFromJsonDocument(view(R"({"timers":[)" + many.join(',') + "]}")).size(),
+                 maxImportedTimers);
+        QCOMPARE(log.lines(), std::vector<std::string>{"Erreur lors du parsing JSON: limite de 10000 timers "
+                                                       "atteinte, timers 10001 et suivants ignorés"});
+        const QByteArray tooBig = R"({"timers":[)" + QByteArray(int(maxImportBytes), ' ') + "]}";
+        QVERIFY_THROWS_EXCEPTION(std::length_error, (void)timersFromJsonDocument(view(tooBig)));
+    }
+
     void timerListImportKeepsFirstIdsAndIgnoresOtherKeys() {
         const QByteArray text = "\xEF\xBB\xBF"
                                 R"({"version":"9","exported_at":5,"x":[],"timers":[)" +
@@ -133,6 +177,7 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("error");
         addBrokenDocuments();
+        addBrokenTimers();
         QTest::newRow("timers missing")
             << QByteArray(R"({"version":1,"auto_advance":true})")
             << QString("Exception: Configuration invalide: clé \"timers\" manquante");
@@ -224,8 +269,8 @@ private slots:
                              .title = "Quotes \" backslash \\ slash / tab \t control \x01 \x1F del \x7F",
                              .speaker = "naïve café ☕ 日本語 🎤",
                              .durationMs = INT64_MAX,
-                             .warnYellowMs = INT64_MIN,
-                             .warnRedMs = -1,
+                             .warnYellowMs = INT64_MAX,
+                             .warnRedMs = 1,
                              .notes = "line\nbreak\r\nCR LF, comma \u2028 separator"}),
             Chronel::create({.id = "", .title = "", .durationMs = 0})};
         const std::string document = timersToJsonDocument(timers, "t");

@@ -1,6 +1,7 @@
 #include "exchange_samples.h"
 
 #include "models/exchange/csv.h"
+#include "models/exchange/import_limits.h"
 #include "models/exchange/timer_csv.h"
 #include "models/exchange/utf8.h"
 #include "models/log_sink.h"
@@ -143,8 +144,9 @@ private slots:
             << header + "\n  \n" + row << QStringList{id + "3" + timer} << QStringList{};
         QTest::newRow("unquoted fields")
             << header + "T,S,10,2,1,N" << QStringList{id + "1" + timer} << QStringList{};
-        QTest::newRow("five fields skipped silently")
-            << header + R"("T","S","10","","")" << QStringList{} << QStringList{};
+        QTest::newRow("five fields reported")
+            << header + R"("T","S","10","","")" + "\n" + row << QStringList{id + "2" + timer}
+            << QStringList{"Erreur lors du parsing de la ligne 1: 5 champ(s) au lieu de 6"};
         QTest::newRow("sixth field added")
             << header + R"("T","S","10","","","")" << QStringList{id + "1|T|S|600000|0|0|"} << QStringList{};
         QTest::newRow("seventh field ignored")
@@ -154,22 +156,18 @@ private slots:
             << QStringList{id + "1| T | S |600000|120000|60000| N "} << QStringList{};
         QTest::newRow("minutes 1.5") << header + R"("T","","1.5","","","")"
                                      << QStringList{id + "1|T||90000|0|0|"} << QStringList{};
-        QTest::newRow("decimal comma") << header + R"("T","","0,5","0,333333","-0,25","")"
-                                       << QStringList{id + "1|T||30000|20000|-15000|"} << QStringList{};
+        QTest::newRow("decimal comma") << header + R"("T","","0,5","0,333333","0,25","")"
+                                       << QStringList{id + "1|T||30000|20000|15000|"} << QStringList{};
         QTest::newRow("fraction alone and point alone")
             << header + R"("T","",".5","2.","1.0000000000000000001","")"
             << QStringList{id + "1|T||30000|120000|60000|"} << QStringList{};
         QTest::newRow("decimals round to the millisecond")
-            << header + R"("T","","0.0000083","0.0000084","0.00000833","")"
-            << QStringList{id + "1|T||0|1|0|"} << QStringList{};
-        QTest::newRow("not decimal numbers") << header + R"("T","","1.5.1",".","1,5 min","")"
-                                             << QStringList{id + "1|T||0|0|0|"} << QStringList{};
-        QTest::newRow("minutes -5") << header + R"("T","","-5","+2","0","")"
-                                    << QStringList{id + "1|T||-300000|120000|0|"} << QStringList{};
+            << header + R"("T","","0.0000083","0.0000084","0.00000833","")" << QStringList{id + "1|T||0|1|0|"}
+            << QStringList{};
+        QTest::newRow("plus sign and negative zero") << header + R"("T","","+5","-0","+0","")"
+                                                     << QStringList{id + "1|T||300000|0|0|"} << QStringList{};
         QTest::newRow("minutes with blanks") << header + "\"T\",\"\",\" 7 \",\"\t3\t\",\"\",\"\""
                                              << QStringList{id + "1|T||420000|180000|0|"} << QStringList{};
-        QTest::newRow("minutes with letters")
-            << header + R"("T","","10min","0x10","+","")" << QStringList{id + "1|T||0|0|0|"} << QStringList{};
         QTest::newRow("minutes 9999999999999")
             << header + R"("T","","9999999999999","","","")"
             << QStringList{id + "1|T||599999999999940000|0|0|"} << QStringList{};
@@ -181,8 +179,8 @@ private slots:
             << header + R"("T","","1","1","-153722867280913","")" << QStringList{}
             << QStringList{"Erreur lors du parsing de la ligne 1: avertissement rouge hors limites"};
         QTest::newRow("largest minutes that fit")
-            << header + R"("T","","-153722867280912","","","")"
-            << QStringList{id + "1|T||-9223372036854720000|0|0|"} << QStringList{};
+            << header + R"("T","","153722867280912","","","")"
+            << QStringList{id + "1|T||9223372036854720000|0|0|"} << QStringList{};
         QTest::newRow("unterminated quote on the last line")
             << header + "\"T\",\"S\",\"10\",\"2\",\"1\",\"no end" + "\n"
             << QStringList{id + "1|T|S|600000|120000|60000|no end"} << QStringList{};
@@ -190,7 +188,8 @@ private slots:
             << header + "\"T\",\"S\",\"10\",\"2\",\"1\",\"no end" + "\n" + row
             << QStringList{id + "1|T|S|600000|120000|60000|no end", id + "2" + timer} << QStringList{};
         QTest::newRow("stray quote in a title")
-            << header + "5\" floppy,S,10,2,1,N\n" + row << QStringList{id + "2" + timer} << QStringList{};
+            << header + "5\" floppy,S,10,2,1,N\n" + row << QStringList{id + "2" + timer}
+            << QStringList{"Erreur lors du parsing de la ligne 1: 1 champ(s) au lieu de 6"};
         QTest::newRow("line break in notes; ids keep the start line")
             << header + "\"A\",\"S\",\"10\",\"2\",\"1\",\"one" + "\n\ntwo\"\n" + row
             << QStringList{id + "1|A|S|600000|120000|60000|one\n\ntwo", id + "4" + timer} << QStringList{};
@@ -202,6 +201,43 @@ private slots:
         chronel::LogCapture capture;
         QCOMPARE(describe(timersFromCsv(view(text), importMs)), timers);
         QCOMPARE(logLines(capture), log);
+    }
+
+    // A minute field that is not a number of minutes, or is negative, loses its line and is reported;
+    // the line after it is still imported.
+    void oddMinutes_data() {
+        QTest::addColumn<QByteArray>("fields");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("NaN") << QByteArray(R"("NaN","","")") << R"(durée invalide: "NaN")";
+        QTest::newRow("inf") << QByteArray(R"("inf","","")") << R"(durée invalide: "inf")";
+        QTest::newRow("exponent") << QByteArray(R"("1e30","","")") << R"(durée invalide: "1e30")";
+        QTest::newRow("hexadecimal") << QByteArray(R"("0x10","","")") << R"(durée invalide: "0x10")";
+        QTest::newRow("empty duration") << QByteArray(R"("","1","1")") << R"(durée invalide: "")";
+        QTest::newRow("blank duration") << QByteArray(R"(" ","1","1")") << R"(durée invalide: " ")";
+        QTest::newRow("negative duration")
+            << QByteArray(R"("-5","","")") << R"(durée invalide: "-5" (valeur négative))";
+        QTest::newRow("negative fraction")
+            << QByteArray(R"("-0.5","","")") << R"(durée invalide: "-0.5" (valeur négative))";
+        QTest::newRow("negative yellow")
+            << QByteArray(R"("10","-1","")") << R"(avertissement jaune invalide: "-1" (valeur négative))";
+        QTest::newRow("two points") << QByteArray(R"("1.5.1","","")") << R"(durée invalide: "1.5.1")";
+        QTest::newRow("point alone") << QByteArray(R"("10",".","")")
+                                     << R"(avertissement jaune invalide: ".")";
+        QTest::newRow("unit after the number")
+            << QByteArray(R"("10","","1,5 min")") << R"(avertissement rouge invalide: "1,5 min")";
+        QTest::newRow("sign alone") << QByteArray(R"("10","","+")") << R"(avertissement rouge invalide: "+")";
+        QTest::newRow("long text cut") << QByteArray("\"10\",\"" + QByteArray(39, 'x') + "Ã©xxx\",\"\"")
+                                       << "avertissement jaune invalide: \"" + QString(39, u'x') + "…\"";
+    }
+    void oddMinutes() {
+        QFETCH(QByteArray, fields);
+        QFETCH(QString, error);
+        const QByteArray text =
+            header + R"("Odd","S",)" + fields + R"(,"N")" + "\n" + R"("T","S","10","2","1","N")";
+        chronel::LogCapture capture;
+        QCOMPARE(describe(timersFromCsv(view(text), importMs)),
+                 QStringList{QString::number(importMs) + "_2|T|S|600000|120000|60000|N"});
+        QCOMPARE(logLines(capture), QStringList{"Erreur lors du parsing de la ligne 1: " + error});
     }
 
     void nonUtf8Text_data() {
@@ -304,7 +340,7 @@ private slots:
                                               .title = texts[i] + "x", // titles are never empty in the editor
                                               .speaker = other,
                                               .durationMs = static_cast<std::int64_t>(i) * 60'000,
-                                              .warnYellowMs = -60'000,
+                                              .warnYellowMs = 60'000,
                                               .warnRedMs = 9'999'999'999'999 * 60'000,
                                               .notes = texts[i]}));
         }
@@ -332,7 +368,8 @@ private slots:
         constexpr int shapeSize = 1024 * 1024;
         const QByteArray row = R"("Titre","Intervenant","10","2","1","Notes de la ligne")"
                                "\n";
-        QTest::newRow("many lines") << header + row.repeated(size / row.size()) << int(size / row.size());
+        QTest::newRow("many lines, the first 10000 kept")
+            << header + row.repeated(size / row.size()) << 10'000;
         QTest::newRow("one long note")
             << header + "\"T\",\"S\",\"1\",\"0\",\"0\",\"" + QByteArray(size, 'n') + "\"\n"
             << 1;
@@ -350,6 +387,17 @@ private slots:
         QFETCH(int, count);
         chronel::LogCapture capture;
         QCOMPARE(timersFromCsv(view(text), importMs).size(), std::size_t(count));
+    }
+
+    void importBounds() {
+        const QByteArray row = R"("T","S","10","2","1","N")"
+                               "\n";
+        chronel::LogCapture capture;
+        QCOMPARE(timersFromCsv(view(header + row.repeated(10'001)), importMs).size(), maxImportedTimers);
+        QCOMPARE(logLines(capture), QStringList{"Erreur lors du parsing de la ligne 10001: limite de 10000 "
+                                                "timers atteinte, lignes suivantes ignorées"});
+        const QByteArray tooBig = header + QByteArray(int(maxImportBytes), ' ');
+        QVERIFY_THROWS_EXCEPTION(std::length_error, (void)timersFromCsv(view(tooBig), importMs));
     }
 };
 

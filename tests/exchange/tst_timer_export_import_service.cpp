@@ -132,7 +132,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("array at the top") << R"([{"id":"a","title":"T","duration_ms":1}])";
         QTest::newRow("not JSON") << "Nom,Intervenant";
-        QTest::newRow("bad timer") << R"({"timers":[{"id":"a","title":"T","duration_ms":1},{"id":"b"}]})";
+        QTest::newRow("its one timer bad") << R"({"timers":[{"id":"b"}]})";
     }
     void importFromJsonLogsOnceAndGivesNothing() {
         QFETCH(QString, text);

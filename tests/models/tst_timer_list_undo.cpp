@@ -55,6 +55,8 @@ private slots:
             << "A" << TimerListInverse{InsertTimers{.timers = {{5, one("B")}}}} << "A B";
         QTest::newRow("an id already in the list is not added twice")
             << "A B" << TimerListInverse{InsertTimers{.timers = {{0, one("B2")}}}} << "A B";
+        QTest::newRow("an id twice among those put back is added once")
+            << "A" << TimerListInverse{InsertTimers{.timers = {{1, one("B")}, {2, one("B2")}}}} << "A B";
         QTest::newRow("added timers are taken out, the others stay")
             << "A B C D" << TimerListInverse{RemoveTimers{.ids = {"B", "D"}}} << "A C";
         QTest::newRow("a timer no longer there is not removed")
@@ -87,6 +89,28 @@ private slots:
         QCOMPARE(words(redone.timers), start);
         QCOMPARE(words(applyInverse(redone.timers, redone.inverse).timers), applied);
         QCOMPARE(words(before), start); // the list given is shared by other states: never changed
+    }
+
+    // Adding a large import and taking it out again are each one pass over the list: with a search
+    // of the list for every timer's id, these 200,000 timers would not finish within the test's time.
+    void largeListsInOnePass() {
+        constexpr std::size_t count = 200'000;
+        std::vector<Chronel> kept;
+        InsertTimers added;
+        for (std::size_t i = 0; i < count; ++i) {
+            kept.push_back(Chronel::create({.id = "k" + std::to_string(i), .title = "K", .durationMs = 1}));
+            added.timers.emplace_back(
+                2 * i + 1, Chronel::create({.id = "a" + std::to_string(i), .title = "A", .durationMs = 1}));
+        }
+        const TimerList before = makeTimerList(std::move(kept));
+        const AppliedInverse withImport = applyInverse(before, added);
+        QCOMPARE(withImport.timers->size(), 2 * count);
+        QCOMPARE((*withImport.timers)[1].id, std::string("a0"));
+        QCOMPARE(withImport.timers->back().id, "a" + std::to_string(count - 1));
+        const AppliedInverse undone = applyInverse(withImport.timers, withImport.inverse);
+        QCOMPARE(undone.timers->size(), count);
+        QCOMPARE(undone.timers->back().id, "k" + std::to_string(count - 1));
+        QCOMPARE(std::get<InsertTimers>(undone.inverse).timers.size(), count);
     }
 };
 

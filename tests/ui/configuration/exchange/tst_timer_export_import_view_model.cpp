@@ -158,7 +158,7 @@ private slots:
             << "JSON"
             << QByteArray(
                    R"({"timers": [{"id": "n1", "title": "Neuf", "duration_ms": 1000}, {"title": "?"}]})")
-            << "error|Aucun timer trouvé dans le fichier JSON" << before;
+            << "success|Import JSON réussi!\n1 timer(s) importé(s)" << before + QStringList{"Neuf"};
         QTest::newRow("not utf-8") << "CSV" << csvHeader + "\"Caf\xE9\",\"\",\"5\",\"1\",\"0\",\"\"\n"
                                    << "error|Erreur lors de l'import CSV: impossible de lire " << before;
     }
