@@ -23,13 +23,57 @@ void writeToStderr(std::string_view line) {
     std::fputc('\n', stderr);
 }
 
+bool isControlByte(unsigned char byte) {
+    return byte < 0x20 || byte == 0x7f;
+}
+
+// The second byte of a C1 character's UTF-8 form, after 0xc2.
+bool isC1Tail(unsigned char byte) {
+    return byte >= 0x80 && byte <= 0x9f;
+}
+
+void appendHex(std::string &out, const char *prefix, unsigned char value) {
+    static constexpr std::string_view digits = "0123456789abcdef";
+    out += prefix;
+    out += digits[value >> 4];
+    out += digits[value & 0xf];
+}
+
 } // namespace
 
+std::string escapeControls(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == 0xc2 && i + 1 < text.size() && isC1Tail(static_cast<unsigned char>(text[i + 1]))) {
+            appendHex(out, "\\u00", static_cast<unsigned char>(text[++i]));
+        } else if (byte == '\n') {
+            out += "\\n";
+        } else if (byte == '\r') {
+            out += "\\r";
+        } else if (byte == '\t') {
+            out += "\\t";
+        } else if (isControlByte(byte)) {
+            appendHex(out, "\\x", byte);
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 void logLine(std::string_view line) {
+    const bool clean = std::none_of(line.begin(), line.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return isControlByte(byte) || byte == 0xc2;
+    });
+    const std::string escaped = clean ? std::string() : escapeControls(line);
+    const std::string_view written = clean ? line : std::string_view(escaped);
     if (const LogWriter &writer = currentWriter()) {
-        writer(line);
+        writer(written);
     } else {
-        writeToStderr(line);
+        writeToStderr(written);
     }
 }
 

@@ -11,7 +11,13 @@ namespace chronel {
 // stderr followed by a line break; a writer installed with setLogWriter takes them instead.
 using LogWriter = std::function<void(std::string_view line)>;
 
+// Writes the line with its control characters escaped (see escapeControls): what a client sent
+// never reaches a terminal or a log file as received.
 void logLine(std::string_view line);
+
+// The text with every control character written out: C0 bytes and DEL as \n, \r, \t or \xHH, the
+// C1 characters (U+0080 to U+009F) as \u00HH. The rest of the UTF-8 passes as it is.
+[[nodiscard]] std::string escapeControls(std::string_view text);
 
 // Installs a writer and returns the one it replaces. An empty writer restores stderr.
 LogWriter setLogWriter(LogWriter writer);

@@ -102,6 +102,19 @@ bool HttpConnection::_readHead() {
         _fail(413, "request larger than " + QByteArray::number(_limits.maxRequestBytes) + " bytes");
         return false;
     }
+    // An HTTP/1.0 client cannot be waiting for an interim answer: its expectation is ignored.
+    const QByteArray expectation = parsed.request->value("expect");
+    const bool expectsContinue = parsed.request->minorVersion >= 1 && !expectation.isEmpty();
+    if (expectsContinue && expectation.compare("100-continue", Qt::CaseInsensitive) != 0) {
+        _fail(417, "only 100-continue can be expected");
+        return false;
+    }
+    // The request is taken: a client holding its body back until told to go on is told so, unless
+    // the body is already all here.
+    if (expectsContinue && parsed.request->contentLength > 0 &&
+        _input.size() < end + parsed.request->contentLength) {
+        write("HTTP/1.1 100 Continue\r\n\r\n");
+    }
     _head = std::move(parsed.request);
     _headEnd = end;
     return true;

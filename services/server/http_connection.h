@@ -18,7 +18,8 @@ namespace chronel::services {
 // answer and at most one request here and the rest waits in its own buffers. The head is read
 // once, when it is complete; the server sees it before its body is read and may refuse the request
 // there. A head that breaks the rules of HTTP/1.1 or the limits is answered with its error status
-// (400, 411, 413, 414, 431, 501, 505), then the connection closes.
+// (400, 411, 413, 414, 417, 431, 501, 505), then the connection closes. A head that expects
+// 100-continue and is taken gets that interim answer before its body is read.
 class HttpConnection : public TcpChannel {
     Q_OBJECT
 public:

@@ -60,6 +60,18 @@ bool isRefusedEverywhere(const QByteArray &method) {
            method == "CONNECT";
 }
 
+// Any other method (PROPFIND, a made-up one) is one the server does not implement: 501 on every
+// path, decided from the head before a body is read.
+std::optional<HttpReply> notImplemented(const QByteArray &method) {
+    static const QList<QByteArray> known = {"GET", "HEAD", "POST", "OPTIONS"};
+    if (known.contains(method) || isRefusedEverywhere(method)) {
+        return std::nullopt;
+    }
+    HttpReply reply = HttpReply::text(501, "Not Implemented");
+    applyHeaderPolicy(nullptr, reply);
+    return reply;
+}
+
 RouteAnswer webSocket(const RouteRequest &request) {
     if (!isWebSocketHandshake(request.http)) {
         HttpReply reply = HttpReply::text(426, "Upgrade Required");
@@ -120,6 +132,9 @@ void ServerRoutes::build(const QString &hostedImagesRoot) {
 
 RouteAnswer ServerRoutes::answer(const RouteRequest &request) {
     const HttpRequest &http = request.http;
+    if (std::optional<HttpReply> refused = notImplemented(http.method)) {
+        return refused;
+    }
     if (http.method == "OPTIONS") {
         const bool wholeServer = http.target == "*";
         return preflightReply(wholeServer ? nullptr : _routes.findPath(http.url.path()), _routes.methods(),
@@ -155,6 +170,9 @@ RouteAnswer ServerRoutes::_route(const RouteRequest &request, const Route *&answ
 }
 
 std::optional<HttpReply> ServerRoutes::checkHead(const HttpRequest &request) const {
+    if (std::optional<HttpReply> refused = notImplemented(request.method)) {
+        return refused;
+    }
     const Route *route = _routes.find(request.url.path(), request.method);
     if (route == nullptr || !route->takesBody) {
         return std::nullopt;

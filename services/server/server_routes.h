@@ -15,9 +15,9 @@ namespace chronel::services {
 
 // What the server answers: the viewer page, the status and state documents, the diagnostic pages,
 // the hosted images, the remote commands and the WebSocket handshake, each request mapped to its
-// answer with no socket involved. Preflights name exactly the methods of their route, other
-// methods on a known path get 405, and the headers of each route's policy go on its answers.
-// Lives on the main thread.
+// answer with no socket involved. A method the server does not know gets 501. Preflights name
+// exactly the methods of their route, other methods on a known path get 405, and the headers of
+// each route's policy go on its answers. Lives on the main thread.
 class ServerRoutes {
 public:
     // The source, clock and endpoint are not owned and must outlive the routes.
@@ -28,8 +28,8 @@ public:
     void build(const QString &hostedImagesRoot);
 
     [[nodiscard]] RouteAnswer answer(const RouteRequest &request);
-    // The answer refusing a request from its head alone (411, 413 on a route that takes a body), or
-    // nothing to go on reading it.
+    // The answer refusing a request from its head alone (501 to a method the server does not know;
+    // 411, 413 on a route that takes a body), or nothing to go on reading it.
     [[nodiscard]] std::optional<HttpReply> checkHead(const HttpRequest &request) const;
 
 private:

@@ -212,6 +212,27 @@ private slots:
         QVERIFY(testing::clientIdsOf(_server->displays()).empty());
     }
 
+    // A display's id and agent reach the log with their control characters written out, so a client
+    // cannot drive the operator's terminal or split a log line.
+    void clientTextIsEscapedInTheLog() {
+        DisplayClient display;
+        QVERIFY(display.open(port()));
+        QVERIFY(display.waitForMessages(1));
+        LogCapture log(LogCapture::Scope::everything);
+        display.send(helloMessage({{"client_id", "v\x1b[2J" + std::string(1, '\0') + "x\x7f"},
+                                   {"user_agent", "a\xc2\x9b"
+                                                  "31m\x7f"
+                                                  "b"}}));
+        QVERIFY(testing::waitFor([&] { return log.containsPrefix("🤝 Viewer enregistré"); }));
+        QCOMPARE(log.lines().front(),
+                 std::string("🤝 Viewer enregistré: id=v\\x1b[2J\\x00x\\x7f, ua=a\\u009b31m b"));
+        for (const std::string &line : log.lines()) {
+            QVERIFY2(std::none_of(line.begin(), line.end(),
+                                  [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }),
+                     line.c_str());
+        }
+    }
+
     void badMessagesKeepTheConnection_data() {
         QTest::addColumn<QString>("text");
         QTest::newRow("type not text") << R"({"type":5,"data":{}})";

@@ -67,6 +67,15 @@ public:
         while (::recv(_client, buffer, sizeof buffer, 0) > 0) {
         }
     }
+    // Every byte that has arrived from the connection.
+    QByteArray received() {
+        QByteArray bytes;
+        char buffer[4096];
+        for (ssize_t size = 0; (size = ::recv(_client, buffer, sizeof buffer, 0)) > 0;) {
+            bytes.append(buffer, size);
+        }
+        return bytes;
+    }
     void turn() {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         mostBuffered = std::max(mostBuffered, _connection->bufferedBytes());
@@ -112,6 +121,63 @@ private slots:
         QCOMPARE(harness.headChecks, 1);
         QCOMPARE(harness.requests.front().body, body);
         QCOMPARE(harness.requests.front().headers.size(), qsizetype(302));
+    }
+
+    // A client that expects 100-continue holds its body back: it is told to go on when the request
+    // is taken, and gets the refusal instead when it is not.
+    void expectContinue_data() {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<bool>("bodyWithHead");
+        // What arrives before the body is sent; empty: nothing.
+        QTest::addColumn<QByteArray>("interim");
+        const QByteArray post = "POST /api/v1/next HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n";
+        QTest::newRow("taken") << post + "Expect: 100-continue\r\n\r\n"
+                               << false << QByteArray("HTTP/1.1 100 Continue\r\n\r\n");
+        QTest::newRow("token case") << post + "Expect: 100-Continue\r\n\r\n"
+                                    << false << QByteArray("HTTP/1.1 100 Continue\r\n\r\n");
+        QTest::newRow("body already sent") << post + "Expect: 100-continue\r\n\r\n" << true << QByteArray();
+        QTest::newRow("no expectation") << post + "\r\n" << false << QByteArray();
+        QTest::newRow("HTTP/1.0 ignores it")
+            << QByteArray("POST /api/v1/next HTTP/1.0\r\nContent-Length: 5\r\nExpect: 100-continue\r\n\r\n")
+            << false << QByteArray();
+        QTest::newRow("unknown expectation") << post + "Expect: 200-ok\r\n\r\n"
+                                             << false << QByteArray("HTTP/1.1 417 ");
+        QTest::newRow("body past the cap")
+            << QByteArray("POST /api/v1/next HTTP/1.1\r\nHost: x\r\nContent-Length: 999999999\r\n"
+                          "Expect: 100-continue\r\n\r\n")
+            << false << QByteArray("HTTP/1.1 413 ");
+    }
+
+    void expectContinue() {
+        QFETCH(QByteArray, head);
+        QFETCH(bool, bodyWithHead);
+        QFETCH(QByteArray, interim);
+        Harness harness(ServerLimits{});
+        QVERIFY(harness.isReady());
+        const QByteArray body = "hello";
+        const QByteArray first = bodyWithHead ? head + body : head;
+        QCOMPARE(harness.send(first.constData(), first.size()), first.size());
+        QByteArray before;
+        for (int i = 0; i < 20 && !harness.closed && harness.requests.empty(); ++i) {
+            harness.turn();
+            before += harness.received();
+        }
+        if (interim.startsWith("HTTP/1.1 4")) {
+            QVERIFY(chronel::testing::waitFor([&] {
+                before += harness.received();
+                return before.contains("\r\n\r\n");
+            }));
+            QVERIFY2(before.startsWith(interim), before.constData());
+            QVERIFY(harness.requests.empty());
+            return;
+        }
+        QCOMPARE(before, bodyWithHead ? okAnswer : interim);
+        if (!bodyWithHead) {
+            QVERIFY(harness.requests.empty());
+            QCOMPARE(harness.send(body.constData(), body.size()), body.size());
+        }
+        QVERIFY(chronel::testing::waitFor([&] { return !harness.requests.empty(); }));
+        QCOMPARE(harness.requests.front().body, body);
     }
 
     // A client that pipelines requests as fast as it can and reads every answer at once: the

@@ -294,6 +294,9 @@ private slots:
             testing::request(port(), "HEAD", "/nope");
             QVERIFY(log.contains("HTTP GET /api/status → 200 (0 ms)"));
             QVERIFY(log.contains("HTTP HEAD /nope → 404 (0 ms)"));
+            // A path decoded from its escapes is written out again, control characters and all.
+            testing::request(port(), "GET", "/%1B[2J%00");
+            QVERIFY(log.containsPrefix(R"(HTTP GET /\x1b[2J\x00 → 404)"));
         }
         LogCapture shown;
         testing::request(port(), "GET", "/api/status");

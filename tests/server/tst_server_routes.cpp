@@ -99,6 +99,10 @@ private slots:
         row("put viewer", "PUT", "/viewer", 405, read, Headers::open);
         row("trace root", "TRACE", "/", 405, read, Headers::open);
         row("delete unknown", "DELETE", "/nowhere", 404, {}, Headers::open);
+        row("propfind viewer", "PROPFIND", "/viewer", 501, {}, Headers::open);
+        row("propfind hosted file", "PROPFIND", "/hosted_images/logo.png", 501, {}, Headers::open);
+        row("made-up method, unknown path", "BREW", "/nope", 501, {}, Headers::open);
+        row("made-up method on a command", "BREW", "/api/v1/next", 501, {}, Headers::open);
         row("ws without handshake", "GET", "/ws", 426, {}, Headers::open);
         row("command, remote control off", "POST", "/api/v1/next", 403, {}, Headers::privateAnswer);
         row("command read", "GET", "/api/v1/next", 405, command, Headers::privateAnswer);
@@ -218,6 +222,8 @@ private slots:
                                               << QByteArray("Transfer-Encoding: chunked\r\n") << 411;
         QTest::newRow("route without a body")
             << QByteArray("POST") << QByteArray("/viewer") << QByteArray("Content-Length: 9999\r\n") << 0;
+        QTest::newRow("unknown method with a body")
+            << QByteArray("PROPFIND") << QByteArray("/viewer") << QByteArray("Content-Length: 10\r\n") << 501;
     }
 
     void heads() {
@@ -229,7 +235,7 @@ private slots:
         QCOMPARE(refused.has_value(), status != 0);
         if (refused) {
             QCOMPARE(refused->status, status);
-            checkHeaders(*refused, Headers::privateAnswer);
+            checkHeaders(*refused, status == 501 ? Headers::open : Headers::privateAnswer);
         }
     }
 };
