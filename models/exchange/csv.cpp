@@ -11,13 +11,13 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\n';
 }
 
-// A quoted field that ran across a line break must end where a field ends (before a comma, or the
+// A quoted field that ran across a line break must end where a field ends (before a separator, or the
 // end of the line give or take white space); otherwise the quote was not meant to carry lines.
-bool endsField(std::string_view text, std::size_t at) {
+bool endsField(std::string_view text, std::size_t at, char separator) {
     while (at < text.size() && text[at] != lineFeed && isBlank(text[at])) {
         ++at;
     }
-    return at == text.size() || text[at] == ',' || text[at] == lineFeed;
+    return at == text.size() || text[at] == separator || text[at] == lineFeed;
 }
 
 struct RecordEnd {
@@ -30,7 +30,7 @@ struct RecordEnd {
 // whatever the state before it. So a line that the failed record crossed (inside quotes at both
 // ends) is outside quotes at its own end when read on its own, and its own record stops there;
 // every line is crossed by at most one failed record.
-RecordEnd scanRecord(std::string_view text, std::size_t start) {
+RecordEnd scanRecord(std::string_view text, std::size_t start, char separator) {
     bool inQuotes = false;
     bool atFieldStart = true;
     bool openedAtFieldStart = false;
@@ -50,7 +50,7 @@ RecordEnd scanRecord(std::string_view text, std::size_t start) {
                 inQuotes = false;
                 atFieldStart = false;
                 if (spanFrom != std::string_view::npos) {
-                    if (!endsField(text, at + 1)) {
+                    if (!endsField(text, at + 1, separator)) {
                         return {spanFrom, spanLinesBefore};
                     }
                     spanFrom = std::string_view::npos;
@@ -75,7 +75,7 @@ RecordEnd scanRecord(std::string_view text, std::size_t start) {
             openedAtFieldStart = atFieldStart;
             atFieldStart = false;
         } else {
-            atFieldStart = c == ',';
+            atFieldStart = c == separator;
         }
     }
     if (spanFrom != std::string_view::npos) {
@@ -85,6 +85,21 @@ RecordEnd scanRecord(std::string_view text, std::size_t start) {
 }
 
 } // namespace
+
+char detectCsvSeparator(std::string_view headerLine) {
+    std::size_t commas = 0;
+    std::size_t semicolons = 0;
+    bool inQuotes = false;
+    for (const char c : headerLine.substr(0, headerLine.find(lineFeed))) {
+        if (c == quote) {
+            inQuotes = !inQuotes;
+        } else if (!inQuotes) {
+            commas += c == ',' ? 1 : 0;
+            semicolons += c == ';' ? 1 : 0;
+        }
+    }
+    return semicolons > commas ? ';' : ',';
+}
 
 std::string quoteCsvField(std::string_view value) {
     std::string field;
@@ -100,7 +115,7 @@ std::string quoteCsvField(std::string_view value) {
     return field;
 }
 
-std::vector<std::string> parseCsvLine(std::string_view line) {
+std::vector<std::string> parseCsvLine(std::string_view line, char separator) {
     std::vector<std::string> fields;
     std::string buffer;
     bool inQuotes = false;
@@ -115,7 +130,7 @@ std::vector<std::string> parseCsvLine(std::string_view line) {
             }
         } else if (c == quote) {
             inQuotes = true;
-        } else if (c == ',' && !inQuotes) {
+        } else if (c == separator && !inQuotes) {
             fields.push_back(std::move(buffer));
             buffer.clear();
         } else {
@@ -136,8 +151,8 @@ std::optional<CsvRecord> CsvRecordReader::next() {
         while (start < lineEnd && isBlank(_text[start])) {
             ++start;
         }
-        const RecordEnd end =
-            start < lineEnd ? scanRecord(_text, start) : RecordEnd{.end = lineEnd, .linesCrossed = 0};
+        const RecordEnd end = start < lineEnd ? scanRecord(_text, start, _separator)
+                                              : RecordEnd{.end = lineEnd, .linesCrossed = 0};
         const std::size_t lineIndex = _lineIndex;
         _done = end.end >= _text.size();
         _lineIndex += end.linesCrossed + 1;

@@ -14,9 +14,14 @@ namespace chronel::models {
 
 // Splits one record into its fields. A double quote outside quotes opens them wherever it stands in
 // a field and is not kept; inside quotes, two double quotes give one and a single one closes them.
-// Commas outside quotes end a field; blanks around them stay in the fields. At the end the buffer
-// is the last field, even when the quotes are still open.
-[[nodiscard]] std::vector<std::string> parseCsvLine(std::string_view line);
+// Separators (commas, or semicolons in what French spreadsheets save) outside quotes end a field;
+// blanks around them stay in the fields. At the end the buffer is the last field, even when the
+// quotes are still open.
+[[nodiscard]] std::vector<std::string> parseCsvLine(std::string_view line, char separator = ',');
+
+// The separator a file uses, told by its header line (the text up to its first line feed): a
+// semicolon when the line has more of them than commas outside quotes, otherwise a comma.
+[[nodiscard]] char detectCsvSeparator(std::string_view headerLine);
 
 struct CsvRecord {
     std::size_t lineIndex{}; // the line on which the record starts
@@ -30,9 +35,9 @@ struct CsvRecord {
 // lines after it. Linear in the size of the text; the records point into the text.
 class CsvRecordReader {
 public:
-    // firstLineIndex: the index given to the text's first line.
-    explicit CsvRecordReader(std::string_view text, std::size_t firstLineIndex = 0)
-        : _text(text), _lineIndex(firstLineIndex) {}
+    // firstLineIndex: the index given to the text's first line; separator: as for parseCsvLine.
+    explicit CsvRecordReader(std::string_view text, std::size_t firstLineIndex = 0, char separator = ',')
+        : _text(text), _lineIndex(firstLineIndex), _separator(separator) {}
 
     // The next record, or none at the end of the text.
     [[nodiscard]] std::optional<CsvRecord> next();
@@ -40,6 +45,7 @@ public:
 private:
     std::string_view _text;
     std::size_t _lineIndex;
+    char _separator;
     std::size_t _lineStart = 0;
     bool _done = false;
 };

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "models/chronel.h"
+
 #include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace chronel::models {
 
@@ -19,5 +22,27 @@ inline void requireImportSize(std::string_view text) {
                                 " octets, maximum " + std::to_string(maxImportBytes) + ")");
     }
 }
+
+// What an import left out and why, for the window to say: every refusal is counted, the first
+// maxReportedRefusals are kept in file order as the log words them after its prefix
+// ("ligne 4: durée invalide: \"abc\"").
+inline constexpr std::size_t maxReportedRefusals = 3;
+
+struct ImportRefusals {
+    std::vector<std::string> first{};
+    std::size_t count{};
+
+    void add(std::string refusal) {
+        ++count;
+        if (first.size() < maxReportedRefusals) {
+            first.push_back(std::move(refusal));
+        }
+    }
+};
+
+struct TimerImport {
+    std::vector<Chronel> timers{};
+    ImportRefusals refusals{};
+};
 
 } // namespace chronel::models

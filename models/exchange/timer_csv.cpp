@@ -121,7 +121,7 @@ std::int64_t roundedMinutes(std::int64_t milliseconds) {
     return divideRounded(milliseconds, msPerMinute);
 }
 
-std::string csvMinutesText(std::int64_t milliseconds) {
+std::string csvMinutesText(std::int64_t milliseconds, char decimalSeparator) {
     if (milliseconds % msPerMinute == 0) {
         return std::to_string(milliseconds / msPerMinute);
     }
@@ -146,7 +146,7 @@ std::string csvMinutesText(std::int64_t milliseconds) {
         while (!digits.empty() && digits.back() == '0') {
             digits.pop_back();
         }
-        text += '.';
+        text += decimalSeparator;
         text += digits;
     }
     return text;
@@ -172,44 +172,57 @@ std::int64_t csvMinutesToMs(std::string_view field) {
     return number->negative ? -ms : ms;
 }
 
-std::string timersToCsv(const std::vector<Chronel> &timers) {
-    std::string text(timerCsvHeader);
+std::string timersToCsv(const std::vector<Chronel> &timers, CsvDialect dialect) {
+    const bool french = dialect == CsvDialect::semicolon;
+    const char separator = french ? ';' : ',';
+    const char decimalSeparator = french ? ',' : '.';
+    std::string text = french ? std::string(utf8ByteOrderMark) : std::string();
+    std::string header(timerCsvHeader);
+    std::replace(header.begin(), header.end(), ',', separator);
+    text += header;
     text += '\n';
     for (const Chronel &timer : timers) {
         text += quoteCsvField(timer.title);
-        text += ',';
+        text += separator;
         text += quoteCsvField(timer.speaker);
         for (const std::int64_t ms : {timer.durationMs, timer.warnYellowMs, timer.warnRedMs}) {
-            text += ',';
-            text += quoteCsvField(csvMinutesText(ms));
+            text += separator;
+            text += quoteCsvField(csvMinutesText(ms, decimalSeparator));
         }
-        text += ',';
+        text += separator;
         text += quoteCsvField(timer.notes);
         text += '\n';
     }
     return text;
 }
 
-std::vector<Chronel> timersFromCsv(std::string_view text, std::int64_t nowMs) {
+TimerImport readTimersCsv(std::string_view text, std::int64_t nowMs) {
     requireImportSize(text);
     requireUtf8(text);
-    std::vector<Chronel> timers;
+    text = withoutByteOrderMark(text);
+    TimerImport result;
+    std::vector<Chronel> &timers = result.timers;
     const std::size_t headerEnd = text.find('\n');
     if (headerEnd == std::string_view::npos) {
-        return timers;
+        return result;
     }
+    const char separator = detectCsvSeparator(text.substr(0, headerEnd));
+    const auto refuse = [&result](std::size_t lineIndex, const std::string &reason) {
+        const std::string line = "ligne " + std::to_string(lineIndex) + ": " + reason;
+        logLine("Erreur lors du parsing de la " + line);
+        result.refusals.add(line);
+    };
     const std::string idPrefix = std::to_string(nowMs) + "_";
-    CsvRecordReader reader(text.substr(headerEnd + 1), 1);
+    CsvRecordReader reader(text.substr(headerEnd + 1), 1, separator);
     while (const std::optional<CsvRecord> record = reader.next()) {
         try {
-            std::vector<std::string> fields = parseCsvLine(record->text);
+            std::vector<std::string> fields = parseCsvLine(record->text, separator);
             if (fields.size() < 6) {
                 throw std::invalid_argument(std::to_string(fields.size()) + " champ(s) au lieu de 6");
             }
             if (timers.size() == maxImportedTimers) {
-                logLine("Erreur lors du parsing de la ligne " + std::to_string(record->lineIndex) +
-                        ": limite de " + std::to_string(maxImportedTimers) +
-                        " timers atteinte, lignes suivantes ignorées");
+                refuse(record->lineIndex, "limite de " + std::to_string(maxImportedTimers) +
+                                              " timers atteinte, lignes suivantes ignorées");
                 break;
             }
             timers.push_back(Chronel::create({.id = idPrefix + std::to_string(record->lineIndex),
@@ -220,12 +233,15 @@ std::vector<Chronel> timersFromCsv(std::string_view text, std::int64_t nowMs) {
                                               .warnRedMs = minutesField(fields, 4),
                                               .notes = std::move(fields[5])}));
         } catch (const std::exception &error) {
-            logLine("Erreur lors du parsing de la ligne " + std::to_string(record->lineIndex) + ": " +
-                    error.what());
+            refuse(record->lineIndex, error.what());
         }
     }
     makeIdsUnique(timers);
-    return timers;
+    return result;
+}
+
+std::vector<Chronel> timersFromCsv(std::string_view text, std::int64_t nowMs) {
+    return readTimersCsv(text, nowMs).timers;
 }
 
 } // namespace chronel::models

@@ -20,4 +20,11 @@ public:
 // Throws TextEncodingError naming the offset of the first bad byte.
 void requireUtf8(std::string_view text);
 
+inline constexpr std::string_view utf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// The text without its leading byte-order mark, if it has one.
+[[nodiscard]] constexpr std::string_view withoutByteOrderMark(std::string_view text) {
+    return text.starts_with(utf8ByteOrderMark) ? text.substr(utf8ByteOrderMark.size()) : text;
+}
+
 } // namespace chronel::models

@@ -38,13 +38,23 @@ QString TimerExportImportService::exportToCSV(const std::vector<models::Chronel>
     return fromUtf8(models::timersToCsv(timers));
 }
 
+QByteArray TimerExportImportService::exportToCSVFile(const std::vector<models::Chronel> &timers,
+                                                     models::CsvDialect dialect) const {
+    return QByteArray::fromStdString(models::timersToCsv(timers, dialect));
+}
+
 std::vector<models::Chronel> TimerExportImportService::importFromCSV(const QString &text) const {
+    return readCSV(text).timers;
+}
+
+ReadTimers TimerExportImportService::readCSV(const QString &text) const {
     try {
-        return models::timersFromCsv(toUtf8(text), _clock.nowMs());
+        models::TimerImport read = models::readTimersCsv(toUtf8(text), _clock.nowMs());
+        return {.timers = std::move(read.timers), .refusals = std::move(read.refusals)};
     } catch (const std::exception &error) {
-        // A QString always converts to well-formed UTF-8, so only a lack of memory ends up here.
+        // A QString always converts to well-formed UTF-8: the size limit, or a lack of memory.
         logLine(lcStorage(), std::string("Erreur lors du parsing CSV: ") + error.what());
-        return {};
+        return {.error = QString::fromUtf8(error.what())};
     }
 }
 
@@ -69,6 +79,10 @@ QString TimerExportImportService::_documentsFolder() const {
 }
 
 SavedFile TimerExportImportService::saveFile(const QString &content, const QString &fileName) const {
+    return saveFile(content.toUtf8(), fileName);
+}
+
+SavedFile TimerExportImportService::saveFile(const QByteArray &content, const QString &fileName) const {
     if (!isPlainFileName(fileName)) {
         return {.error = QStringLiteral("nom de fichier invalide: ") + fileName};
     }
@@ -80,7 +94,7 @@ SavedFile TimerExportImportService::saveFile(const QString &content, const QStri
         return {.error = QStringLiteral("impossible de créer le dossier ") + folder};
     }
     const QString path = folder + QLatin1Char('/') + fileName;
-    const SaveResult written = writeWholeFile(path, content.toUtf8());
+    const SaveResult written = writeWholeFile(path, content);
     if (!written.ok()) {
         return {.error = written.error};
     }

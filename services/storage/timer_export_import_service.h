@@ -2,6 +2,8 @@
 
 #include "models/chronel.h"
 #include "models/clock.h"
+#include "models/exchange/import_limits.h"
+#include "models/exchange/timer_csv.h"
 #include "services/storage/exchange_file.h"
 
 #include <QString>
@@ -20,6 +22,14 @@ struct SavedFile {
     [[nodiscard]] bool ok() const { return !error.has_value(); }
 };
 
+// The timers read from an import, the lines left out and why, and the error that stopped the
+// whole file (too large, for one).
+struct ReadTimers {
+    std::vector<models::Chronel> timers{};
+    models::ImportRefusals refusals{};
+    std::optional<QString> error{};
+};
+
 // Turns the running order into CSV or JSON exchange text and back, and writes exported text into
 // the user's documents folder. Holds no state beyond the clock (import ids, export time, file
 // names) and where the documents folder is.
@@ -30,17 +40,25 @@ public:
                                       std::function<QString()> documentsFolder = {});
 
     [[nodiscard]] QString exportToCSV(const std::vector<models::Chronel> &timers) const;
+    // The file's bytes in either dialect: the French one starts with a byte-order mark, which a
+    // QString would not keep.
+    [[nodiscard]] QByteArray exportToCSVFile(const std::vector<models::Chronel> &timers,
+                                             models::CsvDialect dialect) const;
     // Never fails: unusable lines are logged and skipped (see models/exchange/timer_csv.h).
     [[nodiscard]] std::vector<models::Chronel> importFromCSV(const QString &text) const;
+    // The same, with the refused lines and the error that kept the whole text from being read.
+    [[nodiscard]] ReadTimers readCSV(const QString &text) const;
 
     [[nodiscard]] QString exportToJSON(const std::vector<models::Chronel> &timers) const;
     // A faulty timer is logged and skipped; an unusable document gives an empty list and the log line
     // "Erreur lors du parsing JSON: ...".
     [[nodiscard]] std::vector<models::Chronel> importFromJSON(const QString &text) const;
 
-    // Writes the content as UTF-8 into the documents folder (created when missing), replacing a file
-    // of the same name. fileName must be a plain name, not a path.
+    // Writes the content as UTF-8 into the documents
+    // folder (created when missing), replacing a file of the same name. fileName must be a plain name, not a
+    // path.
     [[nodiscard]] SavedFile saveFile(const QString &content, const QString &fileName) const;
+    [[nodiscard]] SavedFile saveFile(const QByteArray &content, const QString &fileName) const;
 
     // "timers_" + the current time in milliseconds + "." + extension ("csv" or "json").
     [[nodiscard]] QString exportFileName(const QString &extension) const;

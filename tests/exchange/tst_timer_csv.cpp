@@ -15,6 +15,9 @@ namespace {
 constexpr std::int64_t importMs = 1'718'000'000'000;
 const QByteArray header = "Nom,Intervenant,Dur\xC3\xA9"
                           "e (minutes),Avertissement Jaune (minutes),Avertissement Rouge (minutes),Notes\n";
+// What a spreadsheet set to French saves.
+const QByteArray semicolonHeader = QByteArray(header).replace(',', ';');
+const QByteArray byteOrderMark = "\xEF\xBB\xBF";
 
 std::string_view view(const QByteArray &bytes) {
     return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
@@ -190,6 +193,27 @@ private slots:
         QTest::newRow("stray quote in a title")
             << header + "5\" floppy,S,10,2,1,N\n" + row << QStringList{id + "2" + timer}
             << QStringList{"Erreur lors du parsing de la ligne 1: 1 champ(s) au lieu de 6"};
+        QTest::newRow("semicolons, decimal commas")
+            << semicolonHeader + "T;S;10;1,5;0,25;N\n\"U\";\"\";\"2,5\";\"\";\"\";\"a, b; c\"\n"
+            << QStringList{id + "1|T|S|600000|90000|15000|N", id + "2|U||150000|0|0|a, b; c"}
+            << QStringList{};
+        QTest::newRow("semicolons after a byte-order mark, CR LF")
+            << byteOrderMark + QByteArray(semicolonHeader).replace("\n", "\r\n") + "T;S;10;2;1;N\r\n"
+            << QStringList{id + "1" + timer} << QStringList{};
+        QTest::newRow("semicolons, quoted line break")
+            << semicolonHeader + "\"A\";\"S\";\"10\";\"2\";\"1\";\"one\ntwo\"\n" +
+                   QByteArray(row).replace(',', ';')
+            << QStringList{id + "1|A|S|600000|120000|60000|one\ntwo", id + "3" + timer} << QStringList{};
+        QTest::newRow("semicolon header with a comma in a quoted name")
+            << QByteArray("\"Nom, titre\";Intervenant;Dur\xC3\xA9"
+                          "e;Jaune;Rouge;Notes\nT;S;10;2;1;N")
+            << QStringList{id + "1" + timer} << QStringList{};
+        QTest::newRow("comma file keeps semicolons in its fields")
+            << header + "\"a;b\",S;x,10,2,1,N" << QStringList{id + "1|a;b|S;x|600000|120000|60000|N"}
+            << QStringList{};
+        QTest::newRow("semicolon file read with its separator only")
+            << semicolonHeader + "T,S,10,2,1,N" << QStringList{}
+            << QStringList{"Erreur lors du parsing de la ligne 1: 1 champ(s) au lieu de 6"};
         QTest::newRow("line break in notes; ids keep the start line")
             << header + "\"A\",\"S\",\"10\",\"2\",\"1\",\"one" + "\n\ntwo\"\n" + row
             << QStringList{id + "1|A|S|600000|120000|60000|one\n\ntwo", id + "4" + timer} << QStringList{};
@@ -267,6 +291,43 @@ private slots:
         }
     }
 
+    // The window says why lines were left out: every refusal counts, the first ones are kept.
+    void refusalsAreReported() {
+        const QByteArray text = semicolonHeader + "T;S;10;2;1;N\nA;S\n\nB;S;dix;;;\nC;S;-1;;;\nD\nE\n";
+        chronel::LogCapture capture;
+        const TimerImport read = readTimersCsv(view(text), importMs);
+        QCOMPARE(read.timers.size(), std::size_t(1));
+        QCOMPARE(read.refusals.count, std::size_t(5));
+        QCOMPARE(toList(read.refusals.first),
+                 QStringList({"ligne 2: 2 champ(s) au lieu de 6", R"(ligne 4: durée invalide: "dix")",
+                              R"(ligne 5: durée invalide: "-1" (valeur négative))"}));
+        QCOMPARE(logLines(capture).size(), 5);
+        QCOMPARE(logLines(capture).first(), "Erreur lors du parsing de la ligne 2: 2 champ(s) au lieu de 6");
+    }
+
+    // The French dialect: semicolons, decimal commas, a byte-order mark; it reads back to the
+    // millisecond, and texts with semicolons and commas stay whole.
+    void semicolonExport() {
+        const std::vector<Chronel> timers{
+            Chronel::create(
+                {.id = "a", .title = "Ouverture; accueil", .speaker = "Léa, Marc", .durationMs = 90'000}),
+            Chronel::create(
+                {.id = "b", .title = "Table ronde", .durationMs = 1'200'000, .notes = "1,5\n2;3"})};
+        const std::string text = timersToCsv(timers, CsvDialect::semicolon);
+        QCOMPARE(QByteArray::fromStdString(text),
+                 byteOrderMark + semicolonHeader +
+                     "\"Ouverture; accueil\";\"L\xC3\xA9"
+                     "a, Marc\";\"1,5\";\"0,3\";\"0,075\";\"\"\n"
+                     "\"Table ronde\";\"\";\"20\";\"4\";\"1\";\"1,5\n2;3\"\n");
+        const std::vector<Chronel> back = timersFromCsv(text, importMs);
+        QCOMPARE(back.size(), timers.size());
+        for (std::size_t i = 0; i < timers.size(); ++i) {
+            Chronel expected = timers[i];
+            expected.id = back[i].id;
+            QCOMPARE(describe(back[i]), describe(expected));
+        }
+    }
+
     void exportMatchesFixture() { QCOMPARE(timersToCsv(fixtureTimers()), fixtureText("timers.csv")); }
 
     void exportEmptyListIsTheHeaderAlone() { QCOMPARE(QByteArray::fromStdString(timersToCsv({})), header); }
@@ -291,6 +352,7 @@ private slots:
         QFETCH(qint64, ms);
         QFETCH(QString, text);
         QCOMPARE(QString::fromStdString(csvMinutesText(ms)), text);
+        QCOMPARE(QString::fromStdString(csvMinutesText(ms, ',')), QString(text).replace('.', ','));
     }
 
     // Durations under a minute or between minutes come back to the millisecond, warnings included.

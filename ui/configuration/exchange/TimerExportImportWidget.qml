@@ -39,12 +39,13 @@ Pane {
             font.bold: true
         }
         Label {
-            text: "Exporter vos timers vers un fichier CSV (compatible Excel) ou JSON."
+            text: "Exporter vos timers vers un fichier CSV (compatible Excel) ou JSON. « CSV ; » sépare les champs par des points-virgules, pour un tableur en français."
             color: Theme.lightGrey
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
-        RowLayout {
+        Flow {
+            Layout.fillWidth: true
             spacing: 8
             IconTextButton {
                 objectName: "exportCsvButton"
@@ -53,6 +54,15 @@ Pane {
                 busy: vm.exporting
                 enabled: !vm.exporting
                 onClicked: vm.exportTimers("CSV")
+            }
+            IconTextButton {
+                objectName: "exportCsvSemicolonButton"
+                text: "Export CSV ;"
+                iconName: "table_chart"
+                busy: vm.exporting
+                enabled: !vm.exporting
+                Accessible.name: "Export CSV avec points-virgules (tableur en français)"
+                onClicked: vm.exportTimers("CSV", true)
             }
             IconTextButton {
                 objectName: "exportJsonButton"

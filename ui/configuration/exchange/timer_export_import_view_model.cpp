@@ -19,6 +19,21 @@ bool knownFormat(const QString &format) {
     return format == csv || format == json;
 }
 
+// The refused lines, one a line after the text, and how many more there were.
+QString withRefusals(const QString &text, const models::ImportRefusals &refusals) {
+    if (refusals.count == 0) {
+        return text;
+    }
+    QString full = text + QStringLiteral("\n%1 ligne(s) refusée(s) :").arg(refusals.count);
+    for (const std::string &refusal : refusals.first) {
+        full += QLatin1Char('\n') + QString::fromStdString(refusal);
+    }
+    if (refusals.count > refusals.first.size()) {
+        full += QStringLiteral("\n… et %1 autre(s)").arg(refusals.count - refusals.first.size());
+    }
+    return full;
+}
+
 } // namespace
 
 TimerExportImportViewModel::TimerExportImportViewModel(QObject *parent)
@@ -38,11 +53,11 @@ void TimerExportImportViewModel::_setImporting(bool value) {
     }
 }
 
-void TimerExportImportViewModel::_showMessage(const QString &text, bool isError) {
-    emit message(text, isError ? QStringLiteral("error") : QStringLiteral("success"), messageMs);
+void TimerExportImportViewModel::_showMessage(const QString &text, bool isError, int durationMs) {
+    emit message(text, isError ? QStringLiteral("error") : QStringLiteral("success"), durationMs);
 }
 
-void TimerExportImportViewModel::exportTimers(const QString &format) {
+void TimerExportImportViewModel::exportTimers(const QString &format, bool semicolons) {
     if (!knownFormat(format) || _exporting) {
         return;
     }
@@ -52,9 +67,11 @@ void TimerExportImportViewModel::exportTimers(const QString &format) {
         _showMessage(QStringLiteral("Aucun timer à exporter"), true);
     } else {
         const services::TimerExportImportService service(_container.clock());
-        const QString text =
-            format == csv ? service.exportToCSV(*state->timers) : service.exportToJSON(*state->timers);
-        const services::SavedFile saved = service.saveFile(text, service.exportFileName(format.toLower()));
+        const QByteArray bytes =
+            format == csv ? service.exportToCSVFile(*state->timers, semicolons ? models::CsvDialect::semicolon
+                                                                               : models::CsvDialect::comma)
+                          : service.exportToJSON(*state->timers).toUtf8();
+        const services::SavedFile saved = service.saveFile(bytes, service.exportFileName(format.toLower()));
         if (saved.ok()) {
             _showMessage(QStringLiteral("Export %1 réussi!\nFichier sauvegardé: %2").arg(format, saved.path));
         } else {
@@ -90,10 +107,19 @@ void TimerExportImportViewModel::_importFile(const QString &format, const QStrin
         return;
     }
     const services::TimerExportImportService service(_container.clock());
-    const std::vector<models::Chronel> timers =
-        format == csv ? service.importFromCSV(file.text) : service.importFromJSON(file.text);
+    const services::ReadTimers read = format == csv
+                                          ? service.readCSV(file.text)
+                                          : services::ReadTimers{.timers = service.importFromJSON(file.text)};
+    if (read.error) {
+        _showMessage(QStringLiteral("Erreur lors de l'import %1: %2").arg(format, *read.error), true);
+        return;
+    }
+    const std::vector<models::Chronel> &timers = read.timers;
+    const int durationMs = read.refusals.count > 0 ? refusalMessageMs : messageMs;
     if (timers.empty()) {
-        _showMessage(QStringLiteral("Aucun timer trouvé dans le fichier ") + format, true);
+        _showMessage(
+            withRefusals(QStringLiteral("Aucun timer trouvé dans le fichier ") + format, read.refusals), true,
+            durationMs);
         return;
     }
     auto &engine = _container.roomStateProvider();
@@ -116,7 +142,7 @@ void TimerExportImportViewModel::_importFile(const QString &format, const QStrin
         text +=
             QStringLiteral(" (%1 déjà présent(s) dans la liste: nouvel identifiant attribué)").arg(renamed);
     }
-    _showMessage(text);
+    _showMessage(withRefusals(text, read.refusals), false, durationMs);
 }
 
 } // namespace chronel::ui

@@ -25,14 +25,17 @@ class TimerExportImportViewModel : public QObject {
     Q_PROPERTY(bool importing READ importing NOTIFY importingChanged)
 public:
     static constexpr int messageMs = 4000;
+    // Long enough to read the refused lines.
+    static constexpr int refusalMessageMs = 10000;
 
     explicit TimerExportImportViewModel(QObject *parent = nullptr);
 
     [[nodiscard]] bool exporting() const { return _exporting; }
     [[nodiscard]] bool importing() const { return _importing; }
 
-    // format: "CSV" or "JSON"; anything else does nothing.
-    Q_INVOKABLE void exportTimers(const QString &format);
+    // format: "CSV" or "JSON"; anything else does nothing. semicolons: the CSV that spreadsheets set
+    // to French read (semicolons, decimal commas, byte-order mark).
+    Q_INVOKABLE void exportTimers(const QString &format, bool semicolons = false);
     Q_INVOKABLE void importTimers(const QString &format);
 
 signals:
@@ -45,7 +48,7 @@ private:
     void _importFile(const QString &format, const QString &path);
     void _setExporting(bool value);
     void _setImporting(bool value);
-    void _showMessage(const QString &text, bool isError = false);
+    void _showMessage(const QString &text, bool isError = false, int durationMs = messageMs);
 
     providers::Container &_container;
     bool _exporting = false;

@@ -60,6 +60,7 @@ TestCase {
     function test_exportWritesToDocuments_data() {
         return [
             { tag: "csv", button: "exportCsvButton", text: "Export CSV réussi!\nFichier sauvegardé: " },
+            { tag: "csv ;", button: "exportCsvSemicolonButton", text: "Export CSV réussi!\nFichier sauvegardé: " },
             { tag: "json", button: "exportJsonButton", text: "Export JSON réussi!\nFichier sauvegardé: " },
         ]
     }

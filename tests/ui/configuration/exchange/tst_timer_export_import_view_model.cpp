@@ -147,6 +147,23 @@ private slots:
                            "\"Trois\",\"\",\"5\",\"1\",\"0\",\"\"\n"
             << "success|Import CSV réussi!\n3 timer(s) importé(s)"
             << before + QStringList{"Un", "Deux", "Trois"};
+        QTest::newRow("csv from a spreadsheet set to French")
+            << "CSV"
+            << "\xEF\xBB\xBF" + QByteArray(csvHeader).replace(',', ';') + "Un;;2,5;;;\r\nDeux;;5;1;0;\r\n"
+            << "success|Import CSV réussi!\n2 timer(s) importé(s)" << before + QStringList{"Un", "Deux"};
+        QTest::newRow("csv lines refused, with their reasons")
+            << "CSV" << csvHeader + "\"Un\",\"\",\"cinq\",\"\",\"\",\"\"\nDeux;;5;1;0;\n"
+            << "error|Aucun timer trouvé dans le fichier CSV\n2 ligne(s) refusée(s) :\n"
+               "ligne 1: durée invalide: \"cinq\"\nligne 2: 1 champ(s) au lieu de 6"
+            << before;
+        QTest::newRow("csv with a refused line among good ones")
+            << "CSV" << csvHeader + "Un,,5,1,0,\nDeux,,5,1\nTrois,,5,1,0,\n"
+            << "success|Import CSV réussi!\n2 timer(s) importé(s)\n1 ligne(s) refusée(s) :\n"
+               "ligne 2: 4 champ(s) au lieu de 6"
+            << before + QStringList{"Un", "Trois"};
+        QTest::newRow("csv too large")
+            << "CSV" << csvHeader + QByteArray(16 * 1024 * 1024, ' ')
+            << "error|Erreur lors de l'import CSV: fichier trop volumineux (" << before;
         QTest::newRow("csv header only")
             << "CSV" << csvHeader << "error|Aucun timer trouvé dans le fichier CSV" << before;
         QTest::newRow("json") << "JSON"
@@ -177,6 +194,21 @@ private slots:
             titles << QString::fromStdString(timer.title);
         }
         QCOMPARE(titles, titlesAfter);
+    }
+
+    // The export for spreadsheets set to French reads back as it was written.
+    void semicolonExport() {
+        (void)_fixture->engine().addTimer(chronel::tests::timer("a", 90'000));
+        QSignalSpy messages(_panel.get(), &TimerExportImportViewModel::message);
+        _panel->exportTimers("CSV", true);
+        const QString file = documents() + "/timers_1700000000000.csv";
+        QCOMPARE(shown(messages), QStringList{"success|Export CSV réussi!\nFichier sauvegardé: " + file});
+        const QByteArray bytes = readBytes(file);
+        QVERIFY2(bytes.startsWith("\xEF\xBB\xBFNom;Intervenant;"), bytes.constData());
+        QVERIFY2(bytes.contains(";\"1,5\";"), bytes.constData());
+        importFile("CSV", file);
+        QCOMPARE(_fixture->state().timers->size(), std::size_t(2));
+        QCOMPARE(_fixture->state().timers->back().durationMs, 90'000);
     }
 
     void cancelledDialogShowsNothing() {
