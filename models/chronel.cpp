@@ -2,6 +2,7 @@
 
 #include "models/rounding.h"
 #include "models/uuid.h"
+#include "models/warning_thresholds.h"
 
 #include <utility>
 
@@ -21,8 +22,8 @@ Chronel Chronel::create(Fields fields) {
             .title = std::move(fields.title),
             .speaker = std::move(fields.speaker),
             .durationMs = duration,
-            .warnYellowMs = fields.warnYellowMs.value_or(defaultWarnYellowMs(duration)),
-            .warnRedMs = fields.warnRedMs.value_or(defaultWarnRedMs(duration)),
+            .warnYellowMs = fields.warnYellowMs.value_or(automaticWarnYellowMs(duration, fields.warnRedMs)),
+            .warnRedMs = fields.warnRedMs.value_or(automaticWarnRedMs(duration, fields.warnYellowMs)),
             .notes = std::move(fields.notes)};
 }
 

@@ -13,7 +13,8 @@ namespace chronel::models {
 [[nodiscard]] std::int64_t defaultWarnRedMs(std::int64_t durationMs);
 
 // One timer of the running order. It has no copyWith: a changed timer is a new one built with the
-// same id (thresholds that are not given are computed again from the new duration).
+// same id (thresholds that are not given are computed again from the new duration, and from the
+// other threshold as models/warning_thresholds.h says).
 struct Chronel {
     std::string id{};
     std::string title{};

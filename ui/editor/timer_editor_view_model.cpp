@@ -3,6 +3,7 @@
 #include "providers/container.h"
 #include "models/display/time_text.h"
 #include "providers/room_state_provider.h"
+#include "models/warning_thresholds.h"
 #include "ui/common/view_model_support.h"
 
 #include <QVariantMap>
@@ -44,6 +45,17 @@ std::int64_t fieldMs(const QString &digits, std::int64_t unitMs) {
 }
 
 } // namespace
+
+models::TypedWarnings TimerEditorViewModel::_typedWarnings() const {
+    const auto threshold = [](const QString &minutes, const QString &seconds) -> std::optional<std::int64_t> {
+        if (minutes.trimmed().isEmpty() && seconds.trimmed().isEmpty()) {
+            return std::nullopt;
+        }
+        return durationFromFields(minutes.trimmed(), seconds.trimmed());
+    };
+    return {.yellowMs = threshold(_yellowMinutes, _yellowSeconds),
+            .redMs = threshold(_redMinutes, _redSeconds)};
+}
 
 TimerEditorViewModel::TimerEditorViewModel(QObject *parent) : QObject(parent) {}
 
@@ -106,14 +118,20 @@ void TimerEditorViewModel::setRedSeconds(const QString &text) {
 
 QString TimerEditorViewModel::yellowDefaultText() const {
     const std::int64_t duration = durationFromFields(_minutes, _seconds);
-    return QStringLiteral("Par défaut : %1 (20 %)")
-        .arg(QString::fromStdString(models::formatDuration(models::defaultWarnYellowMs(duration))));
+    const std::int64_t automatic = models::automaticWarnYellowMs(duration, _typedWarnings().redMs);
+    return QStringLiteral("Par défaut : %1 (%2)")
+        .arg(QString::fromStdString(models::formatDuration(automatic)),
+             automatic == models::defaultWarnYellowMs(duration) ? QStringLiteral("20 %")
+                                                                : QStringLiteral("comme le rouge"));
 }
 
 QString TimerEditorViewModel::redDefaultText() const {
     const std::int64_t duration = durationFromFields(_minutes, _seconds);
-    return QStringLiteral("Par défaut : %1 (5 %)")
-        .arg(QString::fromStdString(models::formatDuration(models::defaultWarnRedMs(duration))));
+    const std::int64_t automatic = models::automaticWarnRedMs(duration, _typedWarnings().yellowMs);
+    return QStringLiteral("Par défaut : %1 (%2)")
+        .arg(QString::fromStdString(models::formatDuration(automatic)),
+             automatic == models::defaultWarnRedMs(duration) ? QStringLiteral("5 %")
+                                                             : QStringLiteral("comme l'orange"));
 }
 
 void TimerEditorViewModel::_fillThreshold(QString &minutes, QString &seconds,
@@ -181,15 +199,12 @@ bool TimerEditorViewModel::openEdit(const QString &timerId) {
     const models::Chronel &timer = (*state->timers)[static_cast<std::size_t>(index)];
     _fill(timer.id, QString::fromStdString(timer.title), QString::fromStdString(timer.speaker),
           timer.durationMs, QString::fromStdString(timer.notes));
-    // A warning at its default opens empty, so that it follows a new duration; one set by hand (or
-    // imported) opens with its value.
-    const auto chosen = [](std::int64_t ms, std::int64_t byDefault) {
-        return ms == byDefault ? std::nullopt : std::optional<std::int64_t>(ms);
-    };
-    _fillThreshold(_yellowMinutes, _yellowSeconds,
-                   chosen(timer.warnYellowMs, models::defaultWarnYellowMs(timer.durationMs)));
-    _fillThreshold(_redMinutes, _redSeconds,
-                   chosen(timer.warnRedMs, models::defaultWarnRedMs(timer.durationMs)));
+    // A warning at its automatic value opens empty, so that it follows a new duration; one set by
+    // hand (or imported) opens with its value.
+    const models::TypedWarnings typed =
+        models::typedWarnings(timer.durationMs, timer.warnYellowMs, timer.warnRedMs);
+    _fillThreshold(_yellowMinutes, _yellowSeconds, typed.yellowMs);
+    _fillThreshold(_redMinutes, _redSeconds, typed.redMs);
     return true;
 }
 
@@ -211,32 +226,17 @@ bool TimerEditorViewModel::save() {
         emit message(QStringLiteral("La durée doit être supérieure à 0"), error, errorMessageMs);
         return false;
     }
-    const auto threshold = [](const QString &minutes, const QString &seconds) -> std::optional<std::int64_t> {
-        if (minutes.trimmed().isEmpty() && seconds.trimmed().isEmpty()) {
-            return std::nullopt;
-        }
-        return durationFromFields(minutes.trimmed(), seconds.trimmed());
-    };
-    const std::optional<std::int64_t> yellow = threshold(_yellowMinutes, _yellowSeconds);
-    const std::optional<std::int64_t> red = threshold(_redMinutes, _redSeconds);
-    const std::int64_t yellowMs = yellow.value_or(models::defaultWarnYellowMs(durationMs));
-    const std::int64_t redMs = red.value_or(models::defaultWarnRedMs(durationMs));
-    if (yellowMs > durationMs) {
-        emit message(QStringLiteral("L'avertissement orange doit être inférieur ou égal à la durée"), error,
-                     errorMessageMs);
-        return false;
-    }
-    if (redMs > yellowMs) {
-        emit message(QStringLiteral("L'avertissement rouge doit être inférieur ou égal à l'orange"), error,
-                     errorMessageMs);
+    const models::WarningsChoice warnings = models::chooseWarnings(durationMs, _typedWarnings());
+    if (!warnings.warnings) {
+        emit message(QString::fromStdString(warnings.refusal), error, errorMessageMs);
         return false;
     }
     _result = models::Chronel::create({.id = _editedId,
                                        .title = _title.toStdString(),
                                        .speaker = _speaker.toStdString(),
                                        .durationMs = durationMs,
-                                       .warnYellowMs = yellow,
-                                       .warnRedMs = red,
+                                       .warnYellowMs = warnings.warnings->yellowMs,
+                                       .warnRedMs = warnings.warnings->redMs,
                                        .notes = _notes.toStdString()});
     return true;
 }

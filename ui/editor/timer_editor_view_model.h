@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/chronel.h"
+#include "models/warning_thresholds.h"
 #include "ui/common/property_announcer.h"
 
 #include <QObject>
@@ -27,12 +28,14 @@ class TimerEditorViewModel : public QObject {
     Q_PROPERTY(QString seconds READ seconds WRITE setSeconds NOTIFY secondsChanged)
     Q_PROPERTY(QString notes READ notes WRITE setNotes NOTIFY notesChanged)
     // The orange and red warnings, minutes and seconds; both fields of one left empty keep the
-    // default (20 % and 5 % of the duration).
+    // automatic value (20 % and 5 % of the duration, held on the side of the other warning when
+    // that one is typed: see models/warning_thresholds.h).
     Q_PROPERTY(QString yellowMinutes READ yellowMinutes WRITE setYellowMinutes NOTIFY yellowMinutesChanged)
     Q_PROPERTY(QString yellowSeconds READ yellowSeconds WRITE setYellowSeconds NOTIFY yellowSecondsChanged)
     Q_PROPERTY(QString redMinutes READ redMinutes WRITE setRedMinutes NOTIFY redMinutesChanged)
     Q_PROPERTY(QString redSeconds READ redSeconds WRITE setRedSeconds NOTIFY redSecondsChanged)
-    // "Par défaut : 0:04 (20 %)", from the duration fields as they stand.
+    // "Par défaut : 0:04 (20 %)", or "Par défaut : 2:00 (comme le rouge)" when the typed red holds
+    // the automatic orange up, from the fields as they stand.
     Q_PROPERTY(QString yellowDefaultText READ yellowDefaultText NOTIFY yellowDefaultTextChanged)
     Q_PROPERTY(QString redDefaultText READ redDefaultText NOTIFY redDefaultTextChanged)
     // [{label, durationMs}] in the order the buttons stand.
@@ -107,6 +110,8 @@ private:
                std::int64_t durationMs, const QString &notes);
     void _setField(QString &field, const QString &text);
     void _fillThreshold(QString &minutes, QString &seconds, std::optional<std::int64_t> ms);
+    // The warning fields as typed: none for one whose two fields are empty.
+    [[nodiscard]] models::TypedWarnings _typedWarnings() const;
 
     std::optional<std::string> _editedId;
     std::optional<models::Chronel> _result;

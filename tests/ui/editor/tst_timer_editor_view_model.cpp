@@ -282,6 +282,24 @@ private slots:
         QCOMPARE(_editor->result()->warnRedMs, qint64(60'000));
     }
 
+    // A red typed above the automatic orange says so in the orange's line, and the timer reopens
+    // with the orange empty: it still follows the red.
+    void redAloneShowsTheOrangeItHoldsUp() {
+        _editor->openNew();
+        _editor->setTitle(QStringLiteral("Annonce"));
+        _editor->setMinutes(QStringLiteral("10"));
+        _editor->setRedMinutes(QStringLiteral("3"));
+        QCOMPARE(_editor->yellowDefaultText(), QStringLiteral("Par défaut : 3:00 (comme le rouge)"));
+        QCOMPARE(_editor->redDefaultText(), QStringLiteral("Par défaut : 0:30 (5 %)"));
+        QVERIFY(_editor->save());
+        QVERIFY(_fixture->engine().addTimer(*_editor->result()).ok());
+        QVERIFY(_editor->openEdit(QString::fromStdString(_editor->result()->id)));
+        QCOMPARE(_editor->yellowMinutes(), QString());
+        QCOMPARE(_editor->redMinutes(), QStringLiteral("3"));
+        _editor->setRedMinutes(QStringLiteral("1"));
+        QCOMPARE(_editor->yellowDefaultText(), QStringLiteral("Par défaut : 2:00 (20 %)"));
+    }
+
     // The stage manager's case: a 0:15 timer whose red warning would otherwise read 0:00.
     void warningsSetInMinutesAndSeconds_data() {
         QTest::addColumn<QString>("yellowMinutes");
@@ -292,9 +310,9 @@ private slots:
         QTest::addColumn<qint64>("yellowMs");
         QTest::addColumn<qint64>("redMs");
         const QString yellowPast =
-            QStringLiteral("L'avertissement orange doit être inférieur ou égal à la durée");
+            QStringLiteral("L'avertissement orange (1:00) doit être inférieur ou égal à la durée (0:15)");
         const QString redPast =
-            QStringLiteral("L'avertissement rouge doit être inférieur ou égal à l'orange");
+            QStringLiteral("L'avertissement rouge (0:05) doit être inférieur ou égal à l'orange (0:04)");
         QTest::newRow("both empty: defaults") << ""
                                               << ""
                                               << ""
@@ -305,10 +323,24 @@ private slots:
                                     << ""
                                     << "2"
                                     << "" << qint64(3'000) << qint64(2'000);
+        // Set alone, the red holds the automatic orange up with it.
         QTest::newRow("red at 5 s, above the default orange") << ""
                                                               << ""
                                                               << ""
-                                                              << "5" << redPast << qint64(0) << qint64(0);
+                                                              << "5"
+                                                              << "" << qint64(5'000) << qint64(5'000);
+        QTest::newRow("red alone past the duration")
+            << ""
+            << ""
+            << ""
+            << "20"
+            << QStringLiteral("L'avertissement rouge (0:20) doit être inférieur ou égal à la durée (0:15)")
+            << qint64(0) << qint64(0);
+        QTest::newRow("orange at 0 s: the red follows it down") << "0"
+                                                                << "0"
+                                                                << ""
+                                                                << ""
+                                                                << "" << qint64(0) << qint64(0);
         QTest::newRow("orange 10 s, red 5 s") << "0"
                                               << "10"
                                               << ""
