@@ -1,5 +1,6 @@
 #include "main/launch_options.h"
 
+#include "providers/app_settings_provider.h"
 #include "providers/container.h"
 #include "providers/remote_control_settings.h"
 #include "providers/server_provider.h"
@@ -14,6 +15,7 @@ namespace {
 
 const QString headlessName = QStringLiteral("headless");
 const QString portName = QStringLiteral("port");
+const QString allowedHostsName = QStringLiteral("allowed-hosts");
 const QString remoteHttpName = QStringLiteral("remote-http");
 const QString remoteOscName = QStringLiteral("remote-osc");
 const QString verboseName = QStringLiteral("verbose");
@@ -37,6 +39,13 @@ LaunchRequest parseLaunch(const QStringList &arguments) {
                                   QStringLiteral("Port du serveur des écrans (par défaut : le dernier port "
                                                  "utilisé, sinon 8080 ; le suivant s'il est pris)."),
                                   QStringLiteral("port"));
+    const QCommandLineOption allowedHosts(
+        allowedHostsName,
+        QStringLiteral("Noms sous lesquels les écrans joignent aussi cette machine (par exemple le nom DNS "
+                       "de la salle), séparés par des virgules ; le serveur répond 421 à tout autre nom "
+                       "que les siens (adresses, localhost, nom de la machine). « * » accepte tous les "
+                       "noms, une valeur vide n'en garde aucun (réglage conservé)."),
+        QStringLiteral("noms"));
     const QCommandLineOption remoteHttp(
         remoteHttpName, QStringLiteral("Active la télécommande HTTP et WebSocket (réglage conservé)."));
     const QCommandLineOption remoteOsc(remoteOscName,
@@ -44,7 +53,7 @@ LaunchRequest parseLaunch(const QStringList &arguments) {
     const QCommandLineOption verbose(
         verboseName, QStringLiteral("Journal détaillé : chaque paquet reçu, chaque requête (équivaut à "
                                     "QT_LOGGING_RULES=\"chronel.*.debug=true\")."));
-    parser.addOptions({help, version, headless, port, remoteHttp, remoteOsc, verbose});
+    parser.addOptions({help, version, headless, port, allowedHosts, remoteHttp, remoteOsc, verbose});
 
     LaunchRequest request;
     if (!parser.parse(arguments)) {
@@ -71,6 +80,9 @@ LaunchRequest parseLaunch(const QStringList &arguments) {
     request.options.remoteHttp = parser.isSet(remoteHttp);
     request.options.remoteOsc = parser.isSet(remoteOsc);
     request.options.verbose = parser.isSet(verbose);
+    if (parser.isSet(allowedHosts)) {
+        request.options.allowedHosts = parser.value(allowedHosts).trimmed();
+    }
     if (parser.isSet(port)) {
         bool ok = false;
         const int value = parser.value(port).toInt(&ok);
@@ -102,6 +114,9 @@ bool runsWithoutWindow(int argc, const char *const *argv) {
 void applyLaunchOptions(providers::Container &container, const LaunchOptions &options) {
     if (options.port) {
         (void)container.serverProvider().createServer(*options.port);
+    }
+    if (options.allowedHosts) {
+        container.appSettingsProvider().setAllowedHostNames(options.allowedHosts->toStdString());
     }
     if (options.remoteHttp) {
         container.remoteControlSettingsProvider().setHttpEnabled(true);

@@ -15,6 +15,8 @@ namespace chronel::launch {
 struct LaunchOptions {
     bool headless = false;
     std::optional<int> port{};
+    // The names the machine is also reached by, to keep (empty text: none); none: unchanged.
+    std::optional<QString> allowedHosts{};
     bool remoteHttp = false;
     bool remoteOsc = false;
     // Every area's debug detail in the log (each datagram, request, poll).
@@ -37,8 +39,9 @@ struct LaunchRequest {
 // object exists: a run without a window must not need a display server.
 [[nodiscard]] bool runsWithoutWindow(int argc, const char *const *argv);
 
-// The port chosen for the viewer server and the remote switches turned on, applied to the
-// container's providers before anything starts. The switches are kept as the window's are.
+// The port chosen for the viewer server, its allowed host names and the remote switches turned on,
+// applied to the container's providers before anything starts. The names and switches are kept as
+// the window's settings are.
 void applyLaunchOptions(providers::Container &container, const LaunchOptions &options);
 
 } // namespace chronel::launch

@@ -11,6 +11,7 @@ Json AppSettings::toJson() const {
         timecodeNetworkInterface ? Json(*timecodeNetworkInterface) : Json(nullptr);
     object["timecode_listening"] = timecodeListening;
     object["server_port"] = serverPort ? Json(*serverPort) : Json(nullptr);
+    object["allowed_host_names"] = allowedHostNames;
     return object;
 }
 

@@ -15,6 +15,9 @@ struct AppSettings {
     bool timecodeListening{};
     // The port the viewer server last bound; the next start tries it first. None: never started.
     std::optional<int> serverPort{};
+    // Names the machine is also reached by, besides its own (e.g. the DNS name the venue gives
+    // it), separated by commas or spaces; the viewer server answers 421 to any other.
+    std::string allowedHostNames{};
 
     struct Changes {
         std::optional<bool> autoStartServer{};
@@ -22,6 +25,7 @@ struct AppSettings {
         std::optional<bool> timecodeListening{};
         std::optional<std::string> timecodeNetworkInterface{};
         std::optional<int> serverPort{};
+        std::optional<std::string> allowedHostNames{};
     };
     [[nodiscard]] AppSettings copyWith(const Changes &changes) const {
         return {
@@ -31,7 +35,8 @@ struct AppSettings {
             .timecodeNetworkInterface = changes.timecodeNetworkInterface ? changes.timecodeNetworkInterface
                                                                          : timecodeNetworkInterface,
             .timecodeListening = changes.timecodeListening.value_or(timecodeListening),
-            .serverPort = changes.serverPort ? changes.serverPort : serverPort};
+            .serverPort = changes.serverPort ? changes.serverPort : serverPort,
+            .allowedHostNames = changes.allowedHostNames.value_or(allowedHostNames)};
     }
 
     [[nodiscard]] Json toJson() const;

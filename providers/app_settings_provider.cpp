@@ -13,6 +13,7 @@ const QString selectedNetworkInterfaceKey = QStringLiteral("selected_network_int
 const QString timecodeNetworkInterfaceKey = QStringLiteral("timecode_network_interface");
 const QString timecodeListeningKey = QStringLiteral("timecode_listening");
 const QString serverPortKey = QStringLiteral("server_port");
+const QString allowedHostNamesKey = QStringLiteral("allowed_host_names");
 
 const char *boolText(bool value) {
     return value ? "true" : "false";
@@ -48,13 +49,21 @@ void AppSettingsNotifier::_loadSettings() {
         } catch (const std::exception &error) {
             logLine(lcStorage(), QStringLiteral("Port du serveur enregistré illisible: ") + errorText(error));
         }
+        std::string allowedHostNames;
+        try {
+            allowedHostNames = _store.readText(allowedHostNamesKey).value_or("");
+        } catch (const std::exception &error) {
+            logLine(lcStorage(),
+                    QStringLiteral("Noms d'hôte acceptés enregistrés illisibles: ") + errorText(error));
+        }
         logLine(lcStorage(), "AppSettings: Chargement des paramètres");
         logLine(lcStorage(), std::string("  - auto_start_server: ") + boolText(autoStart));
         _setState({.autoStartServer = autoStart,
                    .selectedNetworkInterface = std::move(selected),
                    .timecodeNetworkInterface = std::move(timecode),
                    .timecodeListening = timecodeListening,
-                   .serverPort = serverPort});
+                   .serverPort = serverPort,
+                   .allowedHostNames = std::move(allowedHostNames)});
         logLine(lcStorage(), std::string("AppSettings: État final = autoStartServer: ") +
                                  boolText(_state.autoStartServer));
     } catch (const std::exception &error) {
@@ -119,6 +128,20 @@ void AppSettingsNotifier::setServerPort(int port) {
     } catch (const std::exception &error) {
         logLine(lcStorage(),
                 QStringLiteral("Erreur lors de la sauvegarde du port du serveur: ") + errorText(error));
+    }
+}
+
+void AppSettingsNotifier::setAllowedHostNames(const std::string &names) {
+    if (_state.allowedHostNames == names) {
+        return;
+    }
+    try {
+        _store.writeText(allowedHostNamesKey,
+                         names.empty() ? std::nullopt : std::optional<std::string>(names));
+        _setState(_state.copyWith({.allowedHostNames = names}));
+    } catch (const std::exception &error) {
+        logLine(lcStorage(),
+                QStringLiteral("Erreur lors de la sauvegarde des noms d'hôte acceptés: ") + errorText(error));
     }
 }
 

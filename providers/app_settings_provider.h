@@ -26,6 +26,8 @@ public:
     void setTimecodeListening(bool value);
     // The port the viewer server bound; the next start tries it first.
     void setServerPort(int port);
+    // Names the machine is also reached by (see models::AppSettings::allowedHostNames).
+    void setAllowedHostNames(const std::string &names);
 
 signals:
     // By value: a slot that calls a setter still holds the settings it was sent.

@@ -25,6 +25,10 @@ ServerNotifier::ServerNotifier(Container &container, QObject *parent)
     // A new token or the switch turned off: WebSocket controllers must authenticate again.
     connect(&container.remoteTokenProvider(), &services::RemoteTokenStore::tokenChanged, this,
             [this] { _server->revokeControllers(); });
+    connect(&container.appSettingsProvider(), &AppSettingsNotifier::stateChanged, this,
+            [this](const models::AppSettings &settings) {
+                _server->setAllowedHostNames(QString::fromStdString(settings.allowedHostNames));
+            });
     connect(&container.remoteControlSettingsProvider(), &RemoteControlSettings::httpEnabledChanged, this,
             [this](bool enabled) {
                 if (!enabled) {
@@ -93,6 +97,8 @@ bool ServerNotifier::isRunning() const {
 
 void ServerNotifier::_setupServer(services::ChronelServer &server) {
     server.setGetCurrentState([this] { return _engine.getSynchronizedState(); });
+    server.setAllowedHostNames(
+        QString::fromStdString(_container.appSettingsProvider().state().allowedHostNames));
     RemoteControlSettings &settings = _container.remoteControlSettingsProvider();
     ShowCommandDispatcher &dispatcher = _container.showCommandDispatcherProvider();
     RemoteRefusalLog &refusals = _container.remoteRefusalLogProvider();

@@ -14,6 +14,7 @@ ChronelServer::ChronelServer(int port, const models::Clock &clock, ServerLimits 
       _front(
           clock, _limits, [this](const HttpRequest &request) { return _routes.checkHead(request); },
           [this](const RouteRequest &request) { return _routes.answer(request); }, _displays, _refusals) {
+    _routes.hosts().setRefusalLog(&_refusals);
     connect(&_displays, &DisplayHub::displayChanged, this, &ChronelServer::displayChanged);
     connect(&_displays, &DisplayHub::displayClosed, this, &ChronelServer::displayClosed);
 }

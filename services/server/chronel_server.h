@@ -66,6 +66,9 @@ public:
     void setGetCurrentState(StateSource source) { _getCurrentState = std::move(source); }
     [[nodiscard]] bool hasStateSource() const { return static_cast<bool>(_getCurrentState); }
     void setInterfaceEnumerator(InterfaceEnumerator enumerate) { _enumerate = std::move(enumerate); }
+    // Names the machine is also reached by (see HostPolicy::setExtraNames): requests naming
+    // anything else than this machine are answered 421.
+    void setAllowedHostNames(const QString &names) { _routes.hosts().setExtraNames(names); }
     // How remote commands are checked and applied; without it they are all refused as disabled.
     void setRemoteAccess(RemoteAccess access) { _remote.setAccess(std::move(access)); }
     // WebSocket controllers go back to displays and must authenticate again (the token changed,

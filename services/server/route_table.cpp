@@ -29,14 +29,32 @@ const Route *RouteTable::findPath(const QString &path) const {
     return it == _routes.end() ? nullptr : &*it;
 }
 
+namespace {
+
+void appendNew(QList<QByteArray> &all, const QList<QByteArray> &methods) {
+    for (const QByteArray &method : methods) {
+        if (!all.contains(method)) {
+            all.append(method);
+        }
+    }
+}
+
+} // namespace
+
+QList<QByteArray> RouteTable::methodsOf(const QString &path) const {
+    QList<QByteArray> all;
+    for (const Route &route : _routes) {
+        if (route.matchesPath(path)) {
+            appendNew(all, route.namedMethods());
+        }
+    }
+    return all;
+}
+
 QList<QByteArray> RouteTable::methods() const {
     QList<QByteArray> all;
     for (const Route &route : _routes) {
-        for (const QByteArray &method : route.namedMethods()) {
-            if (!all.contains(method)) {
-                all.append(method);
-            }
-        }
+        appendNew(all, route.namedMethods());
     }
     return all;
 }

@@ -72,6 +72,8 @@ public:
     [[nodiscard]] const Route *find(const QString &path, const QByteArray &method) const;
     // The first route of the path, whatever the method (for preflights and body rules).
     [[nodiscard]] const Route *findPath(const QString &path) const;
+    // Every method the routes of the path take, in the order of the routes (for Allow).
+    [[nodiscard]] QList<QByteArray> methodsOf(const QString &path) const;
     // Every method some route takes, in the order of the routes (a route that takes every method
     // counts for the reading ones).
     [[nodiscard]] QList<QByteArray> methods() const;

@@ -53,8 +53,7 @@ HttpReply refusalReply(const RemoteControlEndpoint::Refusal &refusal) {
     return reply;
 }
 
-// Methods no route of this server takes: on a known path they are answered 405 with the path's
-// methods rather than 404.
+// Methods no route of this server takes, though the server knows them.
 bool isRefusedEverywhere(const QByteArray &method) {
     return method == "PUT" || method == "DELETE" || method == "TRACE" || method == "PATCH" ||
            method == "CONNECT";
@@ -91,11 +90,17 @@ HttpReply page(const QByteArray &(*compiled)()) {
     return HttpReply::html(compiled());
 }
 
+// Notes are the operator's: a page of another origin reads the state without them.
+Notes notesFor(const HttpRequest &request) {
+    return isFromOtherOrigin(request) ? Notes::blank : Notes::shown;
+}
+
 } // namespace
 
 ServerRoutes::ServerRoutes(const StateSource &source, const models::Clock &clock,
                            RemoteControlEndpoint &remote, qint64 maxCommandBodyBytes)
-    : _source(source), _clock(clock), _remote(remote), _maxCommandBodyBytes(maxCommandBodyBytes) {}
+    : _source(source), _clock(clock), _remote(remote), _maxCommandBodyBytes(maxCommandBodyBytes),
+      _hosts(clock) {}
 
 // The routes in the order they are tried. The viewer's answer with the open cross-origin headers;
 // the remote commands answer without them.
@@ -114,12 +119,12 @@ void ServerRoutes::build(const QString &hostedImagesRoot) {
         _routes.add({.path = QString::fromLatin1(path), .methods = read, .handler = std::move(handler)});
     };
     fixed("/", [](const RouteRequest &) { return HttpReply::redirect("/viewer"); });
-    fixed("/api/status", [this](const RouteRequest &) { return _status(); });
+    fixed("/api/status", [this](const RouteRequest &request) { return _status(request.http); });
     fixed("/ws", webSocket);
     fixed("/viewer", [](const RouteRequest &) { return page(viewerPage); });
     fixed("/debug-timecode", [](const RouteRequest &) { return page(debugTimecodePage); });
     fixed("/debug-sync", [](const RouteRequest &) { return page(debugSyncPage); });
-    fixed("/api/v1/state", [this](const RouteRequest &) { return _stateWithSchedule(); });
+    fixed("/api/v1/state", [this](const RouteRequest &request) { return _stateWithSchedule(request.http); });
     _routes.add({.path = QString::fromLatin1(controlPrefix),
                  .prefix = true,
                  .methods = {"POST"},
@@ -130,9 +135,19 @@ void ServerRoutes::build(const QString &hostedImagesRoot) {
                  .handler = [this](const RouteRequest &request) { return _control(request); }});
 }
 
+// What no route sees: a request for another name, or a method the server does not know.
+std::optional<HttpReply> ServerRoutes::_refusedBeforeRouting(const HttpRequest &request) {
+    if (!_hosts.accepts(request)) {
+        HttpReply reply = HostPolicy::refusal();
+        applyHeaderPolicy(nullptr, reply);
+        return reply;
+    }
+    return notImplemented(request.method);
+}
+
 RouteAnswer ServerRoutes::answer(const RouteRequest &request) {
     const HttpRequest &http = request.http;
-    if (std::optional<HttpReply> refused = notImplemented(http.method)) {
+    if (std::optional<HttpReply> refused = _refusedBeforeRouting(http)) {
         return refused;
     }
     if (http.method == "OPTIONS") {
@@ -156,7 +171,7 @@ RouteAnswer ServerRoutes::_route(const RouteRequest &request, const Route *&answ
         return answering->handler(request);
     }
     const Route *other = _routes.findPath(path);
-    if (other == nullptr || (!other->refusesOtherMethods && !isRefusedEverywhere(request.http.method))) {
+    if (other == nullptr) {
         return HttpReply::text(404, "Route not found");
     }
     answering = other;
@@ -165,12 +180,12 @@ RouteAnswer ServerRoutes::_route(const RouteRequest &request, const Route *&answ
             ? jsonReply(405, RemoteControlEndpoint::errorBody("method not allowed; use " +
                                                               other->methods.join(", ").toStdString()))
             : HttpReply::text(405, "Method Not Allowed");
-    reply.setHeader("Allow", methodList(other->namedMethods()));
+    reply.setHeader("Allow", methodList(_routes.methodsOf(path)));
     return reply;
 }
 
-std::optional<HttpReply> ServerRoutes::checkHead(const HttpRequest &request) const {
-    if (std::optional<HttpReply> refused = notImplemented(request.method)) {
+std::optional<HttpReply> ServerRoutes::checkHead(const HttpRequest &request) {
+    if (std::optional<HttpReply> refused = _refusedBeforeRouting(request)) {
         return refused;
     }
     const Route *route = _routes.find(request.url.path(), request.method);
@@ -191,15 +206,16 @@ std::optional<HttpReply> ServerRoutes::checkHead(const HttpRequest &request) con
     return refused;
 }
 
-HttpReply ServerRoutes::_status() const {
-    return jsonReply(200, QByteArray::fromStdString(encodeState(currentStateOf(_source, _clock))));
+HttpReply ServerRoutes::_status(const HttpRequest &request) const {
+    return jsonReply(
+        200, QByteArray::fromStdString(encodeState(currentStateOf(_source, _clock), notesFor(request))));
 }
 
-HttpReply ServerRoutes::_stateWithSchedule() const {
+HttpReply ServerRoutes::_stateWithSchedule(const HttpRequest &request) const {
     const models::RoomState state = currentStateOf(_source, _clock);
     const qint64 utcOffsetMs =
         static_cast<qint64>(QDateTime::fromMSecsSinceEpoch(state.utcNow).offsetFromUtc()) * 1000;
-    std::string text = encodeState(state);
+    std::string text = encodeState(state, notesFor(request));
     text.pop_back(); // the closing brace: the figures are one more member
     text += R"(,"schedule":)";
     text += models::dumpCompact(models::scheduleFiguresJson(state, state.utcNow, utcOffsetMs));
@@ -211,7 +227,7 @@ HttpReply ServerRoutes::_control(const RouteRequest &request) {
     const std::string name = request.http.url.path().mid(QLatin1String(controlPrefix).size()).toStdString();
     const RemoteControlEndpoint::Result refused =
         _remote.runHttp(SenderRateLimiter::senderKey(request.peer), request.http, name);
-    return refused ? refusalReply(*refused) : _status();
+    return refused ? refusalReply(*refused) : _status(request.http);
 }
 
 } // namespace chronel::services

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/clock.h"
+#include "services/server/host_policy.h"
 #include "services/server/http_reply.h"
 #include "services/server/http_request.h"
 #include "services/server/remote_control_endpoint.h"
@@ -15,9 +16,11 @@ namespace chronel::services {
 
 // What the server answers: the viewer page, the status and state documents, the diagnostic pages,
 // the hosted images, the remote commands and the WebSocket handshake, each request mapped to its
-// answer with no socket involved. A method the server does not know gets 501. Preflights name
-// exactly the methods of their route, other methods on a known path get 405, and the headers of
-// each route's policy go on its answers. Lives on the main thread.
+// answer with no socket involved. Before any route, a request that does not name this machine
+// (see HostPolicy) gets 421; then a method the server does not know gets 501. Preflights name
+// exactly the methods of their route, other methods on a known path get 405 with the path's
+// methods, and the headers of each route's policy go on its answers. The timers' notes go only to
+// clients that are not a page of another origin. Lives on the main thread.
 class ServerRoutes {
 public:
     // The source, clock and endpoint are not owned and must outlive the routes.
@@ -27,16 +30,20 @@ public:
     // Builds the table, with the hosted images served from their directory unless it is empty.
     void build(const QString &hostedImagesRoot);
 
+    // The names this server answers for.
+    [[nodiscard]] HostPolicy &hosts() { return _hosts; }
+
     [[nodiscard]] RouteAnswer answer(const RouteRequest &request);
-    // The answer refusing a request from its head alone (501 to a method the server does not know;
-    // 411, 413 on a route that takes a body), or nothing to go on reading it.
-    [[nodiscard]] std::optional<HttpReply> checkHead(const HttpRequest &request) const;
+    // The answer refusing a request from its head alone (421 to another name, 501 to a method the
+    // server does not know; 411, 413 on a route that takes a body), or nothing to go on reading it.
+    [[nodiscard]] std::optional<HttpReply> checkHead(const HttpRequest &request);
 
 private:
     [[nodiscard]] RouteAnswer _route(const RouteRequest &request, const Route *&answering);
-    [[nodiscard]] HttpReply _status() const;
+    [[nodiscard]] std::optional<HttpReply> _refusedBeforeRouting(const HttpRequest &request);
+    [[nodiscard]] HttpReply _status(const HttpRequest &request) const;
     // The state with "schedule": where the show stands against its plan, in local time.
-    [[nodiscard]] HttpReply _stateWithSchedule() const;
+    [[nodiscard]] HttpReply _stateWithSchedule(const HttpRequest &request) const;
     [[nodiscard]] HttpReply _control(const RouteRequest &request);
 
     const StateSource &_source;
@@ -44,6 +51,7 @@ private:
     RemoteControlEndpoint &_remote;
     qint64 _maxCommandBodyBytes;
     QString _hostedImagesRoot;
+    HostPolicy _hosts;
     RouteTable _routes;
 };
 

@@ -2,6 +2,7 @@
 
 #include "models/json_read.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -10,25 +11,48 @@ namespace chronel::services {
 
 namespace {
 
-// The running order's array as the timers' own JSON form writes it, with the first position of
-// each id for the viewer form's current timer.
+// The running order's array as the timers' own JSON form writes it (with their notes, and with
+// them blanked, made when first asked), with the first position of each id for the viewer form's
+// current timer.
 struct EncodedTimerList {
     models::TimerList list{}; // held, so no other list can take its address while it is cached
     std::shared_ptr<const std::string> text{};
+    std::shared_ptr<const std::string> blankNotes{};
     std::unordered_map<std::string_view, std::size_t> firstIndex{};
+
+    [[nodiscard]] std::shared_ptr<const std::string> array(Notes notes);
 };
 
-const EncodedTimerList &encodedTimerList(const models::TimerList &timers) {
+std::shared_ptr<const std::string> encodeArray(const models::TimerList &timers, Notes notes) {
+    models::Json array = models::Json::array();
+    for (const models::Chronel &timer : *timers) {
+        models::Json object = timer.toJson();
+        if (notes == Notes::blank) {
+            object["notes"] = "";
+        }
+        array.push_back(std::move(object));
+    }
+    return std::make_shared<const std::string>(models::dumpCompact(array));
+}
+
+std::shared_ptr<const std::string> EncodedTimerList::array(Notes notes) {
+    if (notes == Notes::shown) {
+        return text;
+    }
+    if (!blankNotes) {
+        const bool anyNotes = std::any_of(list->begin(), list->end(),
+                                          [](const models::Chronel &timer) { return !timer.notes.empty(); });
+        blankNotes = anyNotes ? encodeArray(list, Notes::blank) : text;
+    }
+    return blankNotes;
+}
+
+EncodedTimerList &encodedTimerList(const models::TimerList &timers) {
     static EncodedTimerList last;
     if (last.list == timers && last.text) {
         return last;
     }
-    models::Json array = models::Json::array();
-    for (const models::Chronel &timer : *timers) {
-        array.push_back(timer.toJson());
-    }
-    EncodedTimerList encoded{.list = timers,
-                             .text = std::make_shared<const std::string>(models::dumpCompact(array))};
+    EncodedTimerList encoded{.list = timers, .text = encodeArray(timers, Notes::shown)};
     encoded.firstIndex.reserve(timers->size());
     for (std::size_t i = 0; i < timers->size(); ++i) {
         encoded.firstIndex.emplace((*timers)[i].id, i); // an id seen before keeps its first position
@@ -64,14 +88,14 @@ std::string EncodedState::text() const {
     return out;
 }
 
-EncodedState encodeStateParts(const models::RoomState &state) {
-    const EncodedTimerList &timers = encodedTimerList(state.timers);
+EncodedState encodeStateParts(const models::RoomState &state, Notes notes) {
+    EncodedTimerList &timers = encodedTimerList(state.timers);
     const models::RoomState withoutTimers = state.copyWith({.timers = models::emptyTimerList()});
-    return splitAroundTimers(models::dumpCompact(withoutTimers.toJson()), timers.text);
+    return splitAroundTimers(models::dumpCompact(withoutTimers.toJson()), timers.array(notes));
 }
 
 EncodedState encodeViewerStateParts(const models::RoomState &state) {
-    const EncodedTimerList &timers = encodedTimerList(state.timers);
+    EncodedTimerList &timers = encodedTimerList(state.timers);
     const models::RoomState withoutTimers = state.copyWith({.timers = models::emptyTimerList()});
     models::Json object = withoutTimers.toJson();
     object["running"] = state.transport.running;
@@ -91,11 +115,11 @@ EncodedState encodeViewerStateParts(const models::RoomState &state) {
             object["timer"] = std::move(shortTimer);
         }
     }
-    return splitAroundTimers(models::dumpCompact(object), timers.text);
+    return splitAroundTimers(models::dumpCompact(object), timers.array(Notes::blank));
 }
 
-std::string encodeState(const models::RoomState &state) {
-    return encodeStateParts(state).text();
+std::string encodeState(const models::RoomState &state, Notes notes) {
+    return encodeStateParts(state, notes).text();
 }
 
 std::string encodeViewerState(const models::RoomState &state) {

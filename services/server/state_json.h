@@ -28,14 +28,19 @@ struct EncodedState {
     [[nodiscard]] std::string text() const;
 };
 
-// The plain form: text() is dumpCompact(state.toJson()).
-[[nodiscard]] EncodedState encodeStateParts(const models::RoomState &state);
-// The viewer form, written here only: the plain form followed by "running", "remaining_ms" and
-// "started_at" of the transport and, when a timer of the list is current, "timer" with its "id",
-// "name" (the title), "duration_ms", "warn_yellow_ms" and "warn_red_ms".
+// The timers' notes are for the operator: they go out whole, or as empty texts (the key stays, so
+// the form reads the same).
+enum class Notes { shown, blank };
+
+// The plain form: text() is dumpCompact(state.toJson()), the notes blanked when asked.
+[[nodiscard]] EncodedState encodeStateParts(const models::RoomState &state, Notes notes = Notes::shown);
+// The viewer form, written here only: the plain form with the notes blanked (no display shows
+// them), followed by "running", "remaining_ms" and "started_at" of the transport and, when a
+// timer of the list is current, "timer" with its "id", "name" (the title), "duration_ms",
+// "warn_yellow_ms" and "warn_red_ms".
 [[nodiscard]] EncodedState encodeViewerStateParts(const models::RoomState &state);
 
-[[nodiscard]] std::string encodeState(const models::RoomState &state);
+[[nodiscard]] std::string encodeState(const models::RoomState &state, Notes notes = Notes::shown);
 [[nodiscard]] std::string encodeViewerState(const models::RoomState &state);
 
 // {"type":"state","data":<encoded state>}.

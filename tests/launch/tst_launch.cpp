@@ -71,8 +71,13 @@ private slots:
         QVERIFY(program.waitForFinished(20'000));
         QCOMPARE(program.exitCode(), 2); // a port that is not a plain number is refused
 
-        const quint16 port = headless.startServing({"--headless", "--port", "18311", "--remote-http"});
+        const quint16 port = headless.startServing(
+            {"--headless", "--port", "18311", "--remote-http", "--allowed-hosts", "regie.salle.example"});
         QVERIFY2(port != 0, output.constData());
+        // Another name than this machine's and the venue's is a page pointed here by its DNS.
+        const QByteArray status = "GET /api/status HTTP/1.1\r\nHost: ";
+        QCOMPARE(exchange(port, status + "regie.salle.example:18311\r\n\r\n").status, 200);
+        QCOMPARE(exchange(port, status + "attacker.example:18311\r\n\r\n").status, 421);
 
         const auto page = request(port, "GET", "/viewer");
         QCOMPARE(page.status, 200);

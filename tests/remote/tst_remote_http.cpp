@@ -364,15 +364,17 @@ private slots:
         QTest::newRow("body past 4 KiB") << commandRequest("next", "{}" + QByteArray(4095, ' '), "") << 413
                                          << QByteArray("body: larger than 4096 bytes");
         QTest::newRow("1 MiB announced, nothing sent")
-            << QByteArray("POST /api/v1/next HTTP/1.1\r\nHost: x\r\nContent-Length: 1048576\r\n\r\n") << 413
-            << QByteArray("body: larger than 4096 bytes");
+            << QByteArray("POST /api/v1/next HTTP/1.1\r\nHost: localhost\r\nContent-Length: 1048576\r\n\r\n")
+            << 413 << QByteArray("body: larger than 4096 bytes");
         QTest::newRow("chunked")
-            << QByteArray("POST /api/v1/next HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
-                          "2\r\n{}\r\n0\r\n\r\n")
+            << QByteArray(
+                   "POST /api/v1/next HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding: chunked\r\n\r\n"
+                   "2\r\n{}\r\n0\r\n\r\n")
             << 411 << QByteArray("body: send it with a Content-Length, not chunked");
         QTest::newRow("chunked and a length")
-            << QByteArray("POST /api/v1/next HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nTransfer-Encoding: "
-                          "chunked\r\n\r\n{}")
+            << QByteArray(
+                   "POST /api/v1/next HTTP/1.1\r\nHost: localhost\r\nContent-Length: 2\r\nTransfer-Encoding: "
+                   "chunked\r\n\r\n{}")
             << 411 << QByteArray("body: send it with a Content-Length, not chunked");
     }
 

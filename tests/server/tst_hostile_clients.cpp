@@ -4,6 +4,7 @@
 // descriptor left. In each case what the server holds stays bounded and a display from elsewhere
 // still gets in.
 // Runs under both of Qt's Unix event dispatchers.
+#include "models/chronel.h"
 #include "models/clock.h"
 #include "models/log_sink.h"
 #include "server_test_support.h"
@@ -192,6 +193,53 @@ private slots:
         QVERIFY(displayGetsIn(port()));
     }
 
+    // A page of another site, straight or through DNS rebinding (its own name pointed at this
+    // machine): a request naming another host is answered 421 before any route, WebSocket
+    // included, so the page reads nothing and opens no display; a cross-origin read of the state
+    // finds the notes blanked; the displays are never sent them. Scripts still read them.
+    void pageOfAnotherSiteCannotReadTheNotes() {
+        startServer();
+        const std::string secret = "Loge 3, code 1234";
+        _server->setGetCurrentState([&] {
+            return models::RoomState::initial(_clock.nowMs())
+                .copyWith({.currentId = std::string("a"),
+                           .timers = models::makeTimerList({models::Chronel::create(
+                               {.id = "a", .title = "Keynote", .durationMs = 60'000, .notes = secret})})});
+        });
+        LogCapture log;
+        const QByteArray rebound = "Host: attacker.example:" + QByteArray::number(port()) + "\r\n";
+        const testing::RawReply misdirected =
+            testing::exchange(port(), "GET /api/status HTTP/1.1\r\n" + rebound + "\r\n");
+        QCOMPARE(misdirected.status, 421);
+        QVERIFY(!misdirected.body.contains("Keynote"));
+        const testing::RawReply handshake =
+            testing::exchange(port(), "GET /ws HTTP/1.1\r\n" + rebound +
+                                          "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: "
+                                          "dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\nOrigin: "
+                                          "http://attacker.example\r\n\r\n");
+        QCOMPARE(handshake.status, 421);
+        QCOMPARE(_server->connectionCount(), std::size_t(0));
+        QCOMPARE(countLinesStarting(log, "⚠️ Serveur: requête pour « attacker.example:"), 2);
+
+        const testing::RawReply crossOrigin =
+            testing::request(port(), "GET", "/api/v1/state", "Origin: http://attacker.example\r\n");
+        QCOMPARE(crossOrigin.status, 200);
+        QVERIFY(crossOrigin.body.contains("Keynote"));
+        QVERIFY(!crossOrigin.body.contains(secret.c_str()));
+        QVERIFY(testing::request(port(), "GET", "/api/status").body.contains(secret.c_str()));
+
+        for (const QByteArray &path : {QByteArray("/ws"), QByteArray("/ws?view=lean")}) {
+            DisplayClient display;
+            QVERIFY(display.open(port(), path));
+            display.send(models::Json{{"type", "hello"}, {"data", {{"client_id", "ecran"}}}});
+            QVERIFY(display.waitForMessages(1));
+            testing::waitFor([] { return false; }, 100);
+            for (const models::Json &message : display.messages()) {
+                QVERIFY2(models::dumpCompact(message).find(secret) == std::string::npos, path.constData());
+            }
+        }
+    }
+
     // Displays that never say hello are closed once the deadline after their handshake passes, and
     // not before; the one that said hello stays.
     void silentDisplaysMeetTheHelloDeadline() {
@@ -297,7 +345,7 @@ private slots:
         const int keepAlive = connectFrom("127.0.0.20", port());
         clients.list.push_back(keepAlive);
         QVERIFY(testing::waitFor([&] { return _server->httpConnectionCount() == 1; }));
-        const QByteArray request = "GET /api/status HTTP/1.1\r\nHost: x\r\n\r\n";
+        const QByteArray request = "GET /api/status HTTP/1.1\r\nHost: localhost\r\n\r\n";
         QCOMPARE(::send(keepAlive, request.constData(), request.size(), MSG_NOSIGNAL), request.size());
         QByteArray answer;
         QVERIFY(testing::waitFor([&] {
@@ -333,7 +381,8 @@ private slots:
         const int trickle = connectFrom("127.0.0.2", port());
         const int silent = connectFrom("127.0.0.4", port());
         clients.list = {trickle, silent};
-        const QByteArray head = "GET /api/status HTTP/1.1\r\nHost: x\r\nX-Slow: " + QByteArray(200, 's');
+        const QByteArray head =
+            "GET /api/status HTTP/1.1\r\nHost: localhost\r\nX-Slow: " + QByteArray(200, 's');
         int sentBytes = 0;
         QVERIFY(testing::waitFor(
             [&] {
@@ -359,7 +408,8 @@ private slots:
         Descriptors clients;
         const int client = connectFrom("127.0.0.2", port());
         clients.list.push_back(client);
-        const QByteArray burst = QByteArray("GET /api/status HTTP/1.1\r\nHost: x\r\n\r\n").repeated(4000);
+        const QByteArray burst =
+            QByteArray("GET /api/status HTTP/1.1\r\nHost: localhost\r\n\r\n").repeated(4000);
         qint64 mostBuffered = 0;
         qsizetype offset = 0;
         qint64 received = 0;

@@ -106,7 +106,7 @@ private slots:
     void headIsReadOnce() {
         Harness harness(ServerLimits{});
         QVERIFY(harness.isReady());
-        QByteArray head = "POST /api/v1/next HTTP/1.1\r\nHost: x\r\n";
+        QByteArray head = "POST /api/v1/next HTTP/1.1\r\nHost: localhost\r\n";
         for (int i = 0; i < 300; ++i) {
             head += "X-Line-" + QByteArray::number(i) + ": value\r\n";
         }
@@ -130,7 +130,7 @@ private slots:
         QTest::addColumn<bool>("bodyWithHead");
         // What arrives before the body is sent; empty: nothing.
         QTest::addColumn<QByteArray>("interim");
-        const QByteArray post = "POST /api/v1/next HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n";
+        const QByteArray post = "POST /api/v1/next HTTP/1.1\r\nHost: localhost\r\nContent-Length: 5\r\n";
         QTest::newRow("taken") << post + "Expect: 100-continue\r\n\r\n"
                                << false << QByteArray("HTTP/1.1 100 Continue\r\n\r\n");
         QTest::newRow("token case") << post + "Expect: 100-Continue\r\n\r\n"
@@ -143,7 +143,7 @@ private slots:
         QTest::newRow("unknown expectation") << post + "Expect: 200-ok\r\n\r\n"
                                              << false << QByteArray("HTTP/1.1 417 ");
         QTest::newRow("body past the cap")
-            << QByteArray("POST /api/v1/next HTTP/1.1\r\nHost: x\r\nContent-Length: 999999999\r\n"
+            << QByteArray("POST /api/v1/next HTTP/1.1\r\nHost: localhost\r\nContent-Length: 999999999\r\n"
                           "Expect: 100-continue\r\n\r\n")
             << false << QByteArray("HTTP/1.1 413 ");
     }
@@ -187,7 +187,8 @@ private slots:
         limits.maxRequestBytes = 4096;
         Harness harness(limits);
         QVERIFY(harness.isReady());
-        const QByteArray burst = QByteArray("GET /api/status HTTP/1.1\r\nHost: x\r\n\r\n").repeated(2000);
+        const QByteArray burst =
+            QByteArray("GET /api/status HTTP/1.1\r\nHost: localhost\r\n\r\n").repeated(2000);
         qsizetype offset = 0;
         for (int round = 0; round < 3000 && harness.requests.size() < 1500 && !harness.closed; ++round) {
             offset =

@@ -167,7 +167,7 @@ private slots:
         QTest::newRow("unknown path")
             << QByteArray("GET") << QByteArray("/nope") << 404 << text << QByteArray("Route not found");
         QTest::newRow("post to viewer")
-            << QByteArray("POST") << QByteArray("/viewer") << 404 << text << QByteArray("Route not found");
+            << QByteArray("POST") << QByteArray("/viewer") << 405 << text << QByteArray("Method Not Allowed");
         QTest::newRow("delete status") << QByteArray("DELETE") << QByteArray("/api/status") << 405 << text
                                        << QByteArray("Method Not Allowed");
         QTest::newRow("viewer with slash")
@@ -248,7 +248,8 @@ private slots:
         QTcpSocket socket;
         socket.connectToHost(QStringLiteral("127.0.0.1"), port());
         QVERIFY(socket.waitForConnected(5000));
-        socket.write("HEAD " + target + " HTTP/1.1\r\nHost: x\r\n\r\nGET /nope HTTP/1.1\r\nHost: x\r\n\r\n");
+        socket.write("HEAD " + target +
+                     " HTTP/1.1\r\nHost: localhost\r\n\r\nGET /nope HTTP/1.1\r\nHost: localhost\r\n\r\n");
         QByteArray data;
         QVERIFY(testing::waitFor([&] {
             data += socket.readAll();
@@ -377,7 +378,7 @@ private slots:
             "/hosted_images/dir-out/secret.txt",
             "/hosted_images/dir-out/",
             "/hosted_images/%252e%252e/secret.txt",
-            "http://evil.example/hosted_images/../secret.txt",
+            "http://localhost/hosted_images/../secret.txt",
         };
         for (const QByteArray &target : hostile) {
             QTest::newRow(target.constData()) << get << target << 404 << text << QByteArray("Not Found");
@@ -510,13 +511,13 @@ private slots:
     void oversizedRequestsAreCut_data() {
         QTest::addColumn<QByteArray>("request");
         QTest::addColumn<int>("status");
-        const QByteArray head = "GET /viewer HTTP/1.1\r\nHost: x\r\nX-Pad: ";
+        const QByteArray head = "GET /viewer HTTP/1.1\r\nHost: localhost\r\nX-Pad: ";
         QTest::newRow("60 KiB head") << head + QByteArray(60 * 1024, 'a') + "\r\n\r\n" << 200;
         QTest::newRow("70 KiB head") << head + QByteArray(70 * 1024, 'a') + "\r\n\r\n" << 431;
         QTest::newRow("10 MiB head") << head + QByteArray(10 * 1024 * 1024, 'a') << 431;
         QTest::newRow("not HTTP") << QByteArray("\x16\x03\x01\x02\x05 hello\r\n\r\n") << 400;
         QTest::newRow("100 KiB body")
-            << QByteArray("POST /viewer HTTP/1.1\r\nHost: x\r\nContent-Length: 102400\r\n\r\n") +
+            << QByteArray("POST /viewer HTTP/1.1\r\nHost: localhost\r\nContent-Length: 102400\r\n\r\n") +
                    QByteArray(100 * 1024, 'b')
             << 413;
     }
@@ -560,8 +561,8 @@ private slots:
                    halfRequest.state() == QAbstractSocket::ConnectedState &&
                    answered.state() == QAbstractSocket::ConnectedState;
         }));
-        halfRequest.write("GET /viewer HTTP/1.1\r\nHost: x\r\n");
-        answered.write("GET /api/status HTTP/1.1\r\nHost: x\r\n\r\n");
+        halfRequest.write("GET /viewer HTTP/1.1\r\nHost: localhost\r\n");
+        answered.write("GET /api/status HTTP/1.1\r\nHost: localhost\r\n\r\n");
 
         QVERIFY(testing::waitFor([&] {
             return silent.state() == QAbstractSocket::UnconnectedState &&
@@ -579,7 +580,7 @@ private slots:
         QTcpSocket socket;
         socket.connectToHost(QStringLiteral("127.0.0.1"), port());
         QVERIFY(socket.waitForConnected(5000));
-        socket.write("GET /api/status HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        socket.write("GET /api/status HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n");
         QByteArray data;
         QVERIFY(testing::waitFor([&] {
             data += socket.readAll();
@@ -630,7 +631,7 @@ private slots:
         address.sin_port = htons(port());
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         ::connect(client, reinterpret_cast<const sockaddr *>(&address), sizeof address);
-        const QByteArray request = "GET " + target + " HTTP/1.1\r\nHost: x\r\n\r\n";
+        const QByteArray request = "GET " + target + " HTTP/1.1\r\nHost: localhost\r\n\r\n";
         const QByteArray burst = request.repeated(100);
 
         qint64 mostUnsent = 0;

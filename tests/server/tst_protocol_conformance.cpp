@@ -53,7 +53,7 @@ Outcome send(quint16 port, const QByteArray &bytes) {
         return outcome.reply.complete;
     });
     // A connection kept open serves a second request; a closed one ends.
-    socket.write("GET /api/status HTTP/1.1\r\nHost: x\r\n\r\n");
+    socket.write("GET /api/status HTTP/1.1\r\nHost: localhost\r\n\r\n");
     QByteArray after;
     testing::waitFor([&] {
         after += socket.readAll();
@@ -64,7 +64,7 @@ Outcome send(quint16 port, const QByteArray &bytes) {
 }
 
 QByteArray get(const QByteArray &headers) {
-    return "GET /api/status HTTP/1.1\r\nHost: x\r\n" + headers + "\r\n";
+    return "GET /api/status HTTP/1.1\r\nHost: localhost\r\n" + headers + "\r\n";
 }
 
 } // namespace
@@ -98,14 +98,15 @@ private slots:
         QTest::addColumn<bool>("closed");
         QTest::newRow("plain") << get("") << 200 << false;
         QTest::newRow("bare line feeds")
-            << QByteArray("GET /api/status HTTP/1.1\nHost: x\n\n") << 200 << false;
+            << QByteArray("GET /api/status HTTP/1.1\nHost: localhost\n\n") << 200 << false;
         QTest::newRow("empty line first") << "\r\n" + get("") << 200 << false;
         QTest::newRow("absolute form")
-            << QByteArray("GET http://x/api/status HTTP/1.1\r\nHost: x\r\n\r\n") << 200 << false;
+            << QByteArray("GET http://localhost/api/status HTTP/1.1\r\nHost: localhost\r\n\r\n") << 200
+            << false;
         QTest::newRow("HTTP/1.0 without Host")
             << QByteArray("GET /api/status HTTP/1.0\r\n\r\n") << 200 << true;
         QTest::newRow("HTTP/1.2 read as 1.1")
-            << QByteArray("GET /api/status HTTP/1.2\r\nHost: x\r\n\r\n") << 200 << false;
+            << QByteArray("GET /api/status HTTP/1.2\r\nHost: localhost\r\n\r\n") << 200 << false;
         QTest::newRow("length zero") << get("Content-Length: 0\r\n") << 200 << false;
         QTest::newRow("length and its body") << get("Content-Length: 3\r\n") + "abc" << 200 << false;
 
@@ -141,20 +142,25 @@ private slots:
         QTest::newRow("no Host") << QByteArray("GET /api/status HTTP/1.1\r\n\r\n") << 400 << true;
         QTest::newRow("two Hosts") << get("Host: y\r\n") << 400 << true;
 
-        QTest::newRow("HTTP/2.0") << QByteArray("GET /api/status HTTP/2.0\r\nHost: x\r\n\r\n") << 505 << true;
-        QTest::newRow("HTTP/1") << QByteArray("GET /api/status HTTP/1\r\nHost: x\r\n\r\n") << 400 << true;
+        QTest::newRow("HTTP/2.0") << QByteArray("GET /api/status HTTP/2.0\r\nHost: localhost\r\n\r\n") << 505
+                                  << true;
+        QTest::newRow("HTTP/1") << QByteArray("GET /api/status HTTP/1\r\nHost: localhost\r\n\r\n") << 400
+                                << true;
         QTest::newRow("lower-case version")
-            << QByteArray("GET /api/status http/1.1\r\nHost: x\r\n\r\n") << 400 << true;
-        QTest::newRow("two spaces") << QByteArray("GET  /api/status HTTP/1.1\r\nHost: x\r\n\r\n") << 400
+            << QByteArray("GET /api/status http/1.1\r\nHost: localhost\r\n\r\n") << 400 << true;
+        QTest::newRow("two spaces") << QByteArray("GET  /api/status HTTP/1.1\r\nHost: localhost\r\n\r\n")
+                                    << 400 << true;
+        QTest::newRow("no version") << QByteArray("GET /api/status\r\nHost: localhost\r\n\r\n") << 400
                                     << true;
-        QTest::newRow("no version") << QByteArray("GET /api/status\r\nHost: x\r\n\r\n") << 400 << true;
-        QTest::newRow("asterisk for GET") << QByteArray("GET * HTTP/1.1\r\nHost: x\r\n\r\n") << 400 << true;
+        QTest::newRow("asterisk for GET")
+            << QByteArray("GET * HTTP/1.1\r\nHost: localhost\r\n\r\n") << 400 << true;
         QTest::newRow("not HTTP") << QByteArray("\x16\x03\x01\x02\x05 hello\r\n\r\n") << 400 << true;
         QTest::newRow("100,000-byte target")
-            << "GET /" + QByteArray(100'000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n"
+            << "GET /" + QByteArray(100'000, 'a') + " HTTP/1.1\r\nHost: localhost\r\n\r\n"
             << 414 << true;
-        QTest::newRow("9 KiB target") << "GET /" + QByteArray(9 * 1024, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n"
-                                      << 414 << true;
+        QTest::newRow("9 KiB target")
+            << "GET /" + QByteArray(9 * 1024, 'a') + " HTTP/1.1\r\nHost: localhost\r\n\r\n"
+            << 414 << true;
         QTest::newRow("80 KB of headers")
             << get(QByteArray("X-Pad: " + QByteArray(100, 'p') + "\r\n").repeated(750)) << 431 << true;
     }
@@ -201,7 +207,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QByteArray, allow);
         const RawReply reply =
-            testing::exchange(port(), method + ' ' + target + " HTTP/1.1\r\nHost: x\r\n\r\n");
+            testing::exchange(port(), method + ' ' + target + " HTTP/1.1\r\nHost: localhost\r\n\r\n");
         QCOMPARE(reply.status, status);
         QCOMPARE(reply.header("Allow"), allow);
     }

@@ -80,8 +80,17 @@ private slots:
                  models::dumpCompact(models::Json{{"type", "state"}, {"data", state.toJson()}}));
         QCOMPARE(services::encodeStateMessage(services::encodeStateParts(state)),
                  services::encodeStateMessage(services::encodeState(state)));
-        // The viewer form is the plain form with the transport and the current timer added after it.
-        const std::string plain = services::encodeState(state);
+        // Blanked notes are the JSON form with empty notes: the key stays for every reader.
+        RoomState blanked = state;
+        std::vector<Chronel> timers = *state.timers;
+        for (Chronel &timer : timers) {
+            timer.notes.clear();
+        }
+        blanked.timers = models::makeTimerList(std::move(timers));
+        const std::string plain = services::encodeState(state, services::Notes::blank);
+        QCOMPARE(plain, models::dumpCompact(blanked.toJson()));
+        // The viewer form is that form with the transport and the current timer added after it: no
+        // display shows the notes, so none is sent to them.
         const std::string viewer = services::encodeViewerState(state);
         QCOMPARE(viewer.substr(0, plain.size() - 1), plain.substr(0, plain.size() - 1));
     }
