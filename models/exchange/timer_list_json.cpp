@@ -2,6 +2,7 @@
 
 #include "models/exchange/import_limits.h"
 #include "models/log_sink.h"
+#include "models/schedule/schedule_projection.h"
 #include "models/unique_ids.h"
 
 #include <algorithm>
@@ -74,6 +75,13 @@ std::vector<Chronel> timersFromJsonDocument(std::string_view text) {
     const auto timers = document.find("timers");
     if (timers == document.end()) {
         throw JsonFormatError("clé \"timers\" manquante");
+    }
+    // A configuration read as a timer list: its planned start is not taken, but one that is no time
+    // of day is a fault of the file, said as the configuration import says it.
+    if (const auto planned = document.find("planned_start");
+        planned != document.end() && !planned->is_null() &&
+        !(planned->is_string() && parseTimeOfDay(planned->get_ref<const std::string &>()))) {
+        logLine("Erreur lors du parsing JSON: clé \"planned_start\": heure HH:MM attendue, valeur ignorée");
     }
     return timersFromJsonArray(*timers, BadTimer::skip);
 }

@@ -14,10 +14,10 @@ namespace chronel::models {
 [[nodiscard]] std::string timersToJsonDocument(const std::vector<Chronel> &timers,
                                                std::string_view exportedAt);
 
-// The text must be a JSON object whose "timers" is an array; every other key is ignored. A timer
-// that cannot be used is logged ("Erreur lors du parsing JSON: timer <n>: ...") and skipped, the
-// others are kept. Throws std::length_error past maxImportBytes, JsonFormatError (invalid UTF-8
-// included) when the document itself is unusable.
+// The text must be a JSON object whose "timers" is an array; every other key is ignored (a
+// "planned_start" that is no time of day is logged). A timer that cannot be used is logged
+// ("Erreur lors du parsing JSON: timer <n>: ...") and skipped, the others are kept. Throws std::length_error
+// past maxImportBytes, JsonFormatError (invalid UTF-8 included) when the document itself is unusable.
 [[nodiscard]] std::vector<Chronel> timersFromJsonDocument(std::string_view text);
 
 // What a faulty timer of the array does: stop the whole import, or only go missing from it.

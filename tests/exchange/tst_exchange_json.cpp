@@ -129,6 +129,34 @@ private slots:
         QVERIFY2(line.startsWith("Erreur lors du parsing JSON: ") && line.contains(error), qPrintable(line));
     }
 
+    // A timer list takes no planned start, but one that is no time of day is reported, not dropped
+    // unsaid; the timers still come in.
+    void timerListImportReportsABadPlannedStart_data() {
+        QTest::addColumn<QByteArray>("plannedStart");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("a time") << QByteArray(R"("17:42")") << false;
+        QTest::newRow("null") << QByteArray("null") << false;
+        QTest::newRow("99:99") << QByteArray(R"("99:99")") << true;
+        QTest::newRow("24:00") << QByteArray(R"("24:00")") << true;
+        QTest::newRow("9:00") << QByteArray(R"("9:00")") << true;
+        QTest::newRow("empty") << QByteArray(R"("")") << true;
+        QTest::newRow("a number") << QByteArray("1742") << true;
+    }
+    void timerListImportReportsABadPlannedStart() {
+        QFETCH(QByteArray, plannedStart);
+        QFETCH(bool, reported);
+        chronel::LogCapture log;
+        const QByteArray text =
+            R"({"planned_start":)" + plannedStart + R"(,"timers":[)" + timerObject("a") + "]}";
+        QCOMPARE(timersFromJsonDocument(view(text)).size(), std::size_t(1));
+        const std::vector<std::string> expected =
+            reported
+                ? std::vector<std::string>{"Erreur lors du parsing JSON: clé \"planned_start\": heure HH:MM "
+                                           "attendue, valeur ignorée"}
+                : std::vector<std::string>{};
+        QCOMPARE(log.lines(), expected);
+    }
+
     void timerListImportBounds() {
         QByteArrayList many;
         for (int i = 0; i < 10'001; ++i) {

@@ -60,7 +60,8 @@ private:
     chronel::services::OscReceiver &receiver() { return _container->oscControlProvider().receiver(); }
     const RoomState &state() { return *_container->roomStateProvider().state(); }
 
-    // "addtime 60000": the token goes first; numbers are sent as integers, T and F as booleans.
+    // "addtime 60000": the token goes first; numbers are sent as integers, those with a point (and
+    // nan, inf) as 32-bit reals, T and F as booleans.
     void send(const QString &command, quint16 port = 0) {
         const QStringList words = command.split(QLatin1Char(' '));
         OscBuilder message("/chronel/" + words.front().toStdString());
@@ -68,8 +69,12 @@ private:
         for (const QString &word : words.mid(1)) {
             bool isNumber = false;
             const int number = word.toInt(&isNumber);
+            bool isReal = false;
+            const float real = word.toFloat(&isReal);
             if (isNumber) {
                 message.integer(number);
+            } else if (isReal) {
+                message.real(real);
             } else if (word == QLatin1String("T") || word == QLatin1String("F")) {
                 message.boolean(word == QLatin1String("T"));
             } else {
@@ -140,6 +145,15 @@ private slots:
             << QStringList{"autoadvance"} << "t1 stopped 300000 |  green hidden | blackout 0 auto 1";
         QTest::newRow("bad argument changes nothing")
             << QStringList{"addtime soixante"} << "t1 stopped 300000" + idle;
+        // No duration goes negative or out of the numbers, whatever its type on the wire.
+        QTest::newRow("+1 min as a real") << QStringList{"addtime 60000.0"} << "t1 stopped 360000" + idle;
+        for (const char *ms : {"-60000", "-60000.0", "0", "nan", "inf", "-inf", "1.5"}) {
+            for (const char *command : {"addtime", "subtracttime"}) {
+                QTest::addRow("%s %s changes nothing", command, ms)
+                    << QStringList{QStringLiteral("%1 %2").arg(QLatin1String(command), QLatin1String(ms))}
+                    << "t1 stopped 300000" + idle;
+            }
+        }
     }
 
     void commands() {
