@@ -5,9 +5,27 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QStandardPaths>
 
+#include <cmath>
+
 namespace chronel::services {
+
+namespace {
+
+// "80,5 Mo", "64 Mo": mebibytes to one decimal, rounded up so that a file a little over the cap
+// never reads as the cap.
+QString mebibytes(qint64 bytes) {
+    const double tenths = std::ceil(static_cast<double>(bytes) * 10 / (1024 * 1024));
+    QString text = QLocale(QLocale::French).toString(tenths / 10, 'f', 1);
+    if (text.endsWith(QStringLiteral(",0"))) {
+        text.chop(2);
+    }
+    return text + QStringLiteral(" Mo");
+}
+
+} // namespace
 
 FileHostingService::FileHostingService(std::function<QString()> baseDirectory)
     : _baseDirectory(std::move(baseDirectory)) {}
@@ -43,6 +61,10 @@ FileHostingService::Result FileHostingService::hostFile(const QString &file) {
     const QString name = source.fileName();
     if (name.isEmpty() || !source.isFile()) {
         return fail(QStringLiteral("fichier introuvable: ") + file);
+    }
+    if (source.size() > maxFileBytes) {
+        return fail(QStringLiteral("fichier trop volumineux pour les écrans (%1, %2 au plus): %3")
+                        .arg(mebibytes(source.size()), mebibytes(maxFileBytes), file));
     }
     const QString target = QDir(directory.value).filePath(name);
     // Hosting a file that is already the hosted copy must not delete it before copying.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <functional>
 #include <optional>
@@ -27,13 +28,17 @@ public:
     [[nodiscard]] Result getImagesDirectory();
 
     // Copies the file into the directory under its base name, replacing a file of that name, and
-    // gives that name.
+    // gives that name. A file larger than maxFileBytes is refused, with its size in the error.
     [[nodiscard]] Result hostFile(const QString &file);
 
     // "/hosted_images/" + name, unescaped.
     [[nodiscard]] static QString getLocalUrl(const QString &fileName);
 
     static constexpr const char *urlPrefix = "/hosted_images/";
+    // The largest file that may be hosted, and that the server serves from the directory: room for
+    // an uncompressed 4K picture (3840 × 2160 × 4 bytes is 32 MiB) twice over, while a display's
+    // browser can still be expected to decode it.
+    static constexpr qint64 maxFileBytes = 64 * 1024 * 1024;
 
 private:
     std::function<QString()> _baseDirectory;

@@ -139,17 +139,65 @@ void HttpConnection::_refuse(const QByteArray &answer) {
     this->answer(answer, false);
 }
 
-void HttpConnection::answer(const QByteArray &bytes, bool keepOpen) {
+void HttpConnection::answer(const QByteArray &bytes, bool keepOpen, std::shared_ptr<QFile> file,
+                            qint64 fileSize) {
     _closeWhenSent = !keepOpen;
+    if (file && fileSize > 0) {
+        _file = std::move(file);
+        _fileLeft = fileSize;
+    }
     if (write(bytes) && pendingBytes() == 0) {
         onDrained();
     }
 }
 
 void HttpConnection::onDrained() {
-    if (!_answering) {
-        return;
+    if (_answering && (!_file || _sendFile())) {
+        _finishAnswer();
     }
+}
+
+bool HttpConnection::_sendFile() {
+    // A few parts a turn, so that one fast reader does not hold the others up while the system
+    // keeps taking what it is given.
+    constexpr int partsPerTurn = 8;
+    for (int part = 0; part < partsPerTurn; ++part) {
+        if (!isOpen() || pendingBytes() > 0) {
+            // Closed, or the system is full: onDrained() comes back here once it has taken it all.
+            return false;
+        }
+        if (_fileLeft == 0) {
+            _file.reset();
+            return true;
+        }
+        const QByteArray bytes = _file->read(std::min(_fileLeft, _limits.fileChunkBytes));
+        if (bytes.isEmpty()) {
+            // Shortened or unreadable since it was opened: the client learns from the early end.
+            _file.reset();
+            closeNow();
+            return false;
+        }
+        _fileLeft -= bytes.size();
+        if (!write(bytes)) {
+            return false;
+        }
+    }
+    if (pendingBytes() == 0 && !_fileTurnQueued) {
+        _fileTurnQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                _fileTurnQueued = false;
+                if (_answering && _file && _sendFile()) {
+                    _finishAnswer();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+    return false;
+}
+
+void HttpConnection::_finishAnswer() {
     if (_closeWhenSent) {
         closeAfterSent();
         return;

@@ -5,9 +5,11 @@
 #include "services/server/tcp_channel.h"
 
 #include <QByteArray>
+#include <QFile>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace chronel::services {
@@ -34,8 +36,11 @@ public:
                    ClosedHandler onClosed, QObject *parent = nullptr);
 
     // Answers the request being handled; the connection closes once the answer is sent when
-    // keepOpen is false.
-    void answer(const QByteArray &bytes, bool keepOpen);
+    // keepOpen is false. A file's body follows the bytes, read a part at a time (the limits' file
+    // chunk) and only once the system has taken all that went before, so an answer left unread
+    // holds one part here; a file found shorter than announced ends the connection.
+    void answer(const QByteArray &bytes, bool keepOpen, std::shared_ptr<QFile> file = {},
+                qint64 fileSize = 0);
     // Gives the descriptor up for a WebSocket, with the bytes received after the request head.
     [[nodiscard]] std::pair<int, QByteArray> takeOver();
 
@@ -61,6 +66,10 @@ private:
     // Reads the head once it is complete; false while it is not, or when the request was refused.
     bool _readHead();
     void _refuse(const QByteArray &answer);
+    // Sends what follows of the file while the system takes it whole, a few parts a turn of the
+    // event loop; true once the file is all sent and taken.
+    bool _sendFile();
+    void _finishAnswer();
     void _fail(int status, const QByteArray &reason);
 
     ServerLimits _limits;
@@ -75,6 +84,10 @@ private:
     // The head of the request whose body is on its way, and where that body starts.
     std::optional<HttpRequest> _head;
     qsizetype _headEnd = 0;
+    // The file whose body is being sent, and how much of it is left to read.
+    std::shared_ptr<QFile> _file;
+    qint64 _fileLeft = 0;
+    bool _fileTurnQueued = false;
     bool _answering = false;
     bool _closeWhenSent = false;
     bool _resumeQueued = false;

@@ -14,6 +14,9 @@ namespace chronel::services {
 namespace {
 
 constexpr int maxPort = 65535;
+// A client being answered that has taken nothing for this long is not reading, as far as making
+// room for a newcomer goes.
+constexpr int notReadingAfterMs = 1000;
 
 } // namespace
 
@@ -101,20 +104,28 @@ void HttpFront::_accept(int descriptor) {
 }
 
 bool HttpFront::_dropOldestWaiting() {
-    // A connection that never had an answer comes first, then one idle between requests; among
-    // them the one waiting longest. Connections being answered are left alone.
-    const auto rank = [](const HttpConnection *connection) {
+    // First the clients that keep the server waiting: for a first request, or for taking their
+    // answer (since the last bytes they took); then the idle keep-alive ones; last the answers
+    // being taken now. Within a rank, the one waiting longest.
+    const auto now = HttpConnection::Clock::now();
+    const auto readingSince = now - std::chrono::milliseconds(notReadingAfterMs);
+    const auto rank = [&](const HttpConnection *connection) {
+        if (connection->isAnswering()) {
+            return connection->lastProgress() < readingSince ? 0 : 2;
+        }
         return connection->hasCompletedRequest() ? 1 : 0;
     };
+    const auto waitingSince = [](const HttpConnection *connection) {
+        return connection->isAnswering() ? connection->lastProgress() : connection->requestAwaitedSince();
+    };
     HttpConnection *oldest = nullptr;
+    int oldestRank = 0;
     for (HttpConnection *connection : _connections) {
-        if (connection->isAnswering()) {
-            continue;
-        }
-        if (oldest == nullptr || rank(connection) < rank(oldest) ||
-            (rank(connection) == rank(oldest) &&
-             connection->requestAwaitedSince() < oldest->requestAwaitedSince())) {
+        const int connectionRank = rank(connection);
+        if (oldest == nullptr || connectionRank < oldestRank ||
+            (connectionRank == oldestRank && waitingSince(connection) < waitingSince(oldest))) {
             oldest = connection;
+            oldestRank = connectionRank;
         }
     }
     if (oldest == nullptr) {
@@ -150,8 +161,10 @@ void HttpFront::_onRequest(HttpConnection &connection, const HttpRequest &reques
         _logRequest(request, 101, startedAt);
         return;
     }
-    connection.answer(serializeReply(*answer, request.method != "HEAD"),
-                      request.keepAlive() && !answer->closesConnection);
+    const bool withBody = request.method != "HEAD";
+    const bool fromFile = withBody && answer->fileBody;
+    connection.answer(serializeReply(*answer, withBody), request.keepAlive() && !answer->closesConnection,
+                      fromFile ? answer->fileBody->file : nullptr, fromFile ? answer->fileBody->size : 0);
     _logRequest(request, answer->status, startedAt);
 }
 

@@ -25,7 +25,8 @@ class ConnectionListener;
 class HttpConnection;
 
 // The server's listening front: binds its port (or the next free one), accepts connections within
-// the caps (per address, and in all, the oldest waiting one making room for a newcomer), closes
+// the caps (per address, and in all, the one keeping the server waiting longest making room for a
+// newcomer), closes
 // those that pass their deadlines, hands each request to the routes and writes the answer, and
 // hands a connection whose route accepted a WebSocket over to the displays. Owns the HTTP
 // connections (children of this object). Lives on the main thread.
@@ -56,8 +57,8 @@ public:
 
 private:
     void _accept(int descriptor);
-    // Closes the connection that makes room for a newcomer when the table is full; false when
-    // every connection is answering a request.
+    // Closes the connection that makes room for a newcomer when the table is full (see
+    // ServerLimits::maxHttpConnections); false only when the table is empty.
     bool _dropOldestWaiting();
     void _remove(HttpConnection *connection);
     void _onRequest(HttpConnection &connection, const HttpRequest &request);

@@ -95,8 +95,9 @@ QByteArray serializeReply(const HttpReply &reply, bool withBody) {
     if (reply.status < 200) {
         return bytes + "\r\n";
     }
-    bytes += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
-    if (withBody) {
+    const qint64 length = reply.fileBody ? reply.fileBody->size : reply.body.size();
+    bytes += "Content-Length: " + QByteArray::number(length) + "\r\n\r\n";
+    if (withBody && !reply.fileBody) {
         bytes += reply.body;
     }
     return bytes;

@@ -19,15 +19,20 @@ struct ServerLimits {
     // is closed. Idle keep-alive connections end the same way.
     int requestTimeoutMs = 10'000;
     // An HTTP connection whose client neither sends nor takes anything for this long is closed
-    // (upgraded connections excepted). An answer the client leaves unread does not count.
-    int idleTimeoutMs = 60'000;
+    // (upgraded connections excepted): an answer the client leaves unread does not keep it open.
+    int idleTimeoutMs = 20'000;
+    // A hosted file is sent this much at a time, the next part read from disk only once the system
+    // has taken the last: a client that does not read holds at most this much of it here.
+    qint64 fileChunkBytes = 32 * 1024;
     // A larger incoming WebSocket message closes that connection.
     qint64 maxIncomingMessageBytes = 64 * 1024;
     // A display whose unsent data passes this is disconnected; its page reconnects by itself.
     qint64 maxPendingBytesPerDisplay = 4 * 1024 * 1024;
     // HTTP connections at once (page, status and image requests, handshakes on their way). When
-    // they are all open, a newcomer takes the place of the oldest connection that has not yet had
-    // an answer (or, failing that, the oldest idle one).
+    // they are all open, a newcomer always takes the place of one: the client that has kept the
+    // server waiting longest, whether for a first request or for taking an answer (a second
+    // without taking anything counts as not reading); failing that, the oldest idle keep-alive
+    // client; failing that, the answer its client took from longest ago.
     std::size_t maxHttpConnections = 1000;
     // HTTP connections from one address at once; more from it are closed as they come, so one
     // client cannot fill the table.

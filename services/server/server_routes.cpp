@@ -110,8 +110,8 @@ void ServerRoutes::build(const QString &hostedImagesRoot) {
     static const QString hostedMount = QString::fromLatin1(FileHostingService::urlPrefix);
     if (!_hostedImagesRoot.isEmpty()) {
         _routes.add({.path = hostedMount, .prefix = true, .handler = [this](const RouteRequest &request) {
-                         const bool read = request.http.method == "GET" || request.http.method == "HEAD";
-                         return serveStaticFile(_hostedImagesRoot, hostedMount, request.http.url, read);
+                         return serveStaticFile(_hostedImagesRoot, hostedMount, request.http.url,
+                                                request.http.method, FileHostingService::maxFileBytes);
                      }});
     }
     const QList<QByteArray> read = {"GET", "HEAD"};

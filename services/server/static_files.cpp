@@ -1,11 +1,14 @@
 #include "services/server/static_files.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMimeDatabase>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace chronel::services {
@@ -35,31 +38,53 @@ bool isInside(const QString &canonicalPath, const QString &canonicalRoot) {
     return canonicalPath == canonicalRoot || canonicalPath.startsWith(canonicalRoot + QLatin1Char('/'));
 }
 
-HttpReply fileReply(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return notFound();
-    }
-    const QByteArray body = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        return notFound();
-    }
+QByteArray contentTypeOf(const QString &path) {
     static const QMimeDatabase mimeTypes;
     const QMimeType type = mimeTypes.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
-    const QByteArray contentType =
-        type.isDefault() ? QByteArrayLiteral("application/octet-stream") : type.name().toUtf8();
-    return {.status = 200, .contentType = contentType, .body = body};
+    return type.isDefault() ? QByteArrayLiteral("application/octet-stream") : type.name().toUtf8();
+}
+
+// An HTTP date (RFC 9110, IMF-fixdate), in English whatever the system's language.
+QByteArray httpDate(const QDateTime &time) {
+    return QLocale::c().toString(time.toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'")).toLatin1();
+}
+
+HttpReply tooLarge(qint64 maxFileBytes) {
+    return HttpReply::text(403, "File larger than " + QByteArray::number(maxFileBytes) + " bytes");
+}
+
+// The answer names the file's size, type and date; for GET it carries the file, opened, which the
+// connection reads as it sends. HEAD looks at the file and never opens it.
+HttpReply fileReply(const QString &path, bool head, qint64 maxFileBytes) {
+    const QFileInfo info(path);
+    FileBody body{.size = info.size()};
+    if (!head) {
+        body.file = std::make_shared<QFile>(path);
+        if (!body.file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+            return notFound();
+        }
+        // The size of what was opened, should the file have been replaced since it was looked at.
+        body.size = body.file->size();
+    }
+    if (body.size > maxFileBytes) {
+        return tooLarge(maxFileBytes);
+    }
+    HttpReply reply{.status = 200, .contentType = contentTypeOf(path), .fileBody = std::move(body)};
+    reply.setHeader("Last-Modified", httpDate(info.lastModified()));
+    return reply;
 }
 
 } // namespace
 
-HttpReply serveStaticFile(const QString &root, const QString &mount, const QUrl &url, bool read) {
+HttpReply serveStaticFile(const QString &root, const QString &mount, const QUrl &url,
+                          const QByteArray &method, qint64 maxFileBytes) {
     // Work on the path as sent, so an encoded slash or dot is judged inside its own segment.
     const QString encodedPath = url.path(QUrl::FullyEncoded);
     if (!encodedPath.startsWith(mount)) {
         return notFound();
     }
-    if (!read) {
+    const bool head = method == "HEAD";
+    if (!head && method != "GET") {
         HttpReply reply = HttpReply::text(405, "Method Not Allowed");
         reply.setHeader("Allow", "GET, HEAD, OPTIONS");
         return reply;
@@ -96,13 +121,13 @@ HttpReply serveStaticFile(const QString &root, const QString &mount, const QUrl 
         if (canonicalIndex.isEmpty() || !isInside(canonicalIndex, canonicalRoot) || !index.isFile()) {
             return notFound();
         }
-        return fileReply(canonicalIndex);
+        return fileReply(canonicalIndex, head, maxFileBytes);
     }
     // isFile is true only for regular files (or links to them): no device or pipe is ever opened.
     if (directoryRequest || !target.isFile()) {
         return notFound();
     }
-    return fileReply(canonical);
+    return fileReply(canonical, head, maxFileBytes);
 }
 
 } // namespace chronel::services

@@ -67,11 +67,11 @@ bool TcpChannel::write(const QByteArray &bytes) {
             return false;
         }
         sent = result < 0 ? 0 : static_cast<qsizetype>(result);
-        if (sent == bytes.size()) {
-            return true;
-        }
         if (sent > 0) {
             onProgress();
+        }
+        if (sent == bytes.size()) {
+            return true;
         }
         _sentOfFirst = sent;
     }

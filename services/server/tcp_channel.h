@@ -52,7 +52,7 @@ protected:
     virtual void onDrained() {}
     // The connection is closed, by either side; called once.
     virtual void onClosed() {}
-    // The system took some of the queued bytes: the peer is reading.
+    // The system took some of the bytes given, at once or from the queue.
     virtual void onProgress() {}
 
     // Reads into the buffer: the number of bytes, 0 when nothing is there now, -1 when the

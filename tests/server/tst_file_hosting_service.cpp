@@ -84,6 +84,33 @@ private slots:
         QCOMPARE(readFile(base() + QStringLiteral("/hosted_images/logo.png")), QByteArray("first"));
     }
 
+    // Past the cap the file is refused with its size, and the picture hosted under its name stays.
+    void aFileAboveTheCapIsRefused_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("sizeText");
+        QTest::newRow("a byte past") << FileHostingService::maxFileBytes + 1 << QStringLiteral("64,1 Mo");
+        QTest::newRow("far past") << qint64(80.5 * 1024 * 1024) << QStringLiteral("80,5 Mo");
+    }
+
+    void aFileAboveTheCapIsRefused() {
+        QFETCH(qint64, size);
+        QFETCH(QString, sizeText);
+        FileHostingService hosting = service();
+        writeFile(_base.path() + QStringLiteral("/a/fond.png"), "first");
+        QVERIFY(hosting.hostFile(_base.path() + QStringLiteral("/a/fond.png")).ok());
+        const QString large = _base.path() + QStringLiteral("/b/fond.png");
+        writeFile(large, {});
+        QVERIFY(QFile(large).resize(size)); // sparse: no room taken on the disk
+        LogCapture log;
+        const auto refused = hosting.hostFile(large);
+        const QString error =
+            QStringLiteral("fichier trop volumineux pour les écrans (%1, 64 Mo au plus): ").arg(sizeText) +
+            large;
+        QCOMPARE(refused.error, std::optional<QString>(error));
+        QVERIFY(log.contains(("FileHostingService: Erreur lors de la copie: " + error).toStdString()));
+        QCOMPARE(readFile(base() + QStringLiteral("/hosted_images/fond.png")), QByteArray("first"));
+    }
+
     void directoryFailureIsReportedOnce() {
         writeFile(base(), "a file where the directory should be");
         FileHostingService hosting = service();

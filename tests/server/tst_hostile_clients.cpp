@@ -1,7 +1,8 @@
 // Clients on the venue network that try to wear the server down: one that pings and never reads,
 // one that fills the connection table from one address or from many, one that trickles its head,
 // displays that never say hello or fall silent, one that keeps connecting while the process has no
-// descriptor left. In each case what the server holds stays bounded and a display from elsewhere
+// descriptor left, clients that ask for large hosted files and never read them or ask only for
+// their heads. In each case what the server holds stays bounded and a display from elsewhere
 // still gets in.
 // Runs under both of Qt's Unix event dispatchers.
 #include "models/chronel.h"
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <algorithm>
@@ -35,6 +37,7 @@ using chronel::services::ChronelServer;
 using chronel::services::ServerLimits;
 using chronel::testing::DisplayClient;
 using chronel::testing::RawDisplay;
+using chronel::testing::RawReply;
 
 namespace {
 
@@ -102,6 +105,47 @@ int openDescriptorCount() {
 int countLinesStarting(const LogCapture &log, std::string_view prefix) {
     return static_cast<int>(std::count_if(log.lines().begin(), log.lines().end(),
                                           [&](const std::string &line) { return line.starts_with(prefix); }));
+}
+
+// A file of that size in the hosted directory (sparse: it takes no room on the disk).
+void hostFile(const QString &name, qint64 size) {
+    const QString directory =
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/hosted_images");
+    QVERIFY(QDir().mkpath(directory));
+    QFile file(directory + QLatin1Char('/') + name);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(file.resize(size));
+}
+
+// Bytes this process has read through system calls (files and sockets alike), from /proc.
+qint64 bytesReadByProcess() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:")) {
+            return line.mid(6).trimmed().toLongLong();
+        }
+    }
+    return -1;
+}
+
+// Connections from the address given that each ask for the target and never read a byte of the
+// answer; their receive buffers are small, so the system holds little of it for them.
+void askAndNeverRead(Descriptors &clients, const char *from, quint16 port, const QByteArray &target) {
+    const int client = connectFrom(from, port, 4096);
+    QVERIFY(client >= 0);
+    clients.list.push_back(client);
+    const QByteArray request = "GET " + target + " HTTP/1.1\r\nHost: x\r\n\r\n";
+    QVERIFY(testing::waitFor(
+        [&] { return ::send(client, request.constData(), request.size(), MSG_NOSIGNAL) == request.size(); }));
+}
+
+// Whether the start of an answer has come (it is left where it is, unread).
+bool hasAnswer(int descriptor) {
+    char start[12];
+    return ::recv(descriptor, start, sizeof start, MSG_PEEK | MSG_DONTWAIT) == sizeof start;
 }
 
 // A display from another machine, as far as the server can tell. The time it took is printed for
@@ -427,6 +471,88 @@ private slots:
         QVERIFY(received > 0);
         QVERIFY2(mostBuffered <= ServerLimits{}.maxRequestBytes, qPrintable(QString::number(mostBuffered)));
         QVERIFY(displayGetsIn(port()));
+    }
+
+    // 150 requests for a 20 MB hosted file, none of them read: the server holds a part of the file
+    // for each (the one the system has not taken), not the file, and a display still gets in.
+    void unreadLargeFilesAreNotHeldWhole() {
+        startServer();
+        hostFile(QStringLiteral("fond.png"), 20'000'000);
+        const qint64 bound = 150 * (ServerLimits{}.fileChunkBytes + 1024);
+        Descriptors clients;
+        qint64 mostUnsent = 0;
+        for (int i = 0; i < 150; ++i) {
+            askAndNeverRead(clients, "127.0.0.2", port(), "/hosted_images/fond.png");
+            QVERIFY(testing::waitFor([&] { return hasAnswer(clients.list.back()); }));
+            mostUnsent = std::max(mostUnsent, _server->unsentHttpBytes());
+            // Checked as it grows, so that a server holding whole files fails early.
+            QVERIFY2(mostUnsent <= bound, qPrintable(QStringLiteral("%1 > %2").arg(mostUnsent).arg(bound)));
+        }
+        QCOMPARE(_server->httpConnectionCount(), std::size_t(150));
+        letSweepsRun();
+        mostUnsent = std::max(mostUnsent, _server->unsentHttpBytes());
+        qInfo("150 unread answers of 20 MB: at most %lld bytes unsent (bound %lld)", mostUnsent, bound);
+        QVERIFY2(mostUnsent <= bound, qPrintable(QString::number(mostUnsent)));
+        QVERIFY(displayGetsIn(port()));
+        QCOMPARE(testing::request(port(), "GET", "/api/status").status, 200);
+    }
+
+    // Unread answers of files over 2.2 MB from five addresses fill the table (a smaller one here,
+    // so that a server holding the files whole fails without taking gigabytes): each newcomer
+    // takes the place of the client that stopped reading longest ago, so displays and the status
+    // document still get in.
+    void unreadAnswersMakeRoomForNewcomers() {
+        startServer({.maxHttpConnections = 40, .maxHttpConnectionsPerAddress = 10});
+        hostFile(QStringLiteral("fond.jpg"), 3'000'000);
+        Descriptors clients;
+        for (int address = 10; address < 15; ++address) {
+            const QByteArray source = "127.0.0." + QByteArray::number(address);
+            for (int i = 0; i < 10; ++i) {
+                askAndNeverRead(clients, source.constData(), port(), "/hosted_images/fond.jpg");
+                testing::waitFor([] { return false; }, 5);
+            }
+        }
+        QVERIFY(testing::waitFor([&] { return _server->httpConnectionCount() == 40; }));
+        for (int probe = 0; probe < 3; ++probe) {
+            QVERIFY(displayGetsIn(port()));
+            QCOMPARE(testing::request(port(), "GET", "/api/status").status, 200);
+        }
+        QCOMPARE(_server->httpConnectionCount(), std::size_t(40));
+    }
+
+    // Heads of a 64 MiB file (the largest that may be hosted) from 8 connections, and requests for
+    // one a byte larger: answered from what the system says of the file, which is never read.
+    void fileHeadsDoNotReadTheFile_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<int>("status");
+        const qint64 cap = 64 * 1024 * 1024;
+        QTest::newRow("head at the cap") << QByteArray("HEAD") << cap << 200;
+        QTest::newRow("head past the cap") << QByteArray("HEAD") << cap + 1 << 403;
+        QTest::newRow("get past the cap") << QByteArray("GET") << cap + 1 << 403;
+    }
+
+    void fileHeadsDoNotReadTheFile() {
+        QFETCH(QByteArray, method);
+        QFETCH(qint64, size);
+        QFETCH(int, status);
+        startServer();
+        hostFile(QStringLiteral("grand.png"), size);
+        const qint64 readBefore = bytesReadByProcess();
+        QVERIFY(readBefore >= 0);
+        const QByteArray request = method + " /hosted_images/grand.png HTTP/1.1\r\nHost: x\r\n\r\n";
+        for (int connection = 0; connection < 8; ++connection) {
+            const RawReply reply = testing::exchange(port(), request.repeated(3), method == "HEAD");
+            QCOMPARE(reply.status, status);
+            if (status == 200) {
+                QCOMPARE(reply.header("Content-Length"), QByteArray::number(size));
+                QCOMPARE(reply.header("Content-Type"), QByteArray("image/png"));
+                QVERIFY(!reply.header("Last-Modified").isEmpty());
+            }
+        }
+        letSweepsRun(); // the pipelined requests after the first
+        const qint64 read = bytesReadByProcess() - readBefore;
+        QVERIFY2(read < 1024 * 1024, qPrintable(QString::number(read)));
     }
 
     // Connections keep coming while the process has only a few descriptors left: the listener

@@ -75,6 +75,15 @@ const QByteArray timecodePage = sourcePage("debug_timecode.html");
 const QByteArray syncPage = sourcePage("debug_sync.html");
 const QByteArray pngBytes = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(100, 'p');
 
+// Many parts of the server's file chunk, and not a whole number of them; no two parts alike.
+QByteArray largeFileBytes() {
+    QByteArray bytes;
+    for (int i = 0; bytes.size() < 1024 * 1024 + 123; ++i) {
+        bytes += QByteArray::number(i) + ' ';
+    }
+    return bytes.left(1024 * 1024 + 123);
+}
+
 } // namespace
 
 class HttpRoutesTest : public QObject {
@@ -131,6 +140,7 @@ private slots:
         writeFile(hosted + QStringLiteral("/logo.png"), pngBytes);
         writeFile(hosted + QStringLiteral("/big.png"), pngBytes + QByteArray(300 * 1024, 'b'));
         writeFile(hosted + QStringLiteral("/with space.png"), pngBytes);
+        writeFile(hosted + QStringLiteral("/large.png"), largeFileBytes());
         writeFile(hosted + QStringLiteral("/sub/index.html"), "<p>index</p>");
         writeFile(hosted + QStringLiteral("/sub/style.css"), "p{}");
         writeFile(hosted + QStringLiteral("/../secret.txt"), "secret");
@@ -338,6 +348,10 @@ private slots:
                               << QByteArray("image/png") << pngBytes;
         QTest::newRow("space in name") << get << QByteArray("/hosted_images/with%20space.png") << 200
                                        << QByteArray("image/png") << pngBytes;
+        QTest::newRow("large file") << get << QByteArray("/hosted_images/large.png") << 200
+                                    << QByteArray("image/png") << largeFileBytes();
+        QTest::newRow("head") << QByteArray("HEAD") << QByteArray("/hosted_images/large.png") << 200
+                              << QByteArray("image/png") << QByteArray();
         QTest::newRow("query ignored")
             << get << QByteArray("/hosted_images/logo.png?v=2") << 200 << QByteArray("image/png") << pngBytes;
         QTest::newRow("type by extension") << get << QByteArray("/hosted_images/sub/style.css") << 200
@@ -660,6 +674,42 @@ private slots:
         }
         ::close(client);
         QCOMPARE(testing::request(port(), "GET", "/api/status").status, 200);
+    }
+
+    // A hosted file cut short while its answer is on its way: the connection ends before the
+    // length it announced, and everyone else is still served.
+    void fileShortenedWhileSent() {
+        const QString path = hostedDirectory() + QStringLiteral("/shrinking.png");
+        writeFile(path, {});
+        QVERIFY(QFile(path).resize(16 * 1024 * 1024)); // more than the system's buffers take
+        const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        const int small = 4096;
+        setsockopt(client, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port());
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::connect(client, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+        const QByteArray request = "GET /hosted_images/shrinking.png HTTP/1.1\r\nHost: x\r\n\r\n";
+        QVERIFY(testing::waitFor([&] {
+            return ::send(client, request.constData(), request.size(), MSG_NOSIGNAL) == request.size();
+        }));
+        QByteArray received;
+        const auto readAvailable = [&] {
+            char buffer[64 * 1024];
+            ssize_t got = 0;
+            while ((got = ::recv(client, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
+                received.append(buffer, got);
+            }
+            return got == 0; // the server ended the connection
+        };
+        QVERIFY(testing::waitFor([&] { return !readAvailable() && received.contains("\r\n\r\n"); }));
+        QVERIFY(received.contains("Content-Length: 16777216"));
+        QVERIFY(QFile(path).resize(100 * 1024));
+        QVERIFY(testing::waitFor(readAvailable));
+        ::close(client);
+        QVERIFY(received.size() < 16 * 1024 * 1024);
+        QCOMPARE(testing::request(port(), "GET", "/hosted_images/logo.png").status, 200);
     }
 
     void connectionsAreCapped() {

@@ -5,15 +5,20 @@
 #include "ui/common/url_opener.h"
 #include "ui/configuration/display/viewer_customization_view_model.h"
 #include "property_notify_spy.h"
+#include "scripted_file_chooser.h"
 #include "view_model_fixture.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
 using chronel::LogCapture;
 using chronel::models::ViewerCustomization;
+using chronel::services::FileHostingService;
+using chronel::tests::ScriptedFileChooser;
 using chronel::tests::ViewModelFixture;
 using chronel::ui::ViewerCustomizationViewModel;
 
@@ -235,6 +240,43 @@ private slots:
             typed.trimmed().isEmpty() ? QStringLiteral("/hosted_images/fond.jpg") : stored;
         QCOMPARE(customization().backgroundUrl, std::optional<std::string>(background.toStdString()));
         QCOMPARE(customization().logoScale, 3.0);
+    }
+
+    // A picture picked from disk is hosted and becomes the logo; one larger than may be hosted is
+    // refused with its size, and the look stays as it was.
+    void pickedLogoFile_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("small picture") << qint64(2048) << true;
+        QTest::newRow("past the cap") << FileHostingService::maxFileBytes + 1 << false;
+    }
+
+    void pickedLogoFile() {
+        QFETCH(qint64, size);
+        QFETCH(bool, taken);
+        QTemporaryDir disk;
+        const QString picked = disk.filePath(QStringLiteral("logo.png"));
+        QVERIFY(QFile(picked).open(QIODevice::WriteOnly));
+        QVERIFY(QFile(picked).resize(size)); // sparse: no room taken on the disk
+        auto chooser = std::make_unique<ScriptedFileChooser>();
+        chooser->answerNext(picked);
+        _fixture->container().installFileChooser(std::move(chooser));
+        makePanel();
+        QSignalSpy messages(_panel.get(), &ViewerCustomizationViewModel::message);
+
+        _panel->pickLogoFile();
+        QVERIFY(messages.wait());
+        if (taken) {
+            QCOMPARE(messages[0], (QVariantList{"Logo ajouté: logo.png", "success", 4000}));
+            QCOMPARE(customization().logoUrl, std::optional<std::string>("/hosted_images/logo.png"));
+        } else {
+            QCOMPARE(
+                messages[0],
+                (QVariantList{"Erreur: fichier trop volumineux pour les écrans (64,1 Mo, 64 Mo au plus): " +
+                                  picked,
+                              "error", 4000}));
+            QVERIFY(!customization().logoUrl);
+        }
     }
 
     void removal() {
