@@ -541,8 +541,14 @@ private slots:
         const qint64 readBefore = bytesReadByProcess();
         QVERIFY(readBefore >= 0);
         const QByteArray request = method + " /hosted_images/grand.png HTTP/1.1\r\nHost: x\r\n\r\n";
+        std::vector<RawReply> replies;
         for (int connection = 0; connection < 8; ++connection) {
-            const RawReply reply = testing::exchange(port(), request.repeated(3), method == "HEAD");
+            replies.push_back(testing::exchange(port(), request.repeated(3), method == "HEAD"));
+        }
+        letSweepsRun(); // the pipelined requests after the first
+        const qint64 read = bytesReadByProcess() - readBefore;
+        QVERIFY2(read < 1024 * 1024, qPrintable(QString::number(read)));
+        for (const RawReply &reply : replies) {
             QCOMPARE(reply.status, status);
             if (status == 200) {
                 QCOMPARE(reply.header("Content-Length"), QByteArray::number(size));
@@ -550,9 +556,6 @@ private slots:
                 QVERIFY(!reply.header("Last-Modified").isEmpty());
             }
         }
-        letSweepsRun(); // the pipelined requests after the first
-        const qint64 read = bytesReadByProcess() - readBefore;
-        QVERIFY2(read < 1024 * 1024, qPrintable(QString::number(read)));
     }
 
     // Connections keep coming while the process has only a few descriptors left: the listener
