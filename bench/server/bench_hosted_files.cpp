@@ -8,6 +8,7 @@
 #include "bench/common/process_figures.h"
 #include "models/clock.h"
 #include "services/server/chronel_server.h"
+#include "tests/server/server_test_support.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,8 +21,6 @@
 #include <string>
 #include <vector>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -30,26 +29,6 @@ using namespace chronel;
 namespace {
 
 constexpr int benchPort = 24950;
-
-int connectFrom(const char *source, quint16 port, int receiveBuffer) {
-    const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    if (receiveBuffer > 0) {
-        setsockopt(descriptor, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-    }
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    inet_pton(AF_INET, source, &local.sin_addr);
-    sockaddr_in remote{};
-    remote.sin_family = AF_INET;
-    remote.sin_port = htons(port);
-    remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(descriptor, reinterpret_cast<const sockaddr *>(&local), sizeof local) != 0) {
-        ::close(descriptor);
-        return -1;
-    }
-    (void)::connect(descriptor, reinterpret_cast<const sockaddr *>(&remote), sizeof remote);
-    return descriptor;
-}
 
 bool sendAll(int descriptor, const std::string &bytes) {
     return bench::waitFor(
@@ -65,7 +44,7 @@ struct Probe {
 
 Probe probe(quint16 port, const std::string &request, const std::string &expected) {
     const std::int64_t start = bench::monotonicNs();
-    const int descriptor = connectFrom("127.0.0.3", port, 0);
+    const int descriptor = testing::connectFrom("127.0.0.3", port, 0);
     Probe result;
     if (descriptor < 0 || !sendAll(descriptor, request)) {
         ::close(descriptor);
@@ -119,7 +98,8 @@ void attack(services::ChronelServer &server, const char *title, const std::vecto
     const std::string request = "GET " + target + " HTTP/1.1\r\nHost: x\r\n\r\n";
     for (int i = 0; i < perAddress; ++i) {
         for (const std::string &address : addresses) {
-            const int client = connectFrom(address.c_str(), static_cast<quint16>(server.port()), 4096);
+            const int client =
+                testing::connectFrom(address.c_str(), static_cast<quint16>(server.port()), 4096);
             if (client >= 0) {
                 clients.push_back(client);
                 (void)sendAll(client, request);

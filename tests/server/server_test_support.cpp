@@ -6,6 +6,11 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace chronel::testing {
 
 bool waitFor(const std::function<bool()> &condition, int timeoutMs) {
@@ -18,6 +23,26 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
+}
+
+int connectFrom(const char *source, quint16 port, int receiveBuffer) {
+    const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    if (receiveBuffer > 0) {
+        setsockopt(descriptor, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    }
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, source, &local.sin_addr);
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_port = htons(port);
+    remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(descriptor, reinterpret_cast<const sockaddr *>(&local), sizeof local) != 0) {
+        ::close(descriptor);
+        return -1;
+    }
+    (void)::connect(descriptor, reinterpret_cast<const sockaddr *>(&remote), sizeof remote);
+    return descriptor;
 }
 
 QByteArray RawReply::header(const QByteArray &name) const {

@@ -35,6 +35,11 @@ inline std::vector<std::string> clientIdsOf(const std::vector<services::DisplayI
 // Runs the event loop until the condition holds or the time is out; the result of the condition.
 bool waitFor(const std::function<bool()> &condition, int timeoutMs = 5000);
 
+// A non-blocking TCP connection to the port on loopback from the loopback address given (as
+// another machine on the network), as a bare descriptor, or -1; receiveBuffer > 0 sets the size of
+// its receive buffer, so that an answer left unread soon fills it.
+int connectFrom(const char *source, quint16 port, int receiveBuffer = 0);
+
 // One HTTP answer as it came over the wire.
 struct RawReply {
     bool complete = false;

@@ -35,6 +35,7 @@
 using namespace chronel;
 using chronel::services::ChronelServer;
 using chronel::services::ServerLimits;
+using chronel::testing::connectFrom;
 using chronel::testing::DisplayClient;
 using chronel::testing::RawDisplay;
 using chronel::testing::RawReply;
@@ -42,27 +43,6 @@ using chronel::testing::RawReply;
 namespace {
 
 constexpr int firstPort = 24500;
-
-// A non-blocking TCP connection from the loopback address given, as a bare descriptor.
-int connectFrom(const char *source, quint16 port, int receiveBuffer = 0) {
-    const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    if (receiveBuffer > 0) {
-        setsockopt(descriptor, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-    }
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    inet_pton(AF_INET, source, &local.sin_addr);
-    sockaddr_in remote{};
-    remote.sin_family = AF_INET;
-    remote.sin_port = htons(port);
-    remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(descriptor, reinterpret_cast<const sockaddr *>(&local), sizeof local) != 0) {
-        ::close(descriptor);
-        return -1;
-    }
-    (void)::connect(descriptor, reinterpret_cast<const sockaddr *>(&remote), sizeof remote);
-    return descriptor;
-}
 
 // Whether the server has closed the connection (what it sent is read and dropped).
 bool isClosedByServer(int descriptor) {

@@ -682,14 +682,8 @@ private slots:
         const QString path = hostedDirectory() + QStringLiteral("/shrinking.png");
         writeFile(path, {});
         QVERIFY(QFile(path).resize(16 * 1024 * 1024)); // more than the system's buffers take
-        const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        const int small = 4096;
-        setsockopt(client, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port());
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::connect(client, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+        const int client = testing::connectFrom("127.0.0.1", port(), 4096);
+        QVERIFY(client >= 0);
         const QByteArray request = "GET /hosted_images/shrinking.png HTTP/1.1\r\nHost: x\r\n\r\n";
         QVERIFY(testing::waitFor([&] {
             return ::send(client, request.constData(), request.size(), MSG_NOSIGNAL) == request.size();
