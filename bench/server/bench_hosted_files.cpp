@@ -95,7 +95,7 @@ void attack(services::ChronelServer &server, const char *title, const std::vecto
             int perAddress, const std::string &target, int seconds) {
     const long residentBefore = bench::residentKiB();
     std::vector<int> clients;
-    const std::string request = "GET " + target + " HTTP/1.1\r\nHost: x\r\n\r\n";
+    const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
     for (int i = 0; i < perAddress; ++i) {
         for (const std::string &address : addresses) {
             const int client =

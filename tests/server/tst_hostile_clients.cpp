@@ -117,15 +117,16 @@ void askAndNeverRead(Descriptors &clients, const char *from, quint16 port, const
     const int client = connectFrom(from, port, 4096);
     QVERIFY(client >= 0);
     clients.list.push_back(client);
-    const QByteArray request = "GET " + target + " HTTP/1.1\r\nHost: x\r\n\r\n";
+    const QByteArray request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
     QVERIFY(testing::waitFor(
         [&] { return ::send(client, request.constData(), request.size(), MSG_NOSIGNAL) == request.size(); }));
 }
 
-// Whether the start of an answer has come (it is left where it is, unread).
+// Whether the start of a 200 answer has come (it is left where it is, unread).
 bool hasAnswer(int descriptor) {
     char start[12];
-    return ::recv(descriptor, start, sizeof start, MSG_PEEK | MSG_DONTWAIT) == sizeof start;
+    return ::recv(descriptor, start, sizeof start, MSG_PEEK | MSG_DONTWAIT) == sizeof start &&
+           std::string_view(start, sizeof start) == "HTTP/1.1 200";
 }
 
 // A display from another machine, as far as the server can tell. The time it took is printed for
@@ -520,7 +521,7 @@ private slots:
         hostFile(QStringLiteral("grand.png"), size);
         const qint64 readBefore = bytesReadByProcess();
         QVERIFY(readBefore >= 0);
-        const QByteArray request = method + " /hosted_images/grand.png HTTP/1.1\r\nHost: x\r\n\r\n";
+        const QByteArray request = method + " /hosted_images/grand.png HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
         std::vector<RawReply> replies;
         for (int connection = 0; connection < 8; ++connection) {
             replies.push_back(testing::exchange(port(), request.repeated(3), method == "HEAD"));

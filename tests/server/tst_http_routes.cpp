@@ -684,7 +684,7 @@ private slots:
         QVERIFY(QFile(path).resize(16 * 1024 * 1024)); // more than the system's buffers take
         const int client = testing::connectFrom("127.0.0.1", port(), 4096);
         QVERIFY(client >= 0);
-        const QByteArray request = "GET /hosted_images/shrinking.png HTTP/1.1\r\nHost: x\r\n\r\n";
+        const QByteArray request = "GET /hosted_images/shrinking.png HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
         QVERIFY(testing::waitFor([&] {
             return ::send(client, request.constData(), request.size(), MSG_NOSIGNAL) == request.size();
         }));
