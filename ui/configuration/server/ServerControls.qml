@@ -175,6 +175,24 @@ Pane {
                 }
             }
         }
+
+        // Names of the venue's the displays may open the server by; any other is refused.
+        TextField {
+            id: hostNamesField
+            objectName: "allowedHostNamesField"
+            text: vm.allowedHostNames
+            placeholderText: "ex. regie.salle.example, autre.example"
+            onEditingFinished: vm.setAllowedHostNames(text)
+            inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhUrlCharactersOnly
+            Layout.fillWidth: true
+            Layout.topMargin: 8
+            leftPadding: 12
+            Accessible.name: "Autres noms de la machine"
+            background: OutlinedFieldFrame {
+                label: "Autres noms de la machine"
+                focused: hostNamesField.activeFocus
+            }
+        }
     }
 
     ConfirmDialog {

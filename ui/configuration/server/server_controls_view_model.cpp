@@ -51,6 +51,14 @@ bool ServerControlsViewModel::autoStart() const {
     return _container.appSettingsProvider().state().autoStartServer;
 }
 
+QString ServerControlsViewModel::allowedHostNames() const {
+    return QString::fromStdString(_container.appSettingsProvider().state().allowedHostNames);
+}
+
+void ServerControlsViewModel::setAllowedHostNames(const QString &names) {
+    _container.appSettingsProvider().setAllowedHostNames(names.trimmed().toStdString());
+}
+
 void ServerControlsViewModel::setPortText(const QString &text) {
     if (text == _portText) {
         return;

@@ -20,7 +20,8 @@ class Container;
 namespace chronel::ui {
 
 // The viewer server's panel: its state, the automatic start at launch, the port to start on, the
-// address to announce, start and stop, and the address the share dialog shows. The port field
+// address to announce, the other names it answers for, start and stop, and the address the share
+// dialog shows. The port field
 // opens on the port the server last bound and, once a server runs, shows the port it really bound.
 class ServerControlsViewModel : public QObject {
     Q_OBJECT
@@ -38,6 +39,8 @@ class ServerControlsViewModel : public QObject {
     Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY selectedIndexChanged)
     Q_PROPERTY(QString selectedInterface READ selectedInterface NOTIFY selectedInterfaceChanged)
     Q_PROPERTY(QString selectedLine READ selectedLine NOTIFY selectedLineChanged)
+    // Other names the displays reach this machine by, as kept ("regie.salle.example, autre").
+    Q_PROPERTY(QString allowedHostNames READ allowedHostNames NOTIFY allowedHostNamesChanged)
     // While the server runs: "http://<address>:<port really bound>/viewer"; empty otherwise.
     Q_PROPERTY(QString viewerAddress READ viewerAddress NOTIFY viewerAddressChanged)
 public:
@@ -72,8 +75,11 @@ public:
                                           const QString &portText);
     Q_INVOKABLE QString shareUrl() const;
     [[nodiscard]] QString viewerAddress() const;
+    [[nodiscard]] QString allowedHostNames() const;
 
     Q_INVOKABLE void setAutoStart(bool value);
+    // Keeps the names (trimmed); the server answers them at once, running or not.
+    Q_INVOKABLE void setAllowedHostNames(const QString &names);
     // Saves the choice; the server still listens on every interface.
     Q_INVOKABLE void selectInterface(int index);
     // Stopped: starts a server on the port field's port. Running: asks for confirmation first.
@@ -99,6 +105,7 @@ signals:
     void selectedInterfaceChanged();
     void selectedLineChanged();
     void viewerAddressChanged();
+    void allowedHostNamesChanged();
     void portTextChanged();
     void stopConfirmationRequested();
     void message(const QString &text, const QString &kind, int durationMs);
@@ -115,7 +122,8 @@ private:
     PropertyAnnouncer _announcer{this,
                                  {"running", "starting", "autoStart", "statusText", "statusColor",
                                   "toggleText", "toggleIcon", "toggleColor", "interfaceLabels",
-                                  "selectedIndex", "selectedInterface", "selectedLine", "viewerAddress"}};
+                                  "selectedIndex", "selectedInterface", "selectedLine", "viewerAddress",
+                                  "allowedHostNames"}};
 };
 
 } // namespace chronel::ui

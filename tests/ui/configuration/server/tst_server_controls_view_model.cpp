@@ -4,6 +4,7 @@
 #include "services/server/chronel_server.h"
 #include "ui/configuration/server/server_controls_view_model.h"
 #include "ui/configuration/server/share_dialog_view_model.h"
+#include "server/server_test_support.h"
 #include "view_model_fixture.h"
 
 #include <QClipboard>
@@ -143,6 +144,39 @@ private slots:
                     .value("auto_start_server")
                     .toBool());
         QVERIFY(!server().isRunning());
+    }
+
+    // The venue's names are kept and answered by the running server at once; the others get 421.
+    void otherNamesOfTheMachineAreKeptAndAnswered() {
+        _panel->setPortText(QString::number(testPort));
+        _panel->toggleServer();
+        QTRY_VERIFY(_panel->running());
+        const auto statusFor = [this](const QByteArray &host) {
+            return chronel::testing::exchange(static_cast<quint16>(server().port()),
+                                              "GET /api/status HTTP/1.1\r\nHost: " + host + "\r\n\r\n")
+                .status;
+        };
+        QCOMPARE(statusFor("regie.salle.example"), 421);
+        QSignalSpy changed(_panel.get(), &ServerControlsViewModel::allowedHostNamesChanged);
+        _panel->setAllowedHostNames(QStringLiteral("  regie.salle.example, ecrans.local "));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(_panel->allowedHostNames(), QStringLiteral("regie.salle.example, ecrans.local"));
+        QCOMPARE(QSettings(QStringLiteral("Chronel"), QStringLiteral("Chronel"))
+                     .value("allowed_host_names")
+                     .toString(),
+                 QStringLiteral("regie.salle.example, ecrans.local"));
+        QCOMPARE(statusFor("regie.salle.example:8080"), 200);
+        QCOMPARE(statusFor("ecrans.local"), 200);
+        QCOMPARE(statusFor("attacker.example"), 421);
+
+        // A new server (another port) answers them too.
+        _panel->stopServer();
+        _panel->setPortText(QString::number(testPort + 2));
+        _panel->toggleServer();
+        QTRY_VERIFY(_panel->running());
+        QCOMPARE(statusFor("regie.salle.example"), 200);
+        _panel->setAllowedHostNames(QString());
+        QCOMPARE(statusFor("regie.salle.example"), 421);
     }
 
     void startsOnceThenAsksBeforeStopping() {
