@@ -72,16 +72,18 @@ std::int64_t durationAfterCurrentMs(const RoomState &state) {
     return after;
 }
 
-std::optional<std::int64_t> plannedStartOfTimer(const RoomState &state, int index) {
-    if (!state.plannedStartMinutes || index < 0 || index >= static_cast<int>(state.timers->size())) {
-        return std::nullopt;
+std::vector<std::int64_t> plannedStartsOfTimers(const RoomState &state) {
+    std::vector<std::int64_t> starts;
+    if (!state.plannedStartMinutes) {
+        return starts;
     }
+    starts.reserve(state.timers->size());
     std::int64_t start = std::int64_t{*state.plannedStartMinutes} * 60'000;
-    for (int i = 0; i < index; ++i) {
-        start = saturatingAdd(
-            start, std::max<std::int64_t>(0, (*state.timers)[static_cast<std::size_t>(i)].durationMs));
+    for (const Chronel &timer : *state.timers) {
+        starts.push_back(start);
+        start = saturatingAdd(start, std::max<std::int64_t>(0, timer.durationMs));
     }
-    return start;
+    return starts;
 }
 
 ScheduleProjection projectSchedule(const RoomState &state, std::int64_t nowMs, std::int64_t utcOffsetMs) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace chronel::models {
 
@@ -25,10 +26,10 @@ constexpr std::int64_t dayMs = 86'400'000;
 [[nodiscard]] std::int64_t totalDurationMs(const RoomState &state);
 [[nodiscard]] std::int64_t durationAfterCurrentMs(const RoomState &state);
 
-// The planned start of the timer at this position, in milliseconds after the local midnight of
-// the show's start (it may pass a day): the planned start of the show and the durations before it.
-// None without a planned start or for a position outside the list.
-[[nodiscard]] std::optional<std::int64_t> plannedStartOfTimer(const RoomState &state, int index);
+// The planned start of each timer of the running order, in its order, in milliseconds after the
+// local midnight of the show's start (it may pass a day): the planned start of the show and the
+// durations before it. Empty without a planned start. One pass over the list, however long.
+[[nodiscard]] std::vector<std::int64_t> plannedStartsOfTimers(const RoomState &state);
 
 struct ScheduleProjection {
     // now + what remains of the current timer + the durations after it; a timer past zero adds

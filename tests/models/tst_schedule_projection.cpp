@@ -191,12 +191,10 @@ private slots:
             {.timers = makeTimerList({Chronel::create({.durationMs = 90 * minute}),
                                       Chronel::create({.durationMs = 45 * minute}),
                                       Chronel::create({.durationMs = 5 * minute})})});
-        QVERIFY(!plannedStartOfTimer(state, 0));
+        QVERIFY(plannedStartsOfTimers(state).empty());
         state.plannedStartMinutes = parseTimeOfDay("22:30");
-        QCOMPARE(plannedStartOfTimer(state, 0).value_or(-1), 22 * hour + 30 * minute);
-        QCOMPARE(plannedStartOfTimer(state, 2).value_or(-1), 24 * hour + 45 * minute);
-        QVERIFY(!plannedStartOfTimer(state, 3));
-        QVERIFY(!plannedStartOfTimer(state, -1));
+        const std::vector<std::int64_t> expected{22 * hour + 30 * minute, 24 * hour, 24 * hour + 45 * minute};
+        QCOMPARE(plannedStartsOfTimers(state), expected);
         QCOMPARE(QString::fromStdString(timeOfDayText(local(13 * hour + 5 * minute + 32'999, hour), hour)),
                  QStringLiteral("13:05:32"));
     }

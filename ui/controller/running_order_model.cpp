@@ -141,9 +141,9 @@ void RunningOrderModel::_applyPlan(std::optional<int> plannedStartMinutes, bool 
         models::RoomState plan;
         plan.timers = _timers;
         plan.plannedStartMinutes = _plannedStartMinutes;
-        _plannedStartLines.reserve(_timers->size());
-        for (int row = 0; row < rowCount(); ++row) {
-            const std::int64_t start = models::plannedStartOfTimer(plan, row).value_or(0);
+        const std::vector<std::int64_t> starts = models::plannedStartsOfTimers(plan);
+        _plannedStartLines.reserve(starts.size());
+        for (const std::int64_t start : starts) {
             _plannedStartLines.push_back(QStringLiteral("Début prévu: ") +
                                          QString::fromStdString(models::formatTimeOfDay(
                                              static_cast<int>(start / 60'000 % (24 * 60)))));
@@ -192,18 +192,24 @@ bool RunningOrderModel::_applyListChange(const models::TimerList &nextList) {
                 return true;
             }
         }
-    } else if (after.size() == before.size() + 1 &&
-               sameIds(before.begin() + first, before.end(), after.begin() + first + 1)) {
-        beginInsertRows({}, static_cast<int>(first), static_cast<int>(first));
-        _timers = nextList;
-        endInsertRows();
-        return true;
-    } else if (before.size() == after.size() + 1 &&
-               sameIds(after.begin() + first, after.end(), before.begin() + first + 1)) {
-        beginRemoveRows({}, static_cast<int>(first), static_cast<int>(first));
-        _timers = nextList;
-        endRemoveRows();
-        return true;
+    } else if (after.size() > before.size()) {
+        // Rows added in one block (a timer, an import, an undone deletion): the list views keep
+        // their delegates and their place, whatever the number of rows.
+        const std::size_t added = after.size() - before.size();
+        if (sameIds(before.begin() + first, before.end(), after.begin() + first + added)) {
+            beginInsertRows({}, static_cast<int>(first), static_cast<int>(first + added - 1));
+            _timers = nextList;
+            endInsertRows();
+            return true;
+        }
+    } else {
+        const std::size_t removed = before.size() - after.size();
+        if (sameIds(after.begin() + first, after.end(), before.begin() + first + removed)) {
+            beginRemoveRows({}, static_cast<int>(first), static_cast<int>(first + removed - 1));
+            _timers = nextList;
+            endRemoveRows();
+            return true;
+        }
     }
     beginResetModel();
     _timers = nextList;

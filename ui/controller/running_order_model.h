@@ -15,9 +15,9 @@ namespace chronel::ui {
 
 // The running order as rows for the list of the controller page. It follows the engine's states and
 // changes only the rows a state touches: a state that keeps the running order (a tick, a timecode
-// frame) signals nothing; an edit updates its row, an addition inserts one, a deletion removes one,
-// a reorder moves one, a change of current timer updates the two rows concerned. Anything else
-// resets the model.
+// frame) signals nothing; an edit updates its row, rows added or taken out in one block (a timer,
+// an import, its undo) are one insertion or removal however many they are, a reorder moves one
+// row, a change of current timer updates the two rows concerned. Anything else resets the model.
 class RunningOrderModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT

@@ -11,6 +11,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace chronel;
 using namespace chronel::models;
@@ -25,6 +27,15 @@ namespace {
 
 Chronel timer(const std::string &id, std::int64_t durationMs = 60'000, const std::string &speaker = {}) {
     return Chronel::create({.id = id, .title = "Timer " + id, .speaker = speaker, .durationMs = durationMs});
+}
+
+// An import of many timers (the count does not matter to the model, only that it is many).
+std::vector<Chronel> manyTimers() {
+    std::vector<Chronel> timers;
+    for (std::size_t i = 0; i < 1'000; ++i) {
+        timers.push_back(timer("import-" + std::to_string(i)));
+    }
+    return timers;
 }
 
 // What one engine operation did to the model, in signals.
@@ -100,6 +111,21 @@ private slots:
         row("add", [](RoomStateNotifier &e) { (void)e.addTimer(timer("E")); }, {.inserted = 1});
         row("edit one", [](RoomStateNotifier &e) { (void)e.updateTimer(timer("C", 90'000, "Ada")); },
             {.changed = 1});
+        // An import and its undo: one signal each, not one a row.
+        row("import", [](RoomStateNotifier &e) { (void)e.addTimers(manyTimers(), QStringLiteral("Import")); },
+            {.inserted = 1});
+        row("import with a plan",
+            [](RoomStateNotifier &e) {
+                e.setPlannedStart(9 * 60);
+                (void)e.addTimers(manyTimers(), QStringLiteral("Import"));
+            },
+            {.inserted = 1, .changed = 2});
+        row("import undone",
+            [](RoomStateNotifier &e) {
+                (void)e.addTimers(manyTimers(), QStringLiteral("Import"));
+                (void)e.undo();
+            },
+            {.inserted = 1, .removed = 1});
         row("delete a middle one", [](RoomStateNotifier &e) { (void)e.deleteTimer("B"); }, {.removed = 1});
         row("delete the current one", [](RoomStateNotifier &e) { (void)e.deleteTimer("A"); }, {.removed = 1});
         row("first to the end", [](RoomStateNotifier &e) { (void)e.reorderTimers(0, 4); }, {.moved = 1});
@@ -113,7 +139,7 @@ private slots:
                 (void)e.replaceAllTimers({timer("X"), timer("Y")});
             },
             {.reset = 1});
-        row("clear", [](RoomStateNotifier &e) { (void)e.clearAllTimers(); }, {.reset = 1});
+        row("clear", [](RoomStateNotifier &e) { (void)e.clearAllTimers(); }, {.removed = 1});
     }
     void changesOnlyTheRowsTouched() {
         QFETCH(Operation, operation);

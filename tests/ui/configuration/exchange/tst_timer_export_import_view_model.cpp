@@ -1,6 +1,9 @@
+#include "models/exchange/import_limits.h"
 #include "providers/room_state_provider.h"
 #include "scripted_file_chooser.h"
 #include "ui/configuration/exchange/timer_export_import_view_model.h"
+#include "ui/controller/controller_page_view_model.h"
+#include "ui/controller/running_order_model.h"
 #include "view_model_fixture.h"
 
 #include <QDir>
@@ -15,6 +18,8 @@
 
 using chronel::tests::ScriptedFileChooser;
 using chronel::tests::ViewModelFixture;
+using chronel::ui::ControllerPageViewModel;
+using chronel::ui::RunningOrderModel;
 using chronel::ui::TimerExportImportViewModel;
 
 namespace {
@@ -256,6 +261,56 @@ private slots:
             ids << QString::fromStdString(timer.id);
         }
         QCOMPARE(ids, QStringList({"a", "b"}));
+    }
+
+    // The largest file allowed, with a plan and a running timer as during a show: one state, one
+    // step to undo, and one insertion in the window's running order, not one a line.
+    void largestImportIsOneChange_data() {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("csv") << "CSV";
+        QTest::newRow("json") << "JSON";
+    }
+    void largestImportIsOneChange() {
+        QFETCH(QString, format);
+        const bool csv = format == "CSV";
+        QByteArray bytes = csv ? csvHeader : QByteArray("{\"timers\": [");
+        for (std::size_t i = 0; i < chronel::models::maxImportedTimers; ++i) {
+            const QByteArray n = QByteArray::number(static_cast<qulonglong>(i));
+            if (csv) {
+                bytes += "\"Intervention " + n + "\",\"\",\"5\",\"1\",\"0\",\"\"\n";
+            } else {
+                bytes += (i > 0 ? ",{\"id\": \"t" : "{\"id\": \"t") + n + "\", \"title\": \"Intervention " +
+                         n + "\", \"duration_ms\": 300000}";
+            }
+        }
+        bytes += csv ? "" : "]}";
+        addTwoTimers();
+        auto &engine = _fixture->engine();
+        engine.setPlannedStart(9 * 60);
+        engine.selectTimer("a");
+        engine.start();
+        ControllerPageViewModel page;
+        const RunningOrderModel &list = *page.runningOrder();
+        QSignalSpy states(&engine, &chronel::providers::RoomStateNotifier::stateChanged);
+        QSignalSpy steps(&engine, &chronel::providers::RoomStateNotifier::undoRemembered);
+        QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(&list, &QAbstractItemModel::modelReset);
+        QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
+
+        importFile(format, writeFile("many." + format.toLower(), bytes));
+
+        const int added = static_cast<int>(chronel::models::maxImportedTimers);
+        QCOMPARE(list.rowCount(), 2 + added);
+        QCOMPARE(states.count(), 1);
+        QCOMPARE(steps.count(), 1);
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(inserted.first().at(1).toInt(), 2);
+        QCOMPARE(inserted.first().at(2).toInt(), 1 + added);
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(changed.count(), 1); // the planned starts, all rows at once
+        QVERIFY(engine.undo().ok());
+        QCOMPARE(list.rowCount(), 2);
+        QCOMPARE(states.count(), 2);
     }
 
     // Timers added before the failed save stay; the operator learns the list was not stored.
