@@ -217,13 +217,17 @@ void DisplayHub::_handleHello(DisplayConnection &socket, _Connection &connection
     if (!hello) {
         return;
     }
+    const bool firstHello = !connection.introduced;
     connection.introduced = true;
     connection.display.clientId = hello->clientId;
     connection.display.userAgent = hello->userAgent;
     connection.display.view = hello->view;
     _changed(connection);
-    logLine(lcServer(), "🤝 Viewer enregistré: id=" + oneLine(hello->clientId) +
-                            ", ua=" + (hello->userAgent.empty() ? "n/a" : oneLine(hello->userAgent)));
+    // Once a connection: a display that says hello in a loop must not fill the log.
+    if (firstHello) {
+        logLine(lcServer(), "🤝 Viewer enregistré: id=" + oneLine(hello->clientId) +
+                                ", ua=" + (hello->userAgent.empty() ? "n/a" : oneLine(hello->userAgent)));
+    }
     // A lean display took the whole state when it connected; it takes nothing but changes after.
     // The others get the state again, in the form of every state they are sent.
     if (!connection.lean) {

@@ -383,6 +383,7 @@ private slots:
             return std::count_if(display.messages().begin(), display.messages().end(),
                                  [](const Json &message) { return message["type"] == "state"; });
         };
+        LogCapture log;
         const Json request{{"type", type.toStdString()}, {"data", {{"client_id", "v-1"}}}};
         for (int i = 0; i < 30; ++i) {
             display.send(request);
@@ -391,6 +392,11 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(states(), 2);
         QVERIFY(display.isConnected());
+        // Nor does each hello take a line of the log.
+        QCOMPARE(static_cast<int>(std::count_if(
+                     log.lines().begin(), log.lines().end(),
+                     [](const std::string &line) { return line.starts_with("🤝 Viewer enregistré"); })),
+                 type == "hello" ? 1 : 0);
 
         _clock.advance(1000);
         QVERIFY(testing::waitFor([&] { return states() == 3; }));
