@@ -19,6 +19,9 @@ namespace chronel::bench {
     return statusKiB("VmRSS:", pid);
 }
 
+// Raises this process's descriptor limit to its hard limit, for benchmarks of many connections.
+void raiseFileLimit();
+
 // The machine's load averages over 1, 5 and 15 minutes, as /proc/loadavg gives them, or "?".
 [[nodiscard]] std::string loadAverage();
 

@@ -57,14 +57,6 @@ constexpr const char *statusProbeFrom = "127.0.0.4";
 constexpr const char *controllerFrom = "127.0.0.1";
 constexpr int probeTimeoutMs = 3000;
 
-void raiseFileLimit() {
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
-        limit.rlim_cur = limit.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &limit);
-    }
-}
-
 double msSince(std::int64_t startNs) {
     return static_cast<double>(monotonicNs() - startNs) / 1e6;
 }

@@ -35,7 +35,6 @@
 #include <QTimer>
 
 #include <malloc.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -56,14 +55,6 @@ constexpr int changes = 50;
 constexpr int changeEveryMs = 100;
 constexpr int statusSeconds = 3;
 constexpr int statusConnections = 8;
-
-void raiseFileLimit() {
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
-        limit.rlim_cur = limit.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &limit);
-    }
-}
 
 // --- Client side -----------------------------------------------------------------------------
 // Keep-alive clients asking /api/status one request after another for a few seconds.

@@ -8,6 +8,7 @@
 #include "bench/common/event_wait.h"
 #include "bench/common/percentile.h"
 #include "bench/common/process_figures.h"
+#include "bench/common/sample_timers.h"
 #include "models/clock.h"
 #include "models/exchange/import_limits.h"
 #include "models/log_sink.h"
@@ -55,19 +56,6 @@ public:
     }
 };
 
-std::vector<models::Chronel> timers(int count) {
-    std::vector<models::Chronel> list;
-    list.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        list.push_back(
-            models::Chronel::create({.title = "Intervention " + std::to_string(i + 1),
-                                     .speaker = i % 3 == 0 ? std::string() : "Orateur " + std::to_string(i),
-                                     .durationMs = 60'000 * (5 + i % 40),
-                                     .notes = i % 5 == 0 ? "Micro main, pupitre côté cour" : std::string()}));
-    }
-    return list;
-}
-
 double msSince(const QElapsedTimer &timer) {
     return double(timer.nsecsElapsed()) / 1e6;
 }
@@ -94,7 +82,7 @@ double untilDrawn(QQuickWindow &window, const QElapsedTimer &since) {
 // The list before the import: empty, or a show under way (100 timers, a planned start, the first
 // one running), where every view of the list and of the schedule has something to follow.
 void prepare(providers::RoomStateNotifier &engine, bool showUnderWay) {
-    (void)engine.replaceAllTimers(showUnderWay ? timers(100) : std::vector<models::Chronel>{});
+    (void)engine.replaceAllTimers(showUnderWay ? sampleTimers(100) : std::vector<models::Chronel>{});
     engine.setPlannedStart(showUnderWay ? std::optional<int>(9 * 60) : std::nullopt);
     if (showUnderWay) {
         engine.selectTimer(engine.state()->timers->front().id);
@@ -105,7 +93,7 @@ void prepare(providers::RoomStateNotifier &engine, bool showUnderWay) {
 Figures measure(providers::Container &container, QQuickWindow &window, ui::RunningOrderModel *list,
                 PickedFile &chooser, const QString &format, int count, int rounds, bool showUnderWay) {
     const services::TimerExportImportService service(container.clock());
-    const std::vector<models::Chronel> source = timers(count);
+    const std::vector<models::Chronel> source = sampleTimers(count);
     const QString text =
         format == QLatin1String("CSV") ? service.exportToCSV(source) : service.exportToJSON(source);
     QTemporaryDir folder;

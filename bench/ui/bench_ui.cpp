@@ -8,6 +8,7 @@
 #include "bench/common/event_wait.h"
 #include "bench/common/percentile.h"
 #include "bench/common/process_figures.h"
+#include "bench/common/sample_timers.h"
 #include "models/clock.h"
 #include "models/log_sink.h"
 #include "providers/container.h"
@@ -110,18 +111,6 @@ struct Window {
     }
 };
 
-std::vector<models::Chronel> timers(int count) {
-    std::vector<models::Chronel> list;
-    list.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        list.push_back(
-            models::Chronel::create({.title = "Intervention " + std::to_string(i + 1),
-                                     .speaker = i % 3 == 0 ? std::string() : "Orateur " + std::to_string(i),
-                                     .durationMs = 60'000 * (5 + i % 40)}));
-    }
-    return list;
-}
-
 // CPU and frames drawn over `seconds` of nothing but the event loop.
 void measureQuiet(QQuickWindow &window, int seconds, const char *what) {
     int frames = 0;
@@ -140,7 +129,7 @@ void measureQuiet(QQuickWindow &window, int seconds, const char *what) {
 
 void benchIdle(providers::Container &container, QQuickWindow &window, int seconds) {
     auto &engine = container.roomStateProvider();
-    (void)engine.replaceAllTimers(timers(5));
+    (void)engine.replaceAllTimers(sampleTimers(5));
     spin(1000);
     measureQuiet(window, seconds, "No timer running, nothing else");
     engine.start();
@@ -150,7 +139,7 @@ void benchIdle(providers::Container &container, QQuickWindow &window, int second
 }
 
 void benchScroll(providers::Container &container, QQuickWindow &window) {
-    (void)container.roomStateProvider().replaceAllTimers(timers(500));
+    (void)container.roomStateProvider().replaceAllTimers(sampleTimers(500));
     auto *list = window.findChild<QQuickItem *>(QStringLiteral("timerList"));
     if (list == nullptr) {
         std::printf("Scroll: no timer list found\n");
@@ -206,7 +195,7 @@ QByteArray artNetTimecode(int frame) {
 }
 
 void benchTimecode(providers::Container &container, QQuickWindow &window, ui::RunningOrderModel *model) {
-    (void)container.roomStateProvider().replaceAllTimers(timers(500));
+    (void)container.roomStateProvider().replaceAllTimers(sampleTimers(500));
     services::TimeCodeIngestor &ingestor = container.timeCodeIngestorProvider();
     ingestor.configureProtocols(true, QStringLiteral("any"), false, false);
     ingestor.startListening();
