@@ -31,6 +31,7 @@ RoomState RoomState::copyWith(Changes changes) const {
             .blackout = changes.blackout.value_or(blackout),
             .overtime = changes.overtime.value_or(overtime),
             .plannedStartMinutes = plannedStartMinutes,
+            .messagePresets = messagePresets,
             .customization = changes.customization ? std::move(*changes.customization) : customization,
             .timecode = changes.timecode ? std::move(changes.timecode) : timecode};
 }

@@ -2,6 +2,7 @@
 
 #include "models/chronel.h"
 #include "models/json_read.h"
+#include "models/message_presets.h"
 #include "models/speaker_message.h"
 #include "models/timecode_signal.h"
 #include "models/transport_state.h"
@@ -40,6 +41,8 @@ struct RoomState {
     // The planned start of the show, in minutes after local midnight; none without a plan. Like the
     // other optional members, copyWith keeps it: a change builds the record.
     std::optional<int> plannedStartMinutes{};
+    // The show's ready messages, usable (see usableMessagePresets); copyWith keeps them too.
+    std::vector<MessagePreset> messagePresets{};
     ViewerCustomization customization{};
     std::optional<TimeCodeSignal> timecode{};
 

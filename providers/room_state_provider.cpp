@@ -82,6 +82,12 @@ void RoomStateNotifier::_loadSettings() {
         }
         _state = std::make_shared<const RoomState>(std::move(flags));
         emit stateChanged(_state);
+        if (const auto presets = settings.find("message_presets"); presets != settings.end()) {
+            RoomState withPresets = *_state;
+            withPresets.messagePresets = models::messagePresetsFromJson(*presets);
+            _state = std::make_shared<const RoomState>(std::move(withPresets));
+            emit stateChanged(_state);
+        }
         if (settings.contains("customization")) {
             RoomState customized = _state->copyWith(
                 {.customization = models::ViewerCustomization::fromJson(settings.at("customization"))});
@@ -112,6 +118,7 @@ void RoomStateNotifier::_saveSettings() {
     settings["planned_start"] = _state->plannedStartMinutes
                                     ? models::Json(models::formatTimeOfDay(*_state->plannedStartMinutes))
                                     : models::Json(nullptr);
+    settings["message_presets"] = models::messagePresetsToJson(_state->messagePresets);
     settings["customization"] = _state->customization.toJson();
     settings["current_id"] = _state->currentId ? models::Json(*_state->currentId) : models::Json(nullptr);
     // Not waited for: a failure is logged by the storage and reaches no caller.
@@ -446,6 +453,12 @@ void RoomStateNotifier::setOvertime(bool value) {
 void RoomStateNotifier::setPlannedStart(std::optional<int> minutes) {
     RoomState next = *_state;
     next.plannedStartMinutes = minutes && *minutes >= 0 && *minutes < 24 * 60 ? minutes : std::nullopt;
+    _updateSettingsOnly(std::move(next));
+}
+
+void RoomStateNotifier::setMessagePresets(std::vector<models::MessagePreset> presets) {
+    RoomState next = *_state;
+    next.messagePresets = models::usableMessagePresets(std::move(presets));
     _updateSettingsOnly(std::move(next));
 }
 

@@ -86,6 +86,8 @@ public:
     void setOvertime(bool value);
     // The planned start of the show, in minutes after local midnight; none clears it.
     void setPlannedStart(std::optional<int> minutes);
+    // The show's ready messages, kept as usableMessagePresets leaves them.
+    void setMessagePresets(std::vector<models::MessagePreset> presets);
     void updateCustomization(const models::ViewerCustomization &customization);
     void updateTimecode(const models::TimeCodeSignal &signal);
     // The signal stopped: the displays must not show its last value as if it were running.

@@ -95,6 +95,21 @@ CommandResult ShowCommandDispatcher::dispatch(const models::ShowCommand &command
     case ShowCommandKind::Quit:
     case ShowCommandKind::Help:
         break;
+    case ShowCommandKind::Preset1:
+    case ShowCommandKind::Preset2:
+    case ShowCommandKind::Preset3:
+    case ShowCommandKind::Preset4:
+    case ShowCommandKind::Preset5:
+    case ShowCommandKind::Preset6:
+    case ShowCommandKind::Preset7:
+    case ShowCommandKind::Preset8:
+    case ShowCommandKind::Preset9: {
+        // Available: the show has that preset.
+        const models::MessagePreset &preset =
+            state.messagePresets[static_cast<std::size_t>(*models::presetNumber(command.kind) - 1)];
+        _engine.showMessage(preset.text, preset.color);
+        break;
+    }
     }
     return {};
 }

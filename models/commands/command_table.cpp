@@ -28,7 +28,14 @@ bool hasTimers(const RoomState &state) {
 
 using K = ShowCommandKind;
 
-constexpr std::array<ShowCommandRow, 20> rows{{
+#define CHRONEL_PRESET_ROW(n)                                                                                \
+    {                                                                                                        \
+        .kind = K::Preset##n, .name = "preset" #n, .key = #n, .keyText = #n,                                 \
+        .shortcutName = "preset" #n "Shortcut", .label = "Afficher le message préréglé " #n,                 \
+        .available = [](const RoomState &state) { return state.messagePresets.size() >= n; }                 \
+    }
+
+constexpr std::array<ShowCommandRow, 29> rows{{
     {.kind = K::Start, .name = "start", .remote = true, .available = stoppedWithCurrentTimer},
     {.kind = K::Pause, .name = "pause", .remote = true, .available = runningWithCurrentTimer},
     {.kind = K::Toggle,
@@ -121,7 +128,18 @@ constexpr std::array<ShowCommandRow, 20> rows{{
      .shortcutName = "helpShortcut",
      .label = "Cette liste des raccourcis",
      .available = always},
+    CHRONEL_PRESET_ROW(1),
+    CHRONEL_PRESET_ROW(2),
+    CHRONEL_PRESET_ROW(3),
+    CHRONEL_PRESET_ROW(4),
+    CHRONEL_PRESET_ROW(5),
+    CHRONEL_PRESET_ROW(6),
+    CHRONEL_PRESET_ROW(7),
+    CHRONEL_PRESET_ROW(8),
+    CHRONEL_PRESET_ROW(9),
 }};
+
+#undef CHRONEL_PRESET_ROW
 
 constexpr bool rowsFollowTheKinds() {
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -168,6 +186,14 @@ std::string remoteCommandNames() {
 
 bool isAvailable(ShowCommandKind kind, const RoomState &state) {
     return commandRow(kind).available(state);
+}
+
+std::optional<int> presetNumber(ShowCommandKind kind) {
+    const int offset = static_cast<int>(kind) - static_cast<int>(K::Preset1);
+    if (offset < 0 || offset >= static_cast<int>(maxMessagePresets)) {
+        return std::nullopt;
+    }
+    return offset + 1;
 }
 
 std::string unknownTimerReason(const ShowCommand &command) {

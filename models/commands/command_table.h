@@ -40,6 +40,8 @@ struct ShowCommandRow {
 [[nodiscard]] std::string remoteCommandNames();
 // Whether the command can run in the state: a command that cannot changes nothing.
 [[nodiscard]] bool isAvailable(ShowCommandKind kind, const RoomState &state);
+// The preset a Preset1 to Preset9 command shows, from 1; none for any other command.
+[[nodiscard]] std::optional<int> presetNumber(ShowCommandKind kind);
 // Why an UnknownTimer outcome was refused, as the transports word it ("index: no timer at this
 // position").
 [[nodiscard]] std::string unknownTimerReason(const ShowCommand &command);

@@ -32,6 +32,16 @@ enum class ShowCommandKind {
     Redo,
     Quit, // window actions with a key: they never reach the engine
     Help,
+    // Keys 1 to 9: the show's message preset of that number, shown on the displays.
+    Preset1,
+    Preset2,
+    Preset3,
+    Preset4,
+    Preset5,
+    Preset6,
+    Preset7,
+    Preset8,
+    Preset9,
 };
 
 // Which fields a command uses:

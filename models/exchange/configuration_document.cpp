@@ -7,7 +7,8 @@
 namespace chronel::models {
 
 std::string configurationToJson(bool autoAdvance, const std::vector<Chronel> &timers,
-                                std::string_view exportDate, std::optional<int> plannedStartMinutes) {
+                                std::string_view exportDate, std::optional<int> plannedStartMinutes,
+                                const std::vector<MessagePreset> &messagePresets) {
     Json document = Json::object();
     document["version"] = 1;
     document["export_date"] = std::string(exportDate);
@@ -16,6 +17,9 @@ std::string configurationToJson(bool autoAdvance, const std::vector<Chronel> &ti
         document["planned_start"] = formatTimeOfDay(*plannedStartMinutes);
     }
     document["timers"] = timersToJsonArray(timers);
+    if (!messagePresets.empty()) {
+        document["message_presets"] = messagePresetsToJson(messagePresets);
+    }
     return dumpPretty(document);
 }
 
@@ -38,6 +42,10 @@ ImportedConfiguration configurationFromJson(std::string_view text) {
                 throw JsonFormatError("clé \"planned_start\": heure HH:MM attendue");
             }
         }
+    }
+    if (const auto presets = document.find("message_presets");
+        presets != document.end() && !presets->is_null()) {
+        configuration.messagePresets = messagePresetsFromJson(*presets);
     }
     return configuration;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/chronel.h"
+#include "models/message_presets.h"
 
 #include <optional>
 #include <string>
@@ -20,16 +21,21 @@ struct ImportedConfiguration {
     bool autoAdvance{};
     bool hasPlannedStart{}; // false: the file predates plans, the current one is kept
     std::optional<int> plannedStartMinutes{};
+    // None: the file predates the presets, the current ones are kept.
+    std::optional<std::vector<MessagePreset>> messagePresets{};
 };
 
 // {"version": 1, "export_date": ..., "auto_advance": ..., "timers": [...]}, two-space indented,
-// with "planned_start": "HH:MM" after "auto_advance" when the show has a planned start.
+// with "planned_start": "HH:MM" after "auto_advance" when the show has a planned start, and the
+// show's "message_presets" (see messagePresetsToJson) last when it has any.
 [[nodiscard]] std::string configurationToJson(bool autoAdvance, const std::vector<Chronel> &timers,
                                               std::string_view exportDate,
-                                              std::optional<int> plannedStartMinutes = std::nullopt);
+                                              std::optional<int> plannedStartMinutes = std::nullopt,
+                                              const std::vector<MessagePreset> &messagePresets = {});
 
 // Only "timers" is required (an array of timer objects, all of them readable); "auto_advance" is a
-// boolean, false when missing or null; "planned_start" is "HH:MM" or null; "version",
+// boolean, false when missing or null; "planned_start" is "HH:MM" or null; "message_presets" as
+// messagePresetsFromJson reads it, or null; "version",
 // "export_date" and other keys are not read.
 // Throws JsonFormatError; its text is missingTimersError when "timers" is missing.
 [[nodiscard]] ImportedConfiguration configurationFromJson(std::string_view text);

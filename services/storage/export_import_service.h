@@ -43,7 +43,8 @@ public:
     // A failure is logged ("Erreur lors de l'export: ...") and given as the result's error, so that
     // the operator is not told a failed write was a cancel.
     void exportConfiguration(bool autoAdvance, const std::vector<models::Chronel> &timers, Exported done,
-                             std::optional<int> plannedStartMinutes = std::nullopt) const;
+                             std::optional<int> plannedStartMinutes = std::nullopt,
+                             const std::vector<models::MessagePreset> &messagePresets = {}) const;
 
     // A failure is logged ("Erreur lors de l'import: ...") and given as the result's error.
     void importConfiguration(Imported done) const;

@@ -842,8 +842,23 @@ private slots:
             R"("show_timecode":false})"));
         engine().start();
         engine().showMessage("Bonjour", MessageColor::red);
+        // Emptied texts are dropped and only nine are kept.
+        std::vector<MessagePreset> presets{{.text = "5 minutes", .color = MessageColor::orange},
+                                           {.text = ""},
+                                           {.text = "Fin", .color = MessageColor::red}};
+        for (int i = 0; i < 9; ++i) {
+            presets.push_back({.text = "P" + std::to_string(i)});
+        }
+        engine().setMessagePresets(presets);
+        QCOMPARE(state().messagePresets.size(), std::size_t(9));
 
         restart();
+        QCOMPARE(state().messagePresets.size(), std::size_t(9));
+        QCOMPARE(state().messagePresets[0].text, std::string("5 minutes"));
+        QCOMPARE(state().messagePresets[0].color, MessageColor::orange);
+        QCOMPARE(state().messagePresets[1].text, std::string("Fin"));
+        QCOMPARE(state().messagePresets[1].color, MessageColor::red);
+        QCOMPARE(state().messagePresets[8].text, std::string("P6"));
         QCOMPARE(ids(state()), std::string("ABC"));
         QVERIFY(state().blackout);
         QVERIFY(state().autoAdvance);
@@ -877,6 +892,15 @@ private slots:
             << true << true << "" << true;
         QTest::newRow("customization null")
             << QByteArray(R"({"blackout":true,"customization":null})") << false << true << "" << true;
+        // Files from before the presets have none; a wrong preset stops the load at the presets.
+        QTest::newRow("presets read")
+            << QByteArray(R"({"blackout":true,"message_presets":[{"text":"Pause","color":"orange"}],)"
+                          R"("customization":{"logo_url":"l"}})")
+            << false << true << "l" << false;
+        QTest::newRow("preset of an unknown colour")
+            << QByteArray(R"({"blackout":true,"message_presets":[{"text":"Pause","color":"blue"}],)"
+                          R"("customization":{"logo_url":"l"}})")
+            << false << true << "" << true;
     }
     void settingsLoadStopsAtAWrongType() {
         QFETCH(QByteArray, file);
@@ -889,6 +913,8 @@ private slots:
         QCOMPARE(state().autoAdvance, autoAdvance);
         QCOMPARE(state().blackout, blackout);
         QCOMPARE(QString::fromStdString(state().customization.logoUrl.value_or("")), logo);
+        QCOMPARE(state().messagePresets.size(),
+                 std::size_t(QTest::currentDataTag() == QByteArray("presets read")));
 
         // What could not be read is kept aside before the next save writes the defaults over it.
         engine().setBlackout(false);

@@ -286,6 +286,50 @@ private slots:
         QCOMPARE(back.plannedStartMinutes.value_or(-1), 1062);
     }
 
+    // The presets travel with the configuration; a file without them leaves the show's own.
+    void configurationPresets_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("count"); // -1: not said
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("absent") << QByteArray(R"({"timers":[]})") << -1 << false;
+        QTest::newRow("null") << QByteArray(R"({"message_presets":null,"timers":[]})") << -1 << false;
+        QTest::newRow("empty") << QByteArray(R"({"message_presets":[],"timers":[]})") << 0 << false;
+        QTest::newRow("colour left out is green")
+            << QByteArray(R"({"message_presets":[{"text":"A"},{"text":"B","color":"red"}],"timers":[]})") << 2
+            << false;
+        QTest::newRow("not an array") << QByteArray(R"({"message_presets":{},"timers":[]})") << -1 << true;
+        QTest::newRow("text missing")
+            << QByteArray(R"({"message_presets":[{"color":"red"}],"timers":[]})") << -1 << true;
+    }
+    void configurationPresets() {
+        QFETCH(QByteArray, text);
+        QFETCH(int, count);
+        QFETCH(bool, refused);
+        try {
+            const ImportedConfiguration configuration = configurationFromJson(view(text));
+            QVERIFY(!refused);
+            QCOMPARE(configuration.messagePresets.has_value(), count >= 0);
+            if (configuration.messagePresets) {
+                QCOMPARE(int(configuration.messagePresets->size()), count);
+            }
+        } catch (const JsonFormatError &) {
+            QVERIFY(refused);
+        }
+        const std::vector<MessagePreset> presets{
+            {.text = "Pause café ☕", .color = MessageColor::orange},
+            {.text = "Fin \"tout de suite\"", .color = MessageColor::red}};
+        const std::string document = configurationToJson(false, {}, "t", std::nullopt, presets);
+        const ImportedConfiguration back = configurationFromJson(document);
+        QVERIFY(back.messagePresets);
+        QCOMPARE(back.messagePresets->size(), presets.size());
+        for (std::size_t i = 0; i < presets.size(); ++i) {
+            QCOMPARE(back.messagePresets->at(i).text, presets[i].text);
+            QCOMPARE(back.messagePresets->at(i).color, presets[i].color);
+        }
+        // A show without presets writes the document as it always was.
+        QVERIFY(configurationToJson(false, {}, "t").find("message_presets") == std::string::npos);
+    }
+
     void configurationIsReadAsATimerList() {
         QCOMPARE(describe(timersFromJsonDocument(fixtureText("configuration.json"))),
                  describe(fixtureTimers()));

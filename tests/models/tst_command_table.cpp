@@ -18,6 +18,10 @@ RoomState show(const QByteArray &setup) {
     if (setup == "empty") {
         return state;
     }
+    if (setup == "presets") {
+        state.messagePresets = {{.text = "Pause"}, {.text = "Fin", .color = MessageColor::red}};
+        return state;
+    }
     state.timers = makeTimerList({Chronel::create({.id = "A", .title = "A", .durationMs = 60'000}),
                                   Chronel::create({.id = "B", .title = "B", .durationMs = 60'000})});
     if (setup == "none") {
@@ -46,13 +50,21 @@ private slots:
         QTest::addColumn<QByteArray>("setup");
         QTest::addColumn<QByteArray>("unavailable");
         const QByteArray transport = "start pause toggle reset next previous addtime subtracttime";
+        const QByteArray presets = " preset1 preset2 preset3 preset4 preset5 preset6 preset7 preset8 preset9";
         QTest::newRow("empty show") << QByteArray("empty")
                                     << QByteArray("start pause toggle reset next previous select addtime "
-                                                  "subtracttime play");
-        QTest::newRow("no current timer") << QByteArray("none") << transport;
-        QTest::newRow("paused") << QByteArray("paused") << QByteArray("pause");
-        QTest::newRow("running") << QByteArray("running") << QByteArray("start");
-        QTest::newRow("overtime") << QByteArray("overtime") << QByteArray("start");
+                                                  "subtracttime play") +
+                                           presets;
+        QTest::newRow("no current timer") << QByteArray("none") << transport + presets;
+        QTest::newRow("paused") << QByteArray("paused") << QByteArray("pause") + presets;
+        QTest::newRow("running") << QByteArray("running") << QByteArray("start") + presets;
+        QTest::newRow("overtime") << QByteArray("overtime") << QByteArray("start") + presets;
+        // A preset key works when the show has that many presets.
+        QTest::newRow("two presets, no timer")
+            << QByteArray("presets")
+            << QByteArray(
+                   "start pause toggle reset next previous select addtime subtracttime play preset3 preset4 "
+                   "preset5 preset6 preset7 preset8 preset9");
     }
 
     void rulesFollowTheShow() {
@@ -84,6 +96,14 @@ private slots:
                  QStringLiteral("start, pause, toggle, reset, next, previous, select, addtime, subtracttime, "
                                 "message, hidemessage, flash, blackout, autoadvance"));
         QVERIFY(!remoteCommandKind("play"));
+        QVERIFY(!remoteCommandKind("preset1"));
+        for (const ShowCommandRow &row : commandTable()) {
+            const std::optional<int> number = presetNumber(row.kind);
+            QCOMPARE(number.has_value(), row.name.starts_with("preset"));
+            if (number) {
+                QCOMPARE(row.key, std::string_view(std::to_string(*number)));
+            }
+        }
         QVERIFY(!remoteCommandKind("undo"));
     }
 };

@@ -17,6 +17,7 @@ TestCase {
         "minus1mButton", "minus10sButton", "minus1sButton", "plus1sButton", "plus10sButton", "plus1mButton",
         "messageField", "colorChip_green", "colorChip_orange", "colorChip_red",
         "showMessageButton", "hideMessageButton", "flashMessageButton",
+        "messagePreset_1", "messagePreset_2", "messagePreset_3", "editPresetsButton",
         "autoAdvanceRowSwitch", "blackoutRowSwitch", "currentTitle"
     ]
 
@@ -47,6 +48,9 @@ TestCase {
         Show.select(keynote)
         Show.start()
         Show.showMessage("Il reste 5 minutes", "orange")
+        Show.addMessagePreset("5 minutes", "orange")
+        Show.addMessagePreset("Concluez", "red")
+        Show.addMessagePreset("Micro !", "green")
     }
 
     function test_everyShowControlInViewWithoutScrolling_data() {

@@ -57,6 +57,7 @@ void ShowFixture::reset() {
     engine.setAutoAdvance(false);
     engine.setOvertime(false);
     engine.setPlannedStart(std::nullopt);
+    engine.setMessagePresets({});
     _container.serverProvider().stop();
     _displays.clear();
     _occupied.reset();
@@ -79,6 +80,15 @@ void ShowFixture::select(const QString &id) {
 
 void ShowFixture::start() {
     _container.roomStateProvider().start();
+}
+
+void ShowFixture::addMessagePreset(const QString &text, const QString &color) {
+    auto &engine = _container.roomStateProvider();
+    std::vector<models::MessagePreset> presets = engine.state()->messagePresets;
+    presets.push_back(
+        {.text = text.toStdString(),
+         .color = models::messageColorFromName(color.toStdString()).value_or(models::MessageColor::green)});
+    engine.setMessagePresets(std::move(presets));
 }
 
 void ShowFixture::showMessage(const QString &text, const QString &color) {

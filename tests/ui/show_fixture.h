@@ -51,6 +51,8 @@ public:
     Q_INVOKABLE void select(const QString &id);
     Q_INVOKABLE void start();
     Q_INVOKABLE void showMessage(const QString &text, const QString &color);
+    // Adds a message preset of that text and colour ("green", "orange" or "red").
+    Q_INVOKABLE void addMessagePreset(const QString &text, const QString &color);
     Q_INVOKABLE void setServerRunning(bool running);
     Q_INVOKABLE void setBlackout(bool value);
     Q_INVOKABLE void setOvertime(bool value);

@@ -4,17 +4,19 @@ import QtQuick.Layouts
 import Chronel.Ui
 
 // A colour chip: its label on the colour at 20 %, or at 50 % with a white check mark when
-// selected. Pressing it, selected or not, emits clicked.
+// selected; a swatch drops the label (it stays the accessible name). Pressing it, selected or not,
+// emits clicked.
 AbstractButton {
     id: chip
     property color color: Theme.green
     property string label
     property bool selected: false
+    property bool swatch: false
 
     text: label
     padding: 8
-    leftPadding: 12
-    rightPadding: 12
+    leftPadding: swatch ? 7 : 12
+    rightPadding: swatch ? 7 : 12
     hoverEnabled: true
     Accessible.role: Accessible.RadioButton
     Accessible.name: label
@@ -25,7 +27,8 @@ AbstractButton {
     background: Rectangle {
         implicitHeight: 32
         radius: 8
-        color: Theme.withAlpha(chip.color, chip.selected ? 0.5 : 0.2)
+        implicitWidth: chip.swatch ? 32 : 0
+        color: Theme.withAlpha(chip.color, chip.swatch ? (chip.selected ? 0.9 : 0.6) : chip.selected ? 0.5 : 0.2)
         border.width: chip.visualFocus ? 2 : 0
         border.color: Theme.text
         Rectangle {
@@ -46,6 +49,7 @@ AbstractButton {
             Layout.preferredHeight: 18
         }
         Label {
+            visible: !chip.swatch
             text: chip.label
             color: Theme.text
             font.pixelSize: 14

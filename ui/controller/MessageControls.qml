@@ -11,6 +11,8 @@ Pane {
     padding: 14
 
     property alias viewModel: vm
+    // A narrow column: chips and buttons without their icons or labels.
+    readonly property bool compact: availableWidth < 340
 
     MessageControlsViewModel {
         id: vm
@@ -25,7 +27,12 @@ Pane {
 
     CommandShortcuts {
         window: panel.Window.window
-        handlers: ({ "togglemessage": () => vm.toggleShown() })
+        handlers: {
+            const all = { "togglemessage": () => vm.toggleShown() }
+            // Keys 1 to 9: the presets.
+            vm.presetCommands.forEach((name, index) => all[name] = () => vm.showPreset(index + 1))
+            return all
+        }
     }
 
     background: Rectangle {
@@ -102,13 +109,17 @@ Pane {
             }
         }
 
-        // Chips and buttons wrap onto a second line in a narrow column.
+        // Chips and buttons wrap onto a second line in a narrow column. The show's ready messages
+        // follow the colours: on a line of their own, or beside the colours (then swatches) in a
+        // narrow column. Pressed, or on their keys 1 to 9, they go on the displays; while they are edited, a
+        // press puts one in the field and the save button puts it back.
         Flow {
+            objectName: "messagePresets"
             Layout.fillWidth: true
             spacing: 8
             Label {
                 // The chips carry their colour and their name: the label gives way in a narrow column.
-                visible: panel.availableWidth >= 340
+                visible: !panel.compact
                 text: "Couleur: "
                 height: 32
                 verticalAlignment: Text.AlignVCenter
@@ -120,9 +131,58 @@ Pane {
                     objectName: "colorChip_" + modelData.name
                     color: modelData.color
                     label: modelData.label
+                    swatch: panel.compact
                     selected: vm.chosenColor === modelData.name
                     onClicked: vm.chooseColor(modelData.name)
                 }
+            }
+            // The presets' own line, in a wide column.
+            Item {
+                visible: !panel.compact
+                width: parent.width
+                height: 0
+            }
+            Repeater {
+                model: vm.presets
+                MessagePresetChip {
+                    required property var modelData
+                    objectName: "messagePreset_" + modelData.number
+                    number: modelData.number
+                    message: modelData.text
+                    color: modelData.color
+                    compact: panel.compact
+                    editing: vm.editingPresets
+                    edited: vm.editedPreset === modelData.number
+                    enabled: vm.editingPresets || !vm.busy
+                    onClicked: vm.editingPresets ? vm.editPreset(modelData.number) : vm.showPreset(modelData.number)
+                    onRemoveRequested: vm.removePreset(modelData.number)
+                }
+            }
+            IconTextButton {
+                objectName: "savePresetButton"
+                visible: vm.editingPresets || vm.presets.length === 0
+                leftPadding: 8
+                rightPadding: 8
+                flat: true
+                // The icon alone in a narrow column.
+                text: panel.compact ? "" : vm.savePresetLabel
+                iconName: "add"
+                enabled: vm.canSavePreset
+                Accessible.name: vm.savePresetLabel
+                ToolTip.text: vm.savePresetLabel
+                ToolTip.visible: panel.compact && hovered
+                ToolTip.delay: 500
+                onClicked: vm.savePreset()
+            }
+            IconButton {
+                objectName: "editPresetsButton"
+                visible: vm.presets.length > 0 || vm.editingPresets
+                iconName: vm.editingPresets ? "check" : "edit"
+                iconSize: 18
+                implicitWidth: 32
+                implicitHeight: 32
+                tip: vm.editingPresets ? "Terminer la modification des préréglages" : "Modifier les préréglages"
+                onClicked: vm.editingPresets = !vm.editingPresets
             }
         }
 

@@ -1,5 +1,6 @@
 #include "ui/controller/message_controls_view_model.h"
 
+#include "models/commands/command_table.h"
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
 #include "providers/show_command_dispatcher.h"
@@ -10,6 +11,7 @@
 
 #include <QVariantMap>
 
+#include <algorithm>
 #include <array>
 
 namespace chronel::ui {
@@ -28,6 +30,15 @@ const std::array<ColorChoice, 3> &choices() {
                                                  {MessageColor::orange, "Orange", palette::orange},
                                                  {MessageColor::red, "Rouge", palette::red}}};
     return all;
+}
+
+const ColorChoice &choiceOf(MessageColor color) {
+    for (const ColorChoice &choice : choices()) {
+        if (choice.color == color) {
+            return choice;
+        }
+    }
+    return choices().front();
 }
 
 // The card's colour under a red tint of the given opacity.
@@ -50,6 +61,20 @@ MessageControlsViewModel::MessageControlsViewModel(QObject *parent)
 }
 
 void MessageControlsViewModel::_onState(const models::RoomStatePtr &state) {
+    const auto samePresets = [](const std::vector<models::MessagePreset> &a,
+                                const std::vector<models::MessagePreset> &b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto &x, const auto &y) {
+            return x.text == y.text && x.color == y.color;
+        });
+    };
+    if (!samePresets(_presets, state->messagePresets)) {
+        _presets = state->messagePresets;
+        emit presetsChanged();
+        if (_editedPreset > static_cast<int>(_presets.size())) {
+            _setEditedPreset(0);
+        }
+        _updateCanSavePreset();
+    }
     // Only the visibility changes the panel's look; any other change redraws nothing here.
     if (assignIfChanged(_messageShown, state->message.visible)) {
         emit messageShownChanged();
@@ -66,6 +91,117 @@ void MessageControlsViewModel::setText(const QString &text) {
     if (text != _text) {
         _text = text;
         emit textChanged();
+        _updateCanSavePreset();
+    }
+}
+
+void MessageControlsViewModel::_updateCanSavePreset() {
+    if (assignIfChanged(_canSavePreset, canSavePreset())) {
+        emit canSavePresetChanged();
+    }
+}
+
+bool MessageControlsViewModel::canSavePreset() const {
+    return !_text.isEmpty() && (_editedPreset > 0 || _presets.size() < models::maxMessagePresets);
+}
+
+QString MessageControlsViewModel::savePresetLabel() const {
+    return _editedPreset > 0 ? QStringLiteral("Enregistrer le préréglage %1").arg(_editedPreset)
+                             : QStringLiteral("Ajouter aux préréglages");
+}
+
+void MessageControlsViewModel::_setEditedPreset(int number) {
+    if (assignIfChanged(_editedPreset, number)) {
+        emit editedPresetChanged();
+        _updateCanSavePreset();
+    }
+}
+
+void MessageControlsViewModel::_storePresets(std::vector<models::MessagePreset> presets) {
+    _container.roomStateProvider().setMessagePresets(std::move(presets));
+}
+
+QVariantList MessageControlsViewModel::presets() const {
+    QVariantList list;
+    for (std::size_t i = 0; i < _presets.size(); ++i) {
+        const models::MessagePreset &preset = _presets[i];
+        list.append(QVariantMap{
+            {QStringLiteral("number"), int(i + 1)},
+            {QStringLiteral("text"), QString::fromStdString(preset.text)},
+            {QStringLiteral("colorName"), QString::fromUtf8(models::messageColorName(preset.color))},
+            {QStringLiteral("color"), choiceOf(preset.color).shade}});
+    }
+    return list;
+}
+
+QStringList MessageControlsViewModel::presetCommands() {
+    QStringList names;
+    for (const models::ShowCommandRow &row : models::commandTable()) {
+        if (models::presetNumber(row.kind)) {
+            names.append(QString::fromUtf8(row.name.data(), qsizetype(row.name.size())));
+        }
+    }
+    return names;
+}
+
+void MessageControlsViewModel::showPreset(int number) {
+    if (number < 1 || number > static_cast<int>(_presets.size()) || _busy) {
+        return;
+    }
+    _beginBusy();
+    _container.showCommandDispatcherProvider().dispatch(
+        {.kind = static_cast<models::ShowCommandKind>(static_cast<int>(models::ShowCommandKind::Preset1) +
+                                                      number - 1)});
+    _busyTimer.start(showBusyMs);
+}
+
+void MessageControlsViewModel::savePreset() {
+    if (!canSavePreset()) {
+        return;
+    }
+    std::vector<models::MessagePreset> presets = _presets;
+    const models::MessagePreset preset{.text = _text.toStdString(), .color = _color};
+    if (_editedPreset > 0) {
+        presets[static_cast<std::size_t>(_editedPreset - 1)] = preset;
+    } else {
+        presets.push_back(preset);
+    }
+    _setEditedPreset(0);
+    _storePresets(std::move(presets));
+}
+
+void MessageControlsViewModel::removePreset(int number) {
+    if (number < 1 || number > static_cast<int>(_presets.size())) {
+        return;
+    }
+    std::vector<models::MessagePreset> presets = _presets;
+    presets.erase(presets.begin() + (number - 1));
+    _setEditedPreset(_editedPreset == number  ? 0
+                     : _editedPreset > number ? _editedPreset - 1
+                                              : _editedPreset);
+    _storePresets(std::move(presets));
+}
+
+void MessageControlsViewModel::editPreset(int number) {
+    if (number < 1 || number > static_cast<int>(_presets.size())) {
+        return;
+    }
+    const models::MessagePreset preset = _presets[static_cast<std::size_t>(number - 1)];
+    setText(QString::fromStdString(preset.text));
+    chooseColor(QString::fromUtf8(models::messageColorName(preset.color)));
+    _setEditedPreset(number);
+}
+
+void MessageControlsViewModel::cancelPresetEdit() {
+    _setEditedPreset(0);
+}
+
+void MessageControlsViewModel::setEditingPresets(bool editing) {
+    if (assignIfChanged(_editingPresets, editing)) {
+        emit editingPresetsChanged();
+        if (!editing) {
+            _setEditedPreset(0);
+        }
     }
 }
 

@@ -5,11 +5,14 @@
 #include "models/speaker_message.h"
 
 #include <QColor>
+#include <QStringList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+
+#include <vector>
 
 namespace chronel::providers {
 class Container;
@@ -36,6 +39,19 @@ class MessageControlsViewModel : public QObject {
     Q_PROPERTY(QColor cardColor READ cardColor NOTIFY cardColorChanged)
     Q_PROPERTY(QColor borderColor READ borderColor NOTIFY borderColorChanged)
     Q_PROPERTY(int borderWidth READ borderWidth NOTIFY borderWidthChanged)
+    // The show's ready messages, [{number, text, colorName, color}] in the order of their keys.
+    Q_PROPERTY(QVariantList presets READ presets NOTIFY presetsChanged)
+    // Whether savePreset can keep the text and colour of the panel: a text, and fewer than nine
+    // presets unless one is being edited.
+    Q_PROPERTY(bool canSavePreset READ canSavePreset NOTIFY canSavePresetChanged)
+    // The presets' buttons edit and remove them instead of showing them.
+    Q_PROPERTY(bool editingPresets READ editingPresets WRITE setEditingPresets NOTIFY editingPresetsChanged)
+    // The number of the preset being edited (its text and colour put in the panel), 0 for none.
+    Q_PROPERTY(int editedPreset READ editedPreset NOTIFY editedPresetChanged)
+    // The save button's text: "Ajouter aux préréglages", or "Enregistrer le préréglage 3".
+    Q_PROPERTY(QString savePresetLabel READ savePresetLabel NOTIFY editedPresetChanged)
+    // The command names of the preset keys, for the panel's shortcuts.
+    Q_PROPERTY(QStringList presetCommands READ presetCommands CONSTANT)
 public:
     static constexpr int showBusyMs = 300;
     static constexpr int hideBusyMs = 300;
@@ -57,6 +73,14 @@ public:
     [[nodiscard]] QColor cardColor() const;
     [[nodiscard]] QColor borderColor() const;
     [[nodiscard]] int borderWidth() const { return _messageShown ? 2 : 0; }
+    [[nodiscard]] QVariantList presets() const;
+    [[nodiscard]] bool canSavePreset() const;
+    [[nodiscard]] int editedPreset() const { return _editedPreset; }
+    [[nodiscard]] bool editingPresets() const { return _editingPresets; }
+    // Leaving the editing leaves the preset being edited as it was.
+    void setEditingPresets(bool editing);
+    [[nodiscard]] QString savePresetLabel() const;
+    [[nodiscard]] static QStringList presetCommands();
 
     // "green", "orange" or "red"; used by the next show or flash. Any other name is ignored.
     Q_INVOKABLE void chooseColor(const QString &name);
@@ -68,6 +92,18 @@ public:
     Q_INVOKABLE void flash();
     // The M key: hides the message on the displays, or shows the text as "Afficher" does.
     Q_INVOKABLE void toggleShown();
+    // A preset's button or key (number from 1): its text in its colour on the displays. Nothing for
+    // a number the show has no preset for.
+    Q_INVOKABLE void showPreset(int number);
+    // When canSavePreset: the text and colour of the panel in place of the preset edited, or as
+    // the next preset.
+    Q_INVOKABLE void savePreset();
+    // Removes the preset; the ones after it move up a number.
+    Q_INVOKABLE void removePreset(int number);
+    // Puts the preset's text and colour in the panel, for savePreset to put them back changed.
+    Q_INVOKABLE void editPreset(int number);
+    // Leaves the preset as it was; the panel's text stays.
+    Q_INVOKABLE void cancelPresetEdit();
 
 signals:
     void textChanged();
@@ -80,6 +116,10 @@ signals:
     void cardColorChanged();
     void borderColorChanged();
     void borderWidthChanged();
+    void presetsChanged();
+    void canSavePresetChanged();
+    void editedPresetChanged();
+    void editingPresetsChanged();
     // A button acted: the panel gives the keyboard focus back to the window, out of the text.
     void focusReleased();
 
@@ -90,11 +130,18 @@ private:
     void _beginBusy();
     // The command with the text and colour chosen here.
     void _dispatch(models::ShowCommandKind kind);
+    void _updateCanSavePreset();
+    void _setEditedPreset(int number);
+    void _storePresets(std::vector<models::MessagePreset> presets);
 
     providers::Container &_container;
     QString _text;
     models::MessageColor _color = models::MessageColor::green;
     bool _messageShown = false;
+    std::vector<models::MessagePreset> _presets;
+    bool _canSavePreset = false;
+    int _editedPreset = 0;
+    bool _editingPresets = false;
     bool _busy = false;
     // Owned here, so a panel that is gone never hears from it.
     QTimer _busyTimer;

@@ -75,4 +75,42 @@ TestCase {
         tryVerify(buttonsEnabled)
         verify(Show.messageVisible)
     }
+
+    // Saved from the field, the preset is a button and key 1; the key is the table's.
+    function test_presetButtonAndKey() {
+        const field = child("messageField")
+        verify(!child("savePresetButton").enabled)
+        mouseClick(field)
+        for (const c of "Pause")
+            keyClick(c)
+        mouseClick(child("colorChip_orange"))
+        mouseClick(child("savePresetButton"))
+        const chip = child("messagePreset_1")
+        verify(!field.activeFocus)
+        compare(chip.message, "Pause")
+
+        keyClick(Qt.Key_1)
+        verify(Show.messageVisible)
+        compare(Show.messageText, "Pause")
+        compare(Show.messageColor, "orange")
+        tryVerify(buttonsEnabled)
+        mouseClick(child("hideMessageButton"))
+        verify(!Show.messageVisible)
+        tryVerify(buttonsEnabled)
+
+        mouseClick(chip)
+        verify(Show.messageVisible)
+        tryVerify(buttonsEnabled)
+
+        // Edited: a press puts it in the field, the save button puts it back changed.
+        mouseClick(child("editPresetsButton"))
+        mouseClick(chip)
+        compare(field.text, "Pause")
+        mouseClick(field)
+        keyClick("!")
+        mouseClick(child("savePresetButton"))
+        compare(child("messagePreset_1").message, "Pause!")
+        mouseClick(child("removePreset_1"))
+        tryVerify(() => findChild(app.contentItem, "messagePreset_1") === null)
+    }
 }

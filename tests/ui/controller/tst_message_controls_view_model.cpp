@@ -66,6 +66,89 @@ private slots:
         _fixture.reset();
     }
 
+    // A preset's button or key shows its text in its colour; a number without a preset shows
+    // nothing, whatever the panel's own text.
+    void showPreset_data() {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("shown"); // empty: nothing shown
+        QTest::newRow("first") << 1 << "Pause|orange";
+        QTest::newRow("second") << 2 << "Fin|red";
+        QTest::newRow("past the last") << 3 << "";
+        QTest::newRow("zero") << 0 << "";
+    }
+    void showPreset() {
+        QFETCH(int, number);
+        QFETCH(QString, shown);
+        engine().setMessagePresets(
+            {{.text = "Pause", .color = MessageColor::orange}, {.text = "Fin", .color = MessageColor::red}});
+        _panel->setText(QStringLiteral("Texte du panneau"));
+        _panel->showPreset(number);
+        QCOMPARE(message().visible, !shown.isEmpty());
+        if (message().visible) {
+            QCOMPARE(QString::fromStdString(message().text) + "|" +
+                         QString::fromUtf8(chronel::models::messageColorName(message().color)),
+                     shown);
+        }
+        QCOMPARE(_panel->text(), QStringLiteral("Texte du panneau"));
+    }
+
+    // Added from the panel's text and colour, edited in place, removed; nine at most.
+    void presetsAreEditedInThePanel() {
+        QSignalSpy presets(_panel.get(), &MessageControlsViewModel::presetsChanged);
+        QVERIFY(!_panel->canSavePreset());
+        _panel->setText(QStringLiteral("Pause"));
+        _panel->chooseColor(QStringLiteral("orange"));
+        QCOMPARE(_panel->savePresetLabel(), QStringLiteral("Ajouter aux préréglages"));
+        _panel->savePreset();
+        _panel->setText(QStringLiteral("Fin"));
+        _panel->savePreset();
+        QCOMPARE(presets.count(), 2);
+        QCOMPARE(_panel->presets().size(), 2);
+        const QVariantMap first = _panel->presets().at(0).toMap();
+        QCOMPARE(first.value("number").toInt(), 1);
+        QCOMPARE(first.value("text").toString(), QStringLiteral("Pause"));
+        QCOMPARE(first.value("colorName").toString(), QStringLiteral("orange"));
+        QCOMPARE(first.value("color").value<QColor>(), chronel::ui::palette::orange);
+
+        _panel->editPreset(1);
+        QCOMPARE(_panel->text(), QStringLiteral("Pause"));
+        QCOMPARE(_panel->chosenColor(), QStringLiteral("orange"));
+        QCOMPARE(_panel->editedPreset(), 1);
+        QCOMPARE(_panel->savePresetLabel(), QStringLiteral("Enregistrer le préréglage 1"));
+        _panel->setText(QStringLiteral("Pause café"));
+        _panel->chooseColor(QStringLiteral("red"));
+        _panel->savePreset();
+        QCOMPARE(_panel->editedPreset(), 0);
+        QCOMPARE(_fixture->state().messagePresets.size(), std::size_t(2));
+        QCOMPARE(_fixture->state().messagePresets[0].text, std::string("Pause café"));
+        QCOMPARE(_fixture->state().messagePresets[0].color, MessageColor::red);
+
+        // Editing the second, then removing the first: the one edited is now the first.
+        _panel->editPreset(2);
+        _panel->removePreset(1);
+        QCOMPARE(_panel->editedPreset(), 1);
+        QCOMPARE(_fixture->state().messagePresets[0].text, std::string("Fin"));
+        _panel->cancelPresetEdit();
+        QCOMPARE(_panel->editedPreset(), 0);
+        // Leaving the editing leaves the preset as it was.
+        _panel->setEditingPresets(true);
+        _panel->editPreset(1);
+        _panel->setEditingPresets(false);
+        QCOMPARE(_panel->editedPreset(), 0);
+        QCOMPARE(_panel->savePresetLabel(), QStringLiteral("Ajouter aux préréglages"));
+
+        for (int i = 0; i < 10; ++i) {
+            _panel->setText(QStringLiteral("P%1").arg(i));
+            _panel->savePreset();
+        }
+        QCOMPARE(_fixture->state().messagePresets.size(), std::size_t(9));
+        QVERIFY(!_panel->canSavePreset());
+        _panel->editPreset(9);
+        QVERIFY(_panel->canSavePreset());
+        QCOMPARE(_panel->presetCommands(), QStringList({"preset1", "preset2", "preset3", "preset4", "preset5",
+                                                        "preset6", "preset7", "preset8", "preset9"}));
+    }
+
     void buttons_data() {
         QTest::addColumn<bool>("shownBefore");
         QTest::addColumn<QString>("text");

@@ -38,7 +38,7 @@ void ExportImportControlsViewModel::exportConfiguration() {
                     self->_onExported(result);
                 }
             },
-            state->plannedStartMinutes);
+            state->plannedStartMinutes, state->messagePresets);
 }
 
 void ExportImportControlsViewModel::_onExported(const services::ConfigurationExport &result) {
@@ -84,6 +84,9 @@ void ExportImportControlsViewModel::applyImport() {
     engine.setAutoAdvance(configuration.autoAdvance);
     if (configuration.hasPlannedStart) {
         engine.setPlannedStart(configuration.plannedStartMinutes);
+    }
+    if (configuration.messagePresets) {
+        engine.setMessagePresets(*configuration.messagePresets);
     }
     if (!saved.ok()) {
         // The show runs on the new timers, but they would be lost at the next start.
