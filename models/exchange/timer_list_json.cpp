@@ -26,7 +26,7 @@ Chronel importedTimer(const Json &object) {
 
 } // namespace
 
-std::vector<Chronel> timersFromJsonArray(const Json &timers, BadTimer onBad) {
+std::vector<Chronel> timersFromJsonArray(const Json &timers, BadTimer onBad, ImportRefusals *refusals) {
     if (!timers.is_array()) {
         throw JsonFormatError("clé \"timers\": tableau attendu");
     }
@@ -34,8 +34,13 @@ std::vector<Chronel> timersFromJsonArray(const Json &timers, BadTimer onBad) {
     result.reserve(std::min(timers.size(), maxImportedTimers));
     for (std::size_t index = 0; index < timers.size(); ++index) {
         if (result.size() == maxImportedTimers) {
-            logLine("Erreur lors du parsing JSON: limite de " + std::to_string(maxImportedTimers) +
-                    " timers atteinte, timers " + std::to_string(index + 1) + " et suivants ignorés");
+            const std::string what = "limite de " + std::to_string(maxImportedTimers) +
+                                     " timers atteinte, timers " + std::to_string(index + 1) +
+                                     " et suivants ignorés";
+            logLine("Erreur lors du parsing JSON: " + what);
+            if (refusals != nullptr) {
+                refusals->add(what);
+            }
             break;
         }
         try {
@@ -46,6 +51,9 @@ std::vector<Chronel> timersFromJsonArray(const Json &timers, BadTimer onBad) {
                 throw JsonFormatError(what);
             }
             logLine("Erreur lors du parsing JSON: " + what);
+            if (refusals != nullptr) {
+                refusals->add(std::move(what));
+            }
         }
     }
     makeIdsUnique(result);
@@ -69,6 +77,10 @@ std::string timersToJsonDocument(const std::vector<Chronel> &timers, std::string
 }
 
 std::vector<Chronel> timersFromJsonDocument(std::string_view text) {
+    return readTimersJsonDocument(text).timers;
+}
+
+TimerImport readTimersJsonDocument(std::string_view text) {
     requireImportSize(text);
     const Json document = parseJson(text);
     requireObject(document, "fichier de timers");
@@ -83,7 +95,9 @@ std::vector<Chronel> timersFromJsonDocument(std::string_view text) {
         !(planned->is_string() && parseTimeOfDay(planned->get_ref<const std::string &>()))) {
         logLine("Erreur lors du parsing JSON: clé \"planned_start\": heure HH:MM attendue, valeur ignorée");
     }
-    return timersFromJsonArray(*timers, BadTimer::skip);
+    TimerImport read;
+    read.timers = timersFromJsonArray(*timers, BadTimer::skip, &read.refusals);
+    return read;
 }
 
 } // namespace chronel::models

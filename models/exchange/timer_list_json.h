@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/chronel.h"
+#include "models/exchange/import_limits.h"
 #include "models/json_read.h"
 
 #include <string>
@@ -19,15 +20,18 @@ namespace chronel::models {
 // ("Erreur lors du parsing JSON: timer <n>: ...") and skipped, the others are kept. Throws std::length_error
 // past maxImportBytes, JsonFormatError (invalid UTF-8 included) when the document itself is unusable.
 [[nodiscard]] std::vector<Chronel> timersFromJsonDocument(std::string_view text);
+// The same, with each timer left out refused as "timer <n>: ..." (the limit included).
+[[nodiscard]] TimerImport readTimersJsonDocument(std::string_view text);
 
 // What a faulty timer of the array does: stop the whole import, or only go missing from it.
 enum class BadTimer { refuseAll, skip };
 
 // The timer objects of a "timers" value, in order, at most maxImportedTimers (the rest is logged
 // and left out); negative durations and warnings are faults. refuseAll throws JsonFormatError
-// naming the faulty element.
+// naming the faulty element; skip adds each refusal to refusals, when given.
 [[nodiscard]] std::vector<Chronel> timersFromJsonArray(const Json &timers,
-                                                       BadTimer onBad = BadTimer::refuseAll);
+                                                       BadTimer onBad = BadTimer::refuseAll,
+                                                       ImportRefusals *refusals = nullptr);
 [[nodiscard]] Json timersToJsonArray(const std::vector<Chronel> &timers);
 
 } // namespace chronel::models

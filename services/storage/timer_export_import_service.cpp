@@ -63,11 +63,16 @@ QString TimerExportImportService::exportToJSON(const std::vector<models::Chronel
 }
 
 std::vector<models::Chronel> TimerExportImportService::importFromJSON(const QString &text) const {
+    return readJSON(text).timers;
+}
+
+ReadTimers TimerExportImportService::readJSON(const QString &text) const {
     try {
-        return models::timersFromJsonDocument(toUtf8(text));
+        models::TimerImport read = models::readTimersJsonDocument(toUtf8(text));
+        return {.timers = std::move(read.timers), .refusals = std::move(read.refusals)};
     } catch (const std::exception &error) {
         logLine(lcStorage(), std::string("Erreur lors du parsing JSON: ") + error.what());
-        return {};
+        return {.error = QString::fromUtf8(error.what())};
     }
 }
 

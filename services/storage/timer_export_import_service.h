@@ -53,6 +53,8 @@ public:
     // A faulty timer is logged and skipped; an unusable document gives an empty list and the log line
     // "Erreur lors du parsing JSON: ...".
     [[nodiscard]] std::vector<models::Chronel> importFromJSON(const QString &text) const;
+    // The same, with the timers left out and the error that made the document unusable.
+    [[nodiscard]] ReadTimers readJSON(const QString &text) const;
 
     // Writes the content as UTF-8 into the documents
     // folder (created when missing), replacing a file of the same name. fileName must be a plain name, not a

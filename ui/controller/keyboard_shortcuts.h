@@ -13,7 +13,8 @@ class KeyboardShortcuts : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    // [{keys, action}] of every keyed command, in the table's order.
+    // [{keys, action}] of every keyed command, in the table's order; the preset keys 1 to 9 on
+    // one line.
     Q_PROPERTY(QVariantList sheet READ sheet CONSTANT)
 public:
     using QObject::QObject;

@@ -113,6 +113,9 @@ TestCase {
 
         keyClick(Qt.Key_F1)
         tryVerify(() => app.shortcutsSheet.opened)
+        const lines = KeyboardShortcuts.sheet.map(line => line.keys + " " + line.action)
+        verify(lines.includes("1 … 9 Afficher le message préréglé de ce numéro"), lines.join("\n"))
+        compare(lines.filter(line => line.startsWith("2 ")).length, 0)
         verify(findChild(app.shortcutsSheet.contentItem, "closeShortcutsButton") === null)
         mouseClick(findChild(app.shortcutsSheet.footer, "closeShortcutsButton"))
         tryVerify(() => !app.shortcutsSheet.visible)

@@ -19,12 +19,14 @@ bool knownFormat(const QString &format) {
     return format == csv || format == json;
 }
 
-// The refused lines, one a line after the text, and how many more there were.
-QString withRefusals(const QString &text, const models::ImportRefusals &refusals) {
+// The refused lines (CSV) or timers (JSON), one a line after the text, and how many more there were.
+QString withRefusals(const QString &text, const QString &format, const models::ImportRefusals &refusals) {
     if (refusals.count == 0) {
         return text;
     }
-    QString full = text + QStringLiteral("\n%1 ligne(s) refusée(s) :").arg(refusals.count);
+    QString full = text + (format == csv ? QStringLiteral("\n%1 ligne(s) refusée(s) :")
+                                         : QStringLiteral("\n%1 timer(s) refusé(s) :"))
+                              .arg(refusals.count);
     for (const std::string &refusal : refusals.first) {
         full += QLatin1Char('\n') + QString::fromStdString(refusal);
     }
@@ -107,19 +109,24 @@ void TimerExportImportViewModel::_importFile(const QString &format, const QStrin
         return;
     }
     const services::TimerExportImportService service(_container.clock());
-    const services::ReadTimers read = format == csv
-                                          ? service.readCSV(file.text)
-                                          : services::ReadTimers{.timers = service.importFromJSON(file.text)};
-    if (read.error) {
+    const services::ReadTimers read =
+        format == csv ? service.readCSV(file.text) : service.readJSON(file.text);
+    if (read.error && format == csv) {
         _showMessage(QStringLiteral("Erreur lors de l'import %1: %2").arg(format, *read.error), true);
+        return;
+    }
+    if (read.error) {
+        // A document that is no timer list holds no timer: said so, with why.
+        _showMessage(QStringLiteral("Aucun timer trouvé dans le fichier %1\n%2").arg(format, *read.error),
+                     true, refusalMessageMs);
         return;
     }
     const std::vector<models::Chronel> &timers = read.timers;
     const int durationMs = read.refusals.count > 0 ? refusalMessageMs : messageMs;
     if (timers.empty()) {
-        _showMessage(
-            withRefusals(QStringLiteral("Aucun timer trouvé dans le fichier ") + format, read.refusals), true,
-            durationMs);
+        _showMessage(withRefusals(QStringLiteral("Aucun timer trouvé dans le fichier ") + format, format,
+                                  read.refusals),
+                     true, durationMs);
         return;
     }
     auto &engine = _container.roomStateProvider();
@@ -142,7 +149,7 @@ void TimerExportImportViewModel::_importFile(const QString &format, const QStrin
         text +=
             QStringLiteral(" (%1 déjà présent(s) dans la liste: nouvel identifiant attribué)").arg(renamed);
     }
-    _showMessage(withRefusals(text, read.refusals), false, durationMs);
+    _showMessage(withRefusals(text, format, read.refusals), false, durationMs);
 }
 
 } // namespace chronel::ui

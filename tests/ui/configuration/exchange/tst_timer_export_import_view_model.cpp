@@ -180,7 +180,12 @@ private slots:
             << "JSON"
             << QByteArray(
                    R"({"timers": [{"id": "n1", "title": "Neuf", "duration_ms": 1000}, {"title": "?"}]})")
-            << "success|Import JSON réussi!\n1 timer(s) importé(s)" << before + QStringList{"Neuf"};
+            << "success|Import JSON réussi!\n1 timer(s) importé(s)\n1 timer(s) refusé(s) :\ntimer 2: clé "
+               "\"id\" manquante"
+            << before + QStringList{"Neuf"};
+        QTest::newRow("json that is no timer list")
+            << "JSON" << QByteArray("[1, 2]")
+            << "error|Aucun timer trouvé dans le fichier JSON\nfichier de timers: objet JSON attendu" << before;
         QTest::newRow("not utf-8") << "CSV" << csvHeader + "\"Caf\xE9\",\"\",\"5\",\"1\",\"0\",\"\"\n"
                                    << "error|Erreur lors de l'import CSV: impossible de lire " << before;
     }
