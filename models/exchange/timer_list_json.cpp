@@ -14,17 +14,30 @@ namespace {
 
 Chronel importedTimer(const Json &object) {
     Chronel timer = Chronel::fromJson(object);
-    for (const auto &[key, ms] :
-         {std::pair{"duration_ms", timer.durationMs}, std::pair{"warn_yellow_ms", timer.warnYellowMs},
-          std::pair{"warn_red_ms", timer.warnRedMs}}) {
-        if (ms < 0) {
-            throw JsonFormatError(std::string("clé \"") + key + "\": valeur négative");
-        }
+    if (const std::vector<std::int64_t Chronel::*> negative = negativeDurations(timer); !negative.empty()) {
+        throw JsonFormatError(std::string("clé \"") + std::string(durationKey(negative.front())) +
+                              "\": valeur négative");
     }
     return timer;
 }
 
 } // namespace
+
+std::vector<std::int64_t Chronel::*> negativeDurations(const Chronel &timer) {
+    std::vector<std::int64_t Chronel::*> negative;
+    for (std::int64_t Chronel::*field : {&Chronel::durationMs, &Chronel::warnYellowMs, &Chronel::warnRedMs}) {
+        if (timer.*field < 0) {
+            negative.push_back(field);
+        }
+    }
+    return negative;
+}
+
+std::string_view durationKey(std::int64_t Chronel::*field) {
+    return field == &Chronel::durationMs     ? "duration_ms"
+           : field == &Chronel::warnYellowMs ? "warn_yellow_ms"
+                                             : "warn_red_ms";
+}
 
 std::vector<Chronel> timersFromJsonArray(const Json &timers, BadTimer onBad, ImportRefusals *refusals) {
     if (!timers.is_array()) {

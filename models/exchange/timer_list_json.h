@@ -4,6 +4,7 @@
 #include "models/exchange/import_limits.h"
 #include "models/json_read.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,5 +34,10 @@ enum class BadTimer { refuseAll, skip };
                                                        BadTimer onBad = BadTimer::refuseAll,
                                                        ImportRefusals *refusals = nullptr);
 [[nodiscard]] Json timersToJsonArray(const std::vector<Chronel> &timers);
+
+// The timer's durations that are negative (its duration, then its warnings), in that order, and
+// the key of one in the timer's JSON form ("duration_ms", "warn_yellow_ms", "warn_red_ms").
+[[nodiscard]] std::vector<std::int64_t Chronel::*> negativeDurations(const Chronel &timer);
+[[nodiscard]] std::string_view durationKey(std::int64_t Chronel::*field);
 
 } // namespace chronel::models

@@ -141,7 +141,8 @@ bool HostPolicy::accepts(const HttpRequest &request) {
     if (_refusals != nullptr) {
         _refusals->log(
             QStringLiteral("⚠️ Serveur: requête pour « %1 » refusée (421), ce nom ne désigne pas "
-                           "cette machine ; ajoutez-le avec --allowed-hosts")
+                           "cette machine ; ajoutez-le aux « Autres noms de la machine » du serveur "
+                           "(ou --allowed-hosts)")
                 .arg(QString::fromLatin1(authority->left(100))));
     }
     return false;

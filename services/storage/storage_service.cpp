@@ -1,5 +1,6 @@
 #include "services/storage/storage_service.h"
 
+#include "models/exchange/timer_list_json.h"
 #include "models/unique_ids.h"
 #include "services/log.h"
 
@@ -140,6 +141,16 @@ std::vector<models::Chronel> StorageService::loadTimers() {
         timers.reserve(array.size());
         for (const models::Json &element : array) {
             timers.push_back(models::Chronel::fromJson(element));
+            // A list imported before negative durations were refused may hold some: the timer stays,
+            // its negative durations do not.
+            for (std::int64_t models::Chronel::*field : models::negativeDurations(timers.back())) {
+                logLine(lcStorage(),
+                        QStringLiteral("Timer « %1 » enregistré avec une valeur négative (clé \"%2\"), "
+                                       "ramenée à 0")
+                            .arg(QString::fromStdString(timers.back().title),
+                                 QLatin1String(models::durationKey(field))));
+                timers.back().*field = 0;
+            }
         }
         models::makeIdsUnique(timers);
         _timersFileUnread = false;

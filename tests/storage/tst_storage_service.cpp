@@ -137,6 +137,29 @@ private slots:
         QCOMPARE(keptCopies(_root, QStringLiteral("timers.json")).size(), kept.size());
     }
 
+    // A list saved before negative durations were refused keeps its timers, not those values.
+    void negativeDurationsLoadAsZero() {
+        StorageService storage = makeStorage();
+        writeAll(storage.timersPath(),
+                 R"([{"id":"a","title":"Accueil","duration_ms":-300000,"warn_yellow_ms":-1,"warn_red_ms":0},)"
+                 R"({"id":"b","title":"Keynote","duration_ms":1000,"warn_yellow_ms":500,"warn_red_ms":-2}])");
+        LogCapture log;
+        const std::vector<Chronel> timers = storage.loadTimers();
+        QCOMPARE(timers.size(), std::size_t(2));
+        QCOMPARE(std::vector({timers[0].durationMs, timers[0].warnYellowMs, timers[0].warnRedMs}),
+                 std::vector<std::int64_t>({0, 0, 0}));
+        QCOMPARE(std::vector({timers[1].durationMs, timers[1].warnYellowMs, timers[1].warnRedMs}),
+                 std::vector<std::int64_t>({1000, 500, 0}));
+        QCOMPARE(
+            log.lines(),
+            std::vector<std::string>(
+                {"Timer « Accueil » enregistré avec une valeur négative (clé \"duration_ms\"), ramenée à 0",
+                 "Timer « Accueil » enregistré avec une valeur négative (clé \"warn_yellow_ms\"), ramenée à "
+                 "0",
+                 "Timer « Keynote » enregistré avec une valeur négative (clé \"warn_red_ms\"), ramenée à "
+                 "0"}));
+    }
+
     void badSettingsFiles_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("logged");
