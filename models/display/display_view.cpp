@@ -1,6 +1,7 @@
 #include "models/display/display_view.h"
 
 #include "models/schedule/schedule_projection.h"
+#include "models/time_arithmetic.h"
 #include "models/timecode_signal.h"
 
 #include <algorithm>
@@ -97,6 +98,7 @@ Json displayView(const RoomState &state) {
     view["started_at"] = state.transport.startedAt ? Json(*state.transport.startedAt) : Json(nullptr);
     Json current = nullptr;
     Json next = nullptr;
+    Json nextPlannedStart = nullptr;
     if (state.currentId) {
         const auto &timers = *state.timers;
         for (std::size_t i = 0; i < timers.size(); ++i) {
@@ -104,6 +106,14 @@ Json displayView(const RoomState &state) {
                 current = timerWithoutNotes(timers[i]);
                 if (i + 1 < timers.size()) {
                     next = timerWithoutNotes(timers[i + 1]);
+                    // The planned start and every duration up to the current timer's end.
+                    if (state.plannedStartMinutes) {
+                        const std::int64_t start =
+                            saturatingAdd(std::int64_t{*state.plannedStartMinutes} * 60'000,
+                                          saturatingSub(schedule.at("total_ms").get<std::int64_t>(),
+                                                        schedule.at("after_ms").get<std::int64_t>()));
+                        nextPlannedStart = formatTimeOfDay(static_cast<int>(start / 60'000 % (24 * 60)));
+                    }
                 }
                 break;
             }
@@ -111,6 +121,7 @@ Json displayView(const RoomState &state) {
     }
     view["current"] = std::move(current);
     view["next"] = std::move(next);
+    view["next_planned_start"] = std::move(nextPlannedStart);
     return view;
 }
 

@@ -9,9 +9,10 @@ namespace chronel::models {
 
 // What a display shows of a state: the members of the viewer form but the running order, with
 // the current timer and the one after it whole ("current" and "next": a timer's JSON form without
-// its notes, or null), "overtime" and the inputs of the projection of the show's end
-// ("planned_start", "total_ms", "after_ms", see scheduleInputsJson). Its size does not depend on
-// the length of the running order.
+// its notes, or null), the next one's planned start ("next_planned_start": "HH:MM" in the show's
+// time of day, seconds cut, or null without a plan or a next timer), "overtime" and the inputs of
+// the projection of the show's end ("planned_start", "total_ms", "after_ms", see
+// scheduleInputsJson). Its size does not depend on the length of the running order.
 [[nodiscard]] Json displayView(const RoomState &state);
 
 // What a display that connects, or asks again after a missed change, is sent: the view the lean

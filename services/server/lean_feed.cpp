@@ -1,6 +1,7 @@
 #include "services/server/lean_feed.h"
 
 #include "models/display/display_view.h"
+#include "services/server/local_time.h"
 #include "services/server/state_json.h"
 #include "services/server/websocket_hub.h"
 
@@ -22,7 +23,7 @@ void LeanFeed::sendWhole(DisplayConnection *display, const models::RoomState &st
     if (_hub.leanCount() == 1 || !_heldView.is_object()) {
         // The first lean display: what it holds from now on is this state, its source as stopped
         // as the feed knows it to be.
-        _heldView = models::displayView(state);
+        _heldView = _viewOf(state);
         if (_timecodeStopped && _heldView["timecode"].is_object()) {
             _heldView["timecode"]["stopped"] = true;
         }
@@ -32,13 +33,20 @@ void LeanFeed::sendWhole(DisplayConnection *display, const models::RoomState &st
 }
 
 void LeanFeed::broadcast(const models::RoomState &state) {
-    models::Json view = models::displayView(state);
+    models::Json view = _viewOf(state);
     _watchTimecode(view["timecode"]);
     // The same frame taken again is no new frame: a stopped source stays stopped.
     if (_timecodeStopped) {
         view["timecode"]["stopped"] = true;
     }
     _sendChanges(view);
+}
+
+models::Json LeanFeed::_viewOf(const models::RoomState &state) {
+    models::Json view = models::displayView(state);
+    // The show's times of day are the server's, whatever the zone of the device showing them.
+    view["utc_offset_ms"] = localUtcOffsetMs(state.utcNow);
+    return view;
 }
 
 void LeanFeed::_watchTimecode(const models::Json &timecode) {

@@ -28,6 +28,8 @@ public:
     void broadcast(const models::RoomState &state);
 
 private:
+    // The display view of a state, with the server's offset from UTC ("utc_offset_ms").
+    static models::Json _viewOf(const models::RoomState &state);
     // Each new timecode frame arms the stop.
     void _watchTimecode(const models::Json &timecode);
     void _onTimecodeStalled();

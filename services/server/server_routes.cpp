@@ -3,12 +3,12 @@
 #include "models/schedule/schedule_projection.h"
 #include "services/hosting/file_hosting_service.h"
 #include "services/remote/sender_rate_limiter.h"
+#include "services/server/local_time.h"
 #include "services/server/route_policy.h"
 #include "services/server/state_json.h"
 #include "services/server/static_files.h"
 #include "services/server/websocket_upgrade.h"
 
-#include <QDateTime>
 #include <QFile>
 
 namespace chronel::services {
@@ -213,8 +213,7 @@ HttpReply ServerRoutes::_status(const HttpRequest &request) const {
 
 HttpReply ServerRoutes::_stateWithSchedule(const HttpRequest &request) const {
     const models::RoomState state = currentStateOf(_source, _clock);
-    const qint64 utcOffsetMs =
-        static_cast<qint64>(QDateTime::fromMSecsSinceEpoch(state.utcNow).offsetFromUtc()) * 1000;
+    const std::int64_t utcOffsetMs = localUtcOffsetMs(state.utcNow);
     std::string text = encodeState(state, notesFor(request));
     text.pop_back(); // the closing brace: the figures are one more member
     text += R"(,"schedule":)";

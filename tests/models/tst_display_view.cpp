@@ -1,6 +1,7 @@
 // What the lean displays are sent: the view without the running order, and the changes a display
 // holding one view needs to show the next.
 #include "models/display/display_view.h"
+#include "models/schedule/schedule_projection.h"
 
 #include <QTest>
 
@@ -42,16 +43,40 @@ private slots:
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("current");
         QTest::addColumn<QString>("next");
-        QTest::newRow("first of three") << 3 << 0 << "t1";
-        QTest::newRow("last of three") << 3 << 2 << "";
-        QTest::newRow("middle of 200") << 200 << 100 << "t101";
+        QTest::addColumn<QString>("plannedStart");
+        QTest::addColumn<QString>("nextPlannedStart");
+        QTest::newRow("first of three") << 3 << 0 << "t1"
+                                        << ""
+                                        << "";
+        QTest::newRow("last of three") << 3 << 2 << ""
+                                       << "14:00"
+                                       << "";
+        QTest::newRow("middle of 200") << 200 << 100 << "t101"
+                                       << ""
+                                       << "";
+        // Ten-minute timers: the next one's planned start after the durations before it, past
+        // midnight as a time of day.
+        QTest::newRow("planned") << 3 << 0 << "t1"
+                                 << "14:00"
+                                 << "14:10";
+        QTest::newRow("planned past midnight") << 200 << 100 << "t101"
+                                               << "09:05"
+                                               << "01:55";
     }
 
     void viewHoldsCurrentAndNext() {
         QFETCH(int, count);
         QFETCH(int, current);
         QFETCH(QString, next);
-        const Json view = displayView(showOf(std::size_t(count), std::size_t(current)));
+        QFETCH(QString, plannedStart);
+        QFETCH(QString, nextPlannedStart);
+        RoomState state = showOf(std::size_t(count), std::size_t(current));
+        state.plannedStartMinutes = parseTimeOfDay(plannedStart.toStdString());
+        const Json view = displayView(state);
+        QCOMPARE(view["next_planned_start"].is_null()
+                     ? QString()
+                     : QString::fromStdString(view["next_planned_start"].get<std::string>()),
+                 nextPlannedStart);
         QVERIFY(!view.contains("timers"));
         QCOMPARE(view["current"]["id"].get<std::string>(), "t" + std::to_string(current));
         QCOMPARE(view["current"]["speaker"].get<std::string>(), std::string("Intervenant"));

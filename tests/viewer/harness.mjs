@@ -46,6 +46,10 @@ const STAGE_SVG = `<svg xmlns="http://www.w3.org/2000/svg" width="1600" height="
 // The images a show would have hosted, under the server's hosted images folder.
 export const HOSTED = { logo: '/hosted_images/logo.svg', background: '/hosted_images/stage.svg' };
 
+// The show's time zone in the tests: the server's (TZ), set apart from the browser's when a test
+// says so.
+export const SERVER_TIME_ZONE = 'Europe/Paris';
+
 // The viewer server on a free port, in a home of its own.
 export async function startServer() {
   const home = mkdtempSync(path.join(tmpdir(), 'chronel-viewer-home-'));
@@ -61,6 +65,7 @@ export async function startServer() {
       XDG_CONFIG_HOME: path.join(home, '.config'),
       XDG_DATA_HOME: path.join(home, '.local/share'),
       QT_QPA_PLATFORM: 'offscreen',
+      TZ: SERVER_TIME_ZONE,
     },
     stdio: ['pipe', 'pipe', 'pipe'],
   });
@@ -107,6 +112,15 @@ export async function startServer() {
     seed: (state, clockOffsetMs = 0) => command({ cmd: 'seed', state, clock_offset_ms: clockOffsetMs }),
     broadcast: (count, everyMs) => command({ cmd: 'broadcast', count, every_ms: everyMs }),
     stop: () => command({ cmd: 'stop' }),
+    // The whole program stalls (SIGSTOP) for `ms`, then runs on: what a machine that froze does.
+    async stall(ms) {
+      child.kill('SIGSTOP');
+      try {
+        await sleep(ms);
+      } finally {
+        child.kill('SIGCONT');
+      }
+    },
     start: () => command({ cmd: 'start' }),
     // The ids the displays introduced themselves with, sorted.
     clients: async () =>
@@ -133,7 +147,7 @@ export async function launchBrowser(options = {}) {
     args: [...CHROMIUM_ARGS, ...(options.args ?? [])],
     env: { ...process.env, HOME: profile },
     locale: 'fr-FR',
-    timezoneId: 'Europe/Paris',
+    timezoneId: options.timezoneId ?? 'Europe/Paris',
     viewport: options.viewport ?? { width: 1280, height: 720 },
     deviceScaleFactor: options.deviceScaleFactor ?? 1,
   });

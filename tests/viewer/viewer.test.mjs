@@ -9,6 +9,7 @@ import { after, afterEach, before, beforeEach, describe, it } from 'node:test';
 import {
   HOSTED,
   LOOPBACK,
+  SERVER_TIME_ZONE,
   domWrites,
   installPageClock,
   launchBrowser,
@@ -20,7 +21,7 @@ import {
   waitForView,
   watchDomWrites,
 } from './harness.mjs';
-import { DEVICE_CLOCKS, measureFlips, percentile } from './flip_timing.mjs';
+import { DEVICE_CLOCKS, bendClocks, flipErrors, forgetFlips, measureFlips, percentile } from './flip_timing.mjs';
 
 let browser;
 let server;
@@ -140,6 +141,7 @@ describe('stage manager panel', () => {
     end: document.getElementById('schedule-end').textContent,
     plan: document.getElementById('schedule-plan').textContent,
     planClass: document.getElementById('schedule-plan').className,
+    next: document.getElementById('schedule-next').textContent,
   }));
 
   it('is an option of the page', async () => {
@@ -147,38 +149,121 @@ describe('stage manager panel', () => {
     assert.equal((await panel()).displayed, false);
   });
 
-  it('shows the time of day, the projected end and the plan by the local clock', async () => {
-    await installPageClock(page, { time: new Date('2026-12-15T13:59:00+01:00') });
+  // The device's clock 47.6 s fast and set to New York time: the panel still reads the show's
+  // times, on the server's clock and in its time zone (Paris).
+  it("shows the time of day, the projected end and the plan on the server's clock, in its time zone", async () => {
+    await browser.close();
+    browser = await guardedBrowser({ timezoneId: 'America/New_York' });
+    page = browser.pages()[0] ?? (await browser.newPage());
+    await installPageClock(page, { time: new Date(Date.parse('2026-12-15T13:59:00+01:00') + 47_600) });
     await openViewer(page, server, '?show=schedule');
-    await page.clock.pauseAt(new Date('2026-12-15T14:00:00+01:00'));
+    await page.clock.pauseAt(new Date(Date.parse('2026-12-15T14:00:00+01:00') + 47_600));
+    // Each seed sets the server's clock to that instant; the page takes it with the state.
+    const seedAt = (instant, state) => server.seed(state, Date.parse(instant) - Date.now());
     const stopped = { timers: [first, second], current_id: first.id, transport: { running: false, remaining_ms: 300_000 } };
-    await server.seed({ ...stopped, planned_start: '13:30' });
+    await seedAt('2026-12-15T14:00:00+01:00', { ...stopped, planned_start: '13:30' });
     await waitForView(page, { title: 'Accueil' });
     await page.clock.runFor(500);
     assert.deepEqual(await panel(), { displayed: true, time: '14:00:00', end: 'Fin prévue 14:25',
-      plan: 'En retard de 25:00', planClass: 'late' });
+      plan: 'En retard de 25:00', planClass: 'late', next: 'Ensuite: Keynote, 20:00, début prévu 13:40' });
 
-    await server.seed({ ...stopped, planned_start: '14:10' });
+    await seedAt('2026-12-15T14:00:01+01:00', { ...stopped, planned_start: '14:10' });
     await page.clock.runFor(500);
     assert.deepEqual(await panel(), { displayed: true, time: '14:00:01', end: 'Fin prévue 14:25',
-      plan: 'En avance de 14:59', planClass: 'early' });
+      plan: 'En avance de 14:58', planClass: 'early', next: 'Ensuite: Keynote, 20:00, début prévu 14:20' });
 
     // Without a plan only the projected end; with nothing selected, the whole running order.
-    await server.seed({ ...stopped, current_id: 'none' });
+    await seedAt('2026-12-15T14:00:01+01:00', { ...stopped, current_id: 'none' });
     await page.clock.runFor(500);
     assert.deepEqual(await panel(), { displayed: true, time: '14:00:01', end: 'Fin prévue 14:30',
-      plan: '', planClass: '' });
+      plan: '', planClass: '', next: '' });
 
     // Past zero with overtime on: the count goes on and pushes the end.
-    await server.seed({ ...stopped, transport: { running: false, remaining_ms: 0, overtime_ms: 252_000 },
+    await seedAt('2026-12-15T14:00:02+01:00', { ...stopped, transport: { running: false, remaining_ms: 0, overtime_ms: 252_000 },
       overtime: true, planned_start: '13:30' });
     await waitForView(page, { digits: '+04:12', digitsClass: 'danger' });
     await page.clock.runFor(500);
     assert.deepEqual(await panel(), { displayed: true, time: '14:00:02', end: 'Fin prévue 14:20',
-      plan: 'En retard de 20:02', planClass: 'late' });
+      plan: 'En retard de 20:02', planClass: 'late', next: 'Ensuite: Keynote, 20:00, début prévu 13:40' });
     const output = process.env.VIEWER_TEST_OUTPUT ?? path.resolve('screenshots');
     mkdirSync(output, { recursive: true });
     await page.screenshot({ path: path.join(output, 'viewer-schedule.png') });
+  });
+
+  // Each change of the current timer (a row's play button, then the next and previous timers while
+  // running) keeps the panel where the server's figures are, and where a page opened afresh is.
+  it('agrees with the server and with a fresh page after every change of the current timer', async () => {
+    await browser.close();
+    browser = await guardedBrowser({ timezoneId: 'America/New_York' });
+    page = await browser.newPage();
+    await bendClocks(page, { skewMs: 47_600 });
+    const timers = [timer({ id: 'a', duration_ms: 50_000 }), timer({ id: 'b', duration_ms: 70_000 }),
+      timer({ id: 'c', duration_ms: 80_000 })];
+    await server.engine('replaceAllTimers', { timers });
+    await server.engine('setAutoAdvance', { value: true });
+    const planned = new Intl.DateTimeFormat('fr-FR', { timeZone: SERVER_TIME_ZONE, hour: '2-digit', minute: '2-digit',
+      hourCycle: 'h23' }).format(new Date(Date.now() - 1_800_000));
+    await server.engine('setPlannedStart', { value: planned });
+    await openViewer(page, server, '?show=schedule');
+    const figures = async () => {
+      const state = await (await fetch(server.url().replace('/viewer', '/api/v1/state'))).json();
+      return { end: state.schedule.projected_end_text, plan: state.schedule.plan_text };
+    };
+    const shown = async (target) => {
+      const { end, plan } = await target.evaluate(() => ({
+        end: document.getElementById('schedule-end').textContent,
+        plan: document.getElementById('schedule-plan').textContent,
+      }));
+      return { end, plan };
+    };
+    for (const [op, args] of [['startTimer', { id: 'c' }], ['previous'], ['previous'], ['next'], ['startTimer', { id: 'a' }]]) {
+      await server.engine(op, args);
+      const expected = await figures();
+      await page.waitForFunction((plan) => document.getElementById('schedule-plan').textContent === plan, expected.plan,
+        { timeout: 5000 }).catch(() => {});
+      assert.deepEqual(await shown(page), expected, `after ${op}`);
+      const fresh = await browser.newPage();
+      await bendClocks(fresh, { skewMs: 47_600 });
+      await openViewer(fresh, server, '?show=schedule');
+      await fresh.waitForFunction(() => document.getElementById('schedule-plan').textContent !== '', null, { timeout: 5000 });
+      assert.deepEqual(await shown(fresh), expected, `a page opened after ${op}`);
+      await fresh.close();
+    }
+  });
+});
+
+describe('what comes next', () => {
+  it('shows the next timer on ?show=next, and that none follows after the last', async () => {
+    const opening = timer({ id: 'o', title: 'Accueil', duration_ms: 600_000 });
+    const keynote = timer({ id: 'k', title: 'Keynote', speaker: 'Marie Curie', duration_ms: 1_200_000 });
+    await server.engine('replaceAllTimers', { timers: [opening, keynote] });
+    await openViewer(page, server, '?show=next');
+    const next = () => page.evaluate(() => ({
+      displayed: getComputedStyle(document.getElementById('next-panel')).display !== 'none',
+      label: document.getElementById('next-label').textContent,
+      title: document.getElementById('next-title').textContent,
+      speaker: document.getElementById('next-speaker').textContent,
+      details: document.getElementById('next-details').textContent,
+    }));
+    await server.engine('selectTimer', { id: 'o' });
+    await page.waitForFunction(() => document.getElementById('next-title').textContent === 'Keynote');
+    assert.deepEqual(await next(), { displayed: true, label: 'Ensuite', title: 'Keynote', speaker: 'Marie Curie',
+      details: 'Durée 20:00' });
+    await server.engine('setPlannedStart', { value: '14:00' });
+    await page.waitForFunction(() => document.getElementById('next-details').textContent.includes('Début'));
+    assert.equal((await next()).details, 'Durée 20:00 · Début prévu 14:10');
+    const output = process.env.VIEWER_TEST_OUTPUT ?? path.resolve('screenshots');
+    mkdirSync(output, { recursive: true });
+    await page.screenshot({ path: path.join(output, 'viewer-next.png') });
+
+    await server.engine('next');
+    await page.waitForFunction(() => document.getElementById('next-title').textContent === 'Aucun timer ensuite');
+    assert.deepEqual(await next(), { displayed: true, label: 'Ensuite', title: 'Aucun timer ensuite', speaker: '',
+      details: '' });
+    // A page without the option keeps its look.
+    const plain = await browser.newPage();
+    await openViewer(plain, server);
+    assert.equal(await plain.evaluate(() => getComputedStyle(document.getElementById('next-panel')).display), 'none');
   });
 });
 
@@ -857,6 +942,35 @@ describe("the server's time", () => {
     const all = errorsByPage.flat().map(Math.abs);
     console.log(`# flips of 12 pages against the server's instants, 1000 other displays: ` +
       `median ${percentile(all, 50).toFixed(1)} ms, p99 ${percentile(all, 99).toFixed(1)} ms over ${all.length}`);
+  });
+});
+
+describe('a server that stalls', () => {
+  // The program frozen ten seconds (SIGSTOP) while a timer runs: the page's exchanges of times wait
+  // all that time, then are all answered at once. None of them may move the page's clock: once
+  // the server answers again, the digits flip at the server's instants, not a second early.
+  it('keeps the page on the server clock through the stall', async () => {
+    await bendClocks(page, { skewMs: 47_600 });
+    let transport = null;
+    page.on('websocket', (socket) => socket.on('framereceived', ({ payload }) => {
+      const message = JSON.parse(payload);
+      if (message.type === 'state' || message.type === 'changes') {
+        transport = message.data.transport ?? transport;
+      }
+    }));
+    await server.engine('replaceAllTimers', { timers: [timer({ id: 'talk', duration_ms: 3_600_000 })] });
+    await openViewer(page, server);
+    await server.engine('start');
+    await waitForView(page, { digits: /^59:5\d$/ });
+    await sleep(3000); // a few exchanges of times
+    await server.stall(10_000);
+    await sleep(2000); // the answers held back have come, and fresh ones after them
+    await forgetFlips(page);
+    await sleep(4000);
+    const errors = await flipErrors(page, transport);
+    assert.ok(errors.length >= 3, `the page flipped ${errors.length} times`);
+    const middle = percentile(errors.map(Math.abs), 50);
+    assert.ok(middle <= 100, `after the stall the flips are off by ${errors.map(Math.round)} ms`);
   });
 });
 

@@ -165,6 +165,7 @@ public:
                  (void)_engine.addTimer(chronel::models::Chronel::fromJson(line.at("timer")));
              }},
             {"selectTimer", [this](const Json &line) { _engine.selectTimer(stringOf(line, "id")); }},
+            {"startTimer", [this](const Json &line) { _engine.startTimer(stringOf(line, "id")); }},
             {"start", [this](const Json &) { _engine.start(); }},
             {"pause", [this](const Json &) { _engine.pause(); }},
             {"reset", [this](const Json &) { _engine.reset(); }},
@@ -180,6 +181,10 @@ public:
             {"setAutoAdvance",
              [this](const Json &line) { _engine.setAutoAdvance(line.at("value").get<bool>()); }},
             {"setOvertime", [this](const Json &line) { _engine.setOvertime(line.at("value").get<bool>()); }},
+            {"setPlannedStart",
+             [this](const Json &line) {
+                 _engine.setPlannedStart(chronel::models::parseTimeOfDay(stringOf(line, "value")));
+             }},
             {"updateCustomization",
              [this](const Json &line) {
                  _engine.updateCustomization(

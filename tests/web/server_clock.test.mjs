@@ -84,3 +84,60 @@ describe('the server clock', () => {
     assert.equal(clock.now(100, 0), 10_150);
   });
 });
+
+// A page and a server whose clock is OFFSET ahead of the page's monotonic clock, talking over a
+// fake transport: the page asks for the time every second, the server answers what it reads when
+// it runs. `hold(t)` tells when a message sent at t gets through (a stall holds it until it ends);
+// the page checks its time of the server at every frame.
+const OFFSET = 1_700_000_000_000;
+
+function runExchanges({ seconds, up, down, serverRuns = (t) => t }) {
+  const clock = new ServerClock();
+  const events = [];
+  for (let sent = 0; sent < seconds * 1000; sent += 1000) {
+    const read = serverRuns(up(sent));
+    const answered = read; // the server answers as soon as it reads
+    events.push({ at: down(answered), data: { t0: sent, t1: read + OFFSET, t2: answered + OFFSET } });
+  }
+  events.sort((a, b) => a.at - b.at);
+  let worst = 0;
+  let next = 0;
+  for (let mono = 0; mono < seconds * 1000 + 2000; mono += 16) {
+    while (next < events.length && events[next].at <= mono) {
+      clock.addSample(events[next].data, events[next].at);
+      next += 1;
+    }
+    if (next > 0) {
+      worst = Math.max(worst, Math.abs(clock.now(mono, 0) - (mono + OFFSET)));
+    }
+  }
+  return worst;
+}
+
+describe('the server clock through a stall', () => {
+  // Ten seconds without an answer, from 5 s, in each of the three places an exchange can wait.
+  const stalled = (t) => (t >= 5000 && t < 15_000 ? 15_000 : t);
+  const cases = [
+    { name: 'the server stops, then reads and answers everything at once', serverRuns: stalled },
+    { name: 'the requests are held on the way, then all arrive', up: (t) => stalled(t + 1) },
+    { name: 'the answers are held on the way back, then all arrive', down: (t) => stalled(t + 1) },
+  ];
+  for (const row of cases) {
+    it(`${row.name}: the page's time of the server does not move`, () => {
+      const worst = runExchanges({ seconds: 30, up: row.up ?? ((t) => t + 1), down: row.down ?? ((t) => t + 1),
+        serverRuns: row.serverRuns });
+      assert.ok(worst <= 2, `off by up to ${worst} ms`);
+    });
+  }
+
+  it('still follows a server whose clock was set while it stalled', () => {
+    const clock = new ServerClock();
+    for (let i = 0; i < 5; i += 1) {
+      clock.addSample({ t0: i * 1000, t1: i * 1000 + 1 + OFFSET, t2: i * 1000 + 1 + OFFSET }, i * 1000 + 2);
+    }
+    // Held ten seconds, and meanwhile the server's clock went a minute forward.
+    const later = OFFSET + 60_000;
+    clock.addSample({ t0: 5000, t1: 15_000 + later, t2: 15_000 + later }, 15_001);
+    assert.ok(clock.now(15_001, 0) >= 15_001 + later - 5000, 'the jump ahead is taken');
+  });
+});

@@ -34,6 +34,10 @@ export function createRender(document) {
     scheduleTime: byId("schedule-time"),
     scheduleEnd: byId("schedule-end"),
     schedulePlan: byId("schedule-plan"),
+    scheduleNext: byId("schedule-next"),
+    nextTitle: byId("next-title"),
+    nextSpeaker: byId("next-speaker"),
+    nextDetails: byId("next-details"),
   };
   const compactElements = [ui.digits, ui.title, ui.speaker, ui.info, ui.bar];
   const shown = {
@@ -66,6 +70,10 @@ export function createRender(document) {
     scheduleEnd: "",
     schedulePlan: "",
     schedulePlanClass: "",
+    scheduleNext: "",
+    nextTitle: "",
+    nextSpeaker: "",
+    nextDetails: "",
   };
   let flashTimer = null;
   let identifyTimer = null;
@@ -166,7 +174,8 @@ export function createRender(document) {
     console.warn("Chronel: image de fond introuvable:", ui.background.src));
 
   return {
-    // The page's options: ?only=timer, ?bg=transparent, ?scale=<factor>, ?show=schedule.
+    // The page's options: ?only=timer, ?bg=transparent, ?scale=<factor>, ?show=schedule,
+    // ?show=next.
     options(search) {
       const options = new URLSearchParams(search);
       if (options.get("only") === "timer") {
@@ -177,6 +186,9 @@ export function createRender(document) {
       }
       if (options.get("show") === "schedule") {
         body.classList.add("show-schedule");
+      }
+      if (options.get("show") === "next") {
+        body.classList.add("show-next");
       }
       const scale = parseFloat(options.get("scale") || "");
       // Zero, negative and unreadable factors would hide or mirror the page: they mean no scaling.
@@ -289,12 +301,21 @@ export function createRender(document) {
       setText(ui.status, "status", text);
     },
 
-    // The stage manager's panel: the time of day, the projected end and the plan.
-    schedule(time, end, plan, planClass) {
-      setText(ui.scheduleTime, "scheduleTime", time);
-      setText(ui.scheduleEnd, "scheduleEnd", end);
-      setText(ui.schedulePlan, "schedulePlan", plan);
-      setClassName(ui.schedulePlan, "schedulePlanClass", planClass);
+    // The stage manager's panel (schedule.mjs's schedulePanel): the time of day, the projected
+    // end, the plan, and the line of what comes next.
+    schedule(panel, nextLine) {
+      setText(ui.scheduleTime, "scheduleTime", panel.time);
+      setText(ui.scheduleEnd, "scheduleEnd", panel.end);
+      setText(ui.schedulePlan, "schedulePlan", panel.plan);
+      setClassName(ui.schedulePlan, "schedulePlanClass", panel.planClass);
+      setText(ui.scheduleNext, "scheduleNext", nextLine);
+    },
+
+    // What comes next (next_up.mjs's nextUp and its details; null: nothing follows).
+    nextUp(up, details) {
+      setText(ui.nextTitle, "nextTitle", up === null ? "Aucun timer ensuite" : up.title);
+      setText(ui.nextSpeaker, "nextSpeaker", up === null ? "" : up.speaker);
+      setText(ui.nextDetails, "nextDetails", details);
     },
 
     // The name the operator gave this display, over everything (as text, never markup).

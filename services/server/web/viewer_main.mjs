@@ -4,7 +4,8 @@ import { createConnection } from "./connection.mjs";
 import { countdownView, findTimer, msUntilNextFlip, remainingMs, transportOf } from "./countdown.mjs";
 import { ViewFeed, flashRises, parseMessage } from "./protocol.mjs";
 import { createRender } from "./render.mjs";
-import { scheduleView } from "./schedule.mjs";
+import { nextUp, nextUpDetails, nextUpLine } from "./next_up.mjs";
+import { schedulePanel } from "./schedule.mjs";
 import { ServerClock } from "./server_clock.mjs";
 import { timecodeMoves, timecodeNow } from "./timecode.mjs";
 import { isObject } from "./values.mjs";
@@ -39,7 +40,9 @@ export function runViewer(window) {
 
   const timeOfDay = new Intl.DateTimeFormat("fr-FR", { hour: "2-digit", minute: "2-digit", second: "2-digit",
     hourCycle: "h23" });
-  const hourMinute = new Intl.DateTimeFormat("fr-FR", { hour: "2-digit", minute: "2-digit", hourCycle: "h23" });
+  const options = new URLSearchParams(location.search);
+  const showsSchedule = options.get("show") === "schedule";
+  const showsNext = options.get("show") === "next";
 
   function showsTimecode() {
     return view !== null && isObject(view.customization) && view.customization.show_timecode === true;
@@ -63,8 +66,8 @@ export function runViewer(window) {
     render.offline(running && silentMs > OFFLINE_AFTER_MS, "Hors ligne depuis " + Math.floor(silentMs / 1000) + " s");
   }
 
-  // The wall clock and the stage manager's panel: the browser's own time and time zone, never the
-  // server's.
+  // The wall clock: the browser's own time and time zone. The stage manager's panel counts on the
+  // show's, the server's (drawSchedule).
   function refreshClock() {
     if (render.clockShown()) {
       render.clock(timeOfDay.format(new Date()));
@@ -77,22 +80,18 @@ export function runViewer(window) {
     clockTimer = setTimeout(tickClock, 1000 - (Date.now() % 1000) + 5);
   }
 
+  const deviceUtcOffsetOf = (instant) => -new Date(instant).getTimezoneOffset() * 60000;
+
+  // The stage manager's panel, on the server's clock and in its time zone.
   function drawSchedule() {
-    const now = Date.now();
-    let end = "";
-    let plan = "";
-    let planClass = "";
-    if (view !== null) {
-      const remaining = timer !== null ? remainingMs(view, serverNow()) : 0;
-      const figures = scheduleView(view, timer !== null, remaining, now,
-        (instant) => -new Date(instant).getTimezoneOffset() * 60000);
-      if (figures.projectedEnd !== null) {
-        end = "Fin prévue " + hourMinute.format(new Date(figures.projectedEnd));
-      }
-      plan = figures.plan;
-      planClass = figures.planClass;
-    }
-    render.schedule(timeOfDay.format(new Date(now)), end, plan, planClass);
+    const now = serverNow();
+    const remaining = view !== null && timer !== null ? remainingMs(view, now) : 0;
+    render.schedule(schedulePanel(view, timer !== null, remaining, now, deviceUtcOffsetOf), nextUpLine(nextUp(view)));
+  }
+
+  function drawNext() {
+    const up = nextUp(view);
+    render.nextUp(up, up === null ? "" : nextUpDetails(up));
   }
 
   // The digits change the moment the time left passes a whole second, not at the first frame
@@ -158,6 +157,9 @@ export function runViewer(window) {
       timer = findTimer(next);
       render.timer(timer);
     }
+    if (showsNext && moved("next", "next_planned_start", "current")) {
+      drawNext();
+    }
     const countdownMoved = moved(...COUNTDOWN_MEMBERS);
     if (countdownMoved) {
       drawCountdown();
@@ -190,7 +192,7 @@ export function runViewer(window) {
       estimated_remaining_ms: view === null ? 0 : remainingMs(view, serverNow()),
       local_time: Date.now(),
     };
-    const best = clock.best();
+    const best = clock.best(performance.now());
     if (best !== null) {
       data.rtt_ms = Math.round(best.roundTrip * 10) / 10;
       data.clock_offset_ms = Math.round(serverNow() - Date.now());
@@ -281,9 +283,12 @@ export function runViewer(window) {
   }
 
   render.options(location.search);
-  if (new URLSearchParams(location.search).get("show") === "schedule") {
+  if (showsSchedule) {
     drawSchedule();
     setInterval(drawSchedule, SCHEDULE_REFRESH_MS);
+  }
+  if (showsNext) {
+    drawNext();
   }
   const clientId = loadClientId();
   connection.connect();
