@@ -48,6 +48,13 @@ TestCase {
         wait(300)
         grabImage(dialog.background.parent).save(Show.screenshotPath("share_dialog.png"))
         grabImage(app.contentItem).save(Show.screenshotPath("share_dialog_window.png"))
+        // The stage manager's view: its address and its QR code.
+        mouseClick(findChild(dialog.contentItem, "shareView1"))
+        tryCompare(dialog.viewModel, "viewUrl", "http://192.168.1.20:8080/viewer?show=schedule")
+        compare(findChild(dialog.contentItem, "qrCode").text, "http://192.168.1.20:8080/viewer?show=schedule")
+        waitForRendering(app.contentItem)
+        wait(300)
+        grabImage(dialog.background.parent).save(Show.screenshotPath("share_dialog_schedule.png"))
         dialog.close()
         app.closeConfirmed = true
         Show.reset()

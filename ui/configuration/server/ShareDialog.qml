@@ -40,6 +40,25 @@ Dialog {
             width: scroller.width
             spacing: 12
 
+            TabBar {
+                objectName: "shareViews"
+                Layout.fillWidth: true
+                currentIndex: vm.viewIndex
+                onCurrentIndexChanged: vm.viewIndex = currentIndex
+                Accessible.name: "Vue partagée"
+                Repeater {
+                    model: vm.viewNames
+                    TabButton {
+                        required property string modelData
+                        required property int index
+                        objectName: "shareView" + index
+                        text: modelData
+                        font.capitalization: Font.MixedCase
+                        Accessible.name: "Vue " + modelData
+                    }
+                }
+            }
+
             Pane {
                 Layout.fillWidth: true
                 Material.background: Theme.surface
@@ -50,7 +69,7 @@ Dialog {
                     spacing: 8
                     TextEdit {
                         objectName: "shareUrl"
-                        text: vm.url
+                        text: vm.viewUrl
                         readOnly: true
                         selectByMouse: true
                         color: Theme.text
@@ -85,7 +104,7 @@ Dialog {
                     }
                     QrCode {
                         objectName: "qrCode"
-                        text: vm.url
+                        text: vm.viewUrl
                         margin: 10
                         Layout.preferredWidth: 200
                         Layout.preferredHeight: 200

@@ -134,7 +134,9 @@ TestCase {
         compare(findChild(dialog.contentItem, "shareOptions").text,
                 "http://192.168.1.20:8081/viewer?only=timer\n"
                 + "http://192.168.1.20:8081/viewer?bg=transparent\n"
-                + "http://192.168.1.20:8081/viewer?scale=1.5")
+                + "http://192.168.1.20:8081/viewer?scale=1.5\n"
+                + "http://192.168.1.20:8081/viewer?show=schedule\n"
+                + "http://192.168.1.20:8081/viewer?show=next")
         const code = findChild(dialog.contentItem, "qrCode")
         compare(code.width, 200)
         compare(code.height, 200)
@@ -143,6 +145,17 @@ TestCase {
         compare(Show.clipboardText(), "http://192.168.1.20:8081/viewer")
         tryCompare(app.messageBar, "text", "URL copiée dans le presse-papiers")
         verify(app.messageBar.visible)
+        // The stage manager's view: its address shown, drawn and copied.
+        const schedule = findChild(dialog.contentItem, "shareView1")
+        compare(schedule.text, "Planning")
+        compare(schedule.Accessible.name, "Vue Planning")
+        mouseClick(schedule)
+        tryCompare(findChild(dialog.contentItem, "shareUrl"), "text", "http://192.168.1.20:8081/viewer?show=schedule")
+        compare(code.text, "http://192.168.1.20:8081/viewer?show=schedule")
+        mouseClick(findChild(dialog.contentItem, "copyUrlButton"))
+        compare(Show.clipboardText(), "http://192.168.1.20:8081/viewer?show=schedule")
+        mouseClick(findChild(dialog.contentItem, "shareView0"))
+        tryCompare(findChild(dialog.contentItem, "shareUrl"), "text", "http://192.168.1.20:8081/viewer")
         mouseClick(findChild(dialog.footer, "closeShareButton"))
         tryVerify(() => !dialog.visible)
     }

@@ -298,13 +298,50 @@ private slots:
         dialog.setUrl(QStringLiteral("http://10.0.0.7:8081/viewer"));
         QCOMPARE(dialog.optionsText(), QStringLiteral("http://10.0.0.7:8081/viewer?only=timer\n"
                                                       "http://10.0.0.7:8081/viewer?bg=transparent\n"
-                                                      "http://10.0.0.7:8081/viewer?scale=1.5"));
+                                                      "http://10.0.0.7:8081/viewer?scale=1.5\n"
+                                                      "http://10.0.0.7:8081/viewer?show=schedule\n"
+                                                      "http://10.0.0.7:8081/viewer?show=next"));
         QSignalSpy messages(&dialog, &ShareDialogViewModel::message);
         dialog.copyUrl();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("http://10.0.0.7:8081/viewer"));
         QCOMPARE(messages.count(), 1);
         QCOMPARE(messages.at(0), QVariantList({QStringLiteral("URL copiée dans le presse-papiers"),
                                                QStringLiteral("success"), 4000}));
+    }
+
+    // Each view's address is shown, given as a QR code and copied; it follows a new address.
+    void shareDialogViews_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("whole page") << 0 << "Complet"
+                                    << "http://10.0.0.7:8081/viewer";
+        QTest::newRow("schedule") << 1 << "Planning"
+                                  << "http://10.0.0.7:8081/viewer?show=schedule";
+        QTest::newRow("next") << 2 << "Ensuite"
+                              << "http://10.0.0.7:8081/viewer?show=next";
+    }
+
+    void shareDialogViews() {
+        QFETCH(int, index);
+        QFETCH(QString, name);
+        QFETCH(QString, url);
+        ShareDialogViewModel dialog;
+        dialog.setUrl(QStringLiteral("http://10.0.0.7:8081/viewer"));
+        QSignalSpy moved(&dialog, &ShareDialogViewModel::viewUrlChanged);
+        dialog.setViewIndex(index);
+        QCOMPARE(moved.count(), index == 0 ? 0 : 1);
+        QCOMPARE(ShareDialogViewModel::viewNames().at(index), name);
+        QCOMPARE(dialog.viewUrl(), url);
+        dialog.copyUrl();
+        QCOMPARE(QGuiApplication::clipboard()->text(), url);
+        dialog.setUrl(QStringLiteral("http://10.0.0.8:8080/viewer"));
+        QCOMPARE(dialog.viewUrl(),
+                 QString(url).replace(QStringLiteral("10.0.0.7:8081"), QStringLiteral("10.0.0.8:8080")));
+        // No such view: the choice stays.
+        dialog.setViewIndex(3);
+        dialog.setViewIndex(-1);
+        QCOMPARE(dialog.viewIndex(), index);
     }
 };
 
