@@ -522,41 +522,60 @@ bool waitWritable(int fd, std::int64_t deadlineNs) {
     return error == 0;
 }
 
-// A new display: connected, upgraded, hello sent, first state received. The time it took, or -1.
-double probeDisplay() {
+// What one probe saw: the time it took, or why it failed.
+struct Probe {
+    double ms = -1;
+    std::string failure{};
+    int status = 0;
+};
+
+// Why a probe that did not get its answer failed: the answer's status, the server closing, or time.
+std::string failureOf(const std::string &input, bool closed) {
+    if (input.rfind("HTTP/1.1 ", 0) == 0 && input.size() > 12) {
+        return "status " + input.substr(9, 3);
+    }
+    return closed ? "closed" : "no answer in " + std::to_string(probeTimeoutMs / 1000) + " s";
+}
+
+// A new display: connected, upgraded, hello sent, first state received.
+Probe probeDisplay() {
     const std::int64_t start = monotonicNs();
     const std::int64_t deadline = start + std::int64_t(probeTimeoutMs) * 1'000'000;
     const int fd = connectFrom(displayProbeFrom);
-    double took = -1;
+    Probe probe{.failure = "no connection"};
     if (fd >= 0 && waitWritable(fd, deadline)) {
         sendSome(fd, upgradeRequest() + maskedFrame(helloMessage));
         std::string input;
+        std::string head;
         bool upgraded = false;
         bool gotState = false;
-        readUntil(fd, input, deadline, [&] {
+        const bool done = readUntil(fd, input, deadline, [&] {
             if (!upgraded && input.find("\r\n\r\n") != std::string::npos &&
                 input.rfind("HTTP/1.1 101", 0) != 0) {
+                head = input;
                 return true; // refused (503 or other)
             }
             takeDisplayMessages(input, upgraded, [&](std::string_view) { gotState = true; });
             return gotState;
         });
         if (gotState) {
-            took = msSince(start);
+            probe = {.ms = msSince(start)};
+        } else {
+            probe.failure = failureOf(head, !done && msSince(start) < probeTimeoutMs);
         }
     }
     if (fd >= 0) {
         ::close(fd);
     }
-    return took;
+    return probe;
 }
 
-// One HTTP request on a connection of its own; the time to the whole answer and its status, or -1.
-std::pair<double, int> probeRequest(const char *from, const std::string &request) {
+// One HTTP request on a connection of its own: the time to the whole 200 answer, or the failure.
+Probe probeRequest(const char *from, const std::string &request) {
     const std::int64_t start = monotonicNs();
     const std::int64_t deadline = start + std::int64_t(probeTimeoutMs) * 1'000'000;
     const int fd = connectFrom(from);
-    std::pair<double, int> result{-1, 0};
+    Probe probe{.failure = "no connection"};
     if (fd >= 0 && waitWritable(fd, deadline)) {
         sendSome(fd, request);
         std::string input;
@@ -571,17 +590,17 @@ std::pair<double, int> probeRequest(const char *from, const std::string &request
                                          : 0;
             return input.size() >= end + 4 + body;
         });
-        if (input.size() > 12) {
-            result.second = std::atoi(input.c_str() + 9);
-        }
-        if (whole && result.second == 200) {
-            result.first = msSince(start);
+        probe.status = input.size() > 12 ? std::atoi(input.c_str() + 9) : 0;
+        if (whole && probe.status == 200) {
+            probe = {.ms = msSince(start), .status = 200};
+        } else {
+            probe.failure = failureOf(input, !whole && msSince(start) < probeTimeoutMs);
         }
     }
     if (fd >= 0) {
         ::close(fd);
     }
-    return result;
+    return probe;
 }
 
 // --- The server --------------------------------------------------------------------------------
@@ -717,22 +736,29 @@ const std::vector<Attack> attacks = {
     {"expect-propfind", "Expect: 100-continue on a 1 MB command, and PROPFIND, 20 a second"},
 };
 
-std::string figure(const std::vector<double> &times) {
+std::string figure(const std::vector<Probe> &probes) {
     std::vector<double> answered;
-    for (const double t : times) {
-        if (t >= 0) {
-            answered.push_back(t);
+    std::map<std::string, int> failures;
+    for (const Probe &probe : probes) {
+        if (probe.ms >= 0) {
+            answered.push_back(probe.ms);
+        } else {
+            failures[probe.failure]++;
         }
     }
     char text[96];
     if (answered.empty()) {
-        std::snprintf(text, sizeof text, "none of %zu answered", times.size());
+        std::snprintf(text, sizeof text, "none of %zu answered", probes.size());
     } else {
         std::snprintf(text, sizeof text, "median %6.1f, worst %7.1f ms, %zu/%zu failed",
-                      percentile(answered, 0.5), percentile(answered, 1.0), times.size() - answered.size(),
-                      times.size());
+                      percentile(answered, 0.5), percentile(answered, 1.0), probes.size() - answered.size(),
+                      probes.size());
     }
-    return text;
+    std::string line = text;
+    for (const auto &[failure, count] : failures) {
+        line += (line.size() == std::strlen(text) ? ": " : ", ") + failure + " ×" + std::to_string(count);
+    }
+    return line;
 }
 
 void runCase(const QString &program, const Attack &attack, int seconds) {
@@ -755,8 +781,8 @@ void runCase(const QString &program, const Attack &attack, int seconds) {
     }
     const double cpuBefore = processCpuOf(server.pid());
     const std::int64_t start = monotonicNs();
-    std::vector<double> displays;
-    std::vector<double> statuses;
+    std::vector<Probe> displays;
+    std::vector<Probe> statuses;
     std::map<int, int> controlAnswers;
     const std::string status = "GET /api/status HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(serverPort) +
                                "\r\nConnection: close\r\n\r\n";
@@ -767,9 +793,9 @@ void runCase(const QString &program, const Attack &attack, int seconds) {
     while (msSince(start) < seconds * 1000.0) {
         const std::int64_t roundStart = monotonicNs();
         displays.push_back(probeDisplay());
-        statuses.push_back(probeRequest(statusProbeFrom, status).first);
+        statuses.push_back(probeRequest(statusProbeFrom, status));
         if (round++ % 4 == 0) {
-            controlAnswers[probeRequest(controllerFrom, control).second]++;
+            controlAnswers[probeRequest(controllerFrom, control).status]++;
         }
         const double left = 250.0 - msSince(roundStart);
         if (left > 0) {
