@@ -712,27 +712,42 @@ private:
     bool _ready = false;
 };
 
+// What the server may hold under each attack, above the ~30 MB of the idle program, from the limits
+// of services/server/server_limits.h:
+// - HTTP: 1,000 connections, each at most a 64 KiB request and a 32 KiB part of a file unsent,
+//   about 100 MiB;
+// - displays: 2,000, each with at most a 64 KiB message on its way in (the states they are sent
+//   are read here), about 130 MiB;
+// - UDP: one datagram at a time, nothing held per sender.
+constexpr int idleMB = 30;
+constexpr int httpBoundMB = idleMB + 100;
+constexpr int displayBoundMB = idleMB + 130;
+constexpr int datagramBoundMB = idleMB + 10;
+
 struct Attack {
     const char *name;
     const char *what;
+    int boundMB = httpBoundMB;
     int descriptorLimit = 0;
 };
 
 const std::vector<Attack> attacks = {
-    {"none", "no attack (the reference)"},
-    {"silent-2", "2 addresses hold 1,000 silent displays each (no hello), reopened when closed"},
-    {"silent-1000", "1,000 addresses hold 2 silent displays each"},
+    {"none", "no attack (the reference)", idleMB},
+    {"silent-2", "2 addresses hold 1,000 silent displays each (no hello), reopened when closed",
+     displayBoundMB},
+    {"silent-1000", "1,000 addresses hold 2 silent displays each", displayBoundMB},
     {"unread-20MB", "150 requests for a 20 MB hosted image, never read"},
     {"unread-3MB", "5 addresses x 250 requests for a 3 MB hosted image, never read"},
-    {"forged-osc", "10 OSC datagrams a second, wrong token, the controller's address as source"},
+    {"forged-osc", "10 OSC datagrams a second, wrong token, the controller's address as source",
+     datagramBoundMB},
     {"cross-origin", "10 POSTs a second without credentials from a page, from 127.0.0.1"},
-    {"junk", "32 displays send 1-byte non-JSON messages as fast as they can"},
-    {"resync-hello", "32 displays send resync and hello in a loop"},
+    {"junk", "32 displays send 1-byte non-JSON messages as fast as they can", displayBoundMB},
+    {"resync-hello", "32 displays send resync and hello in a loop", displayBoundMB},
     {"head-64MB", "HEAD of a 64 MB hosted file in a loop, 8 connections"},
-    {"udp-3000", "3,000 UDP senders guessing tokens (10,000 datagrams a second)"},
-    {"descriptors", "descriptor limit 1,024 and 1,100 silent connections", 1024},
+    {"udp-3000", "3,000 UDP senders guessing tokens (10,000 datagrams a second)", datagramBoundMB},
+    {"descriptors", "descriptor limit 1,024 and 1,100 silent connections", httpBoundMB, 1024},
     {"rebinding", "GET /api/status with Host: attacker.example in a loop, 4 connections"},
-    {"escapes", "displays say hello with terminal escapes and NUL in their id, 20 a second"},
+    {"escapes", "displays say hello with terminal escapes and NUL in their id, 20 a second", displayBoundMB},
     {"expect-propfind", "Expect: 100-continue on a 1 MB command, and PROPFIND, 20 a second"},
 };
 
@@ -819,10 +834,12 @@ void runCase(const QString &program, const Attack &attack, int seconds) {
     std::printf("  new display, connect to 1st state: %s\n", figure(displays).c_str());
     std::printf("  /api/status:                       %s\n", figure(statuses).c_str());
     std::printf("  controller's command (127.0.0.1):  %s\n", controls.c_str());
-    std::printf(
-        "  server: CPU %.0f %% of a core, resident %.1f MB at start, peak %.1f MB; %s; log %d lines\n",
-        100.0 * cpu / elapsed, double(rssAtStart) / 1024.0, double(peak) / 1024.0,
-        server.running() ? "running" : "NOT RUNNING", server.logLines());
+    std::printf("  server: CPU %.0f %% of a core, resident %.1f MB at start, peak %.1f MB (bound %d MB%s); "
+                "%s; log %d "
+                "lines\n",
+                100.0 * cpu / elapsed, double(rssAtStart) / 1024.0, double(peak) / 1024.0, attack.boundMB,
+                double(peak) / 1024.0 > attack.boundMB ? ", OVER IT" : "",
+                server.running() ? "running" : "NOT RUNNING", server.logLines());
     if (const auto [line, count] = server.mostFrequentLine(); count > 50) {
         std::printf("  most frequent log line, %d times:%s\n", count, line.c_str());
     }
