@@ -18,6 +18,9 @@ struct AppSettings {
     // Names the machine is also reached by, besides its own (e.g. the DNS name the venue gives
     // it), separated by commas or spaces; the viewer server answers 421 to any other.
     std::string allowedHostNames{};
+    // The window's server and screens panels folded down to their headings, as last left.
+    bool serverPanelCollapsed{};
+    bool screensPanelCollapsed{};
 
     struct Changes {
         std::optional<bool> autoStartServer{};
@@ -26,6 +29,8 @@ struct AppSettings {
         std::optional<std::string> timecodeNetworkInterface{};
         std::optional<int> serverPort{};
         std::optional<std::string> allowedHostNames{};
+        std::optional<bool> serverPanelCollapsed{};
+        std::optional<bool> screensPanelCollapsed{};
     };
     [[nodiscard]] AppSettings copyWith(const Changes &changes) const {
         return {
@@ -36,9 +41,12 @@ struct AppSettings {
                                                                          : timecodeNetworkInterface,
             .timecodeListening = changes.timecodeListening.value_or(timecodeListening),
             .serverPort = changes.serverPort ? changes.serverPort : serverPort,
-            .allowedHostNames = changes.allowedHostNames.value_or(allowedHostNames)};
+            .allowedHostNames = changes.allowedHostNames.value_or(allowedHostNames),
+            .serverPanelCollapsed = changes.serverPanelCollapsed.value_or(serverPanelCollapsed),
+            .screensPanelCollapsed = changes.screensPanelCollapsed.value_or(screensPanelCollapsed)};
     }
 
+    // The panels' folds are the window's layout, not settings to carry to another machine: left out.
     [[nodiscard]] Json toJson() const;
 };
 

@@ -36,6 +36,34 @@ std::string_view frameRateName(FrameRate rate) {
     return "fps25";
 }
 
+std::string_view timeCodeTypeLabel(TimeCodeType type) {
+    switch (type) {
+    case TimeCodeType::artnet:
+        return "Art-Net";
+    case TimeCodeType::proDjLink:
+        return "Pro DJ Link";
+    case TimeCodeType::rtpMidi:
+        return "RTP-MIDI";
+    case TimeCodeType::ltc:
+        return "LTC (audio)";
+    }
+    return "Art-Net";
+}
+
+std::string_view frameRateLabel(FrameRate rate) {
+    switch (rate) {
+    case FrameRate::fps24:
+        return "24 i/s";
+    case FrameRate::fps25:
+        return "25 i/s";
+    case FrameRate::fps2997:
+        return "29,97 i/s";
+    case FrameRate::fps30:
+        return "30 i/s";
+    }
+    return "25 i/s";
+}
+
 std::string_view frameRateText(FrameRate rate) {
     switch (rate) {
     case FrameRate::fps24:

@@ -14,6 +14,10 @@ enum class FrameRate { fps24, fps25, fps2997, fps30 };
 
 [[nodiscard]] std::string_view timeCodeTypeName(TimeCodeType type);
 [[nodiscard]] std::string_view frameRateName(FrameRate rate);
+// What the window shows an operator: "Art-Net", "Pro DJ Link", "RTP-MIDI", "LTC (audio)"; and
+// "24 i/s", "25 i/s", "29,97 i/s", "30 i/s".
+[[nodiscard]] std::string_view timeCodeTypeLabel(TimeCodeType type);
+[[nodiscard]] std::string_view frameRateLabel(FrameRate rate);
 // The JSON text of a frame rate: "24", "25", "29.97", "30".
 [[nodiscard]] std::string_view frameRateText(FrameRate rate);
 

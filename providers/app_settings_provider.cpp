@@ -14,6 +14,8 @@ const QString timecodeNetworkInterfaceKey = QStringLiteral("timecode_network_int
 const QString timecodeListeningKey = QStringLiteral("timecode_listening");
 const QString serverPortKey = QStringLiteral("server_port");
 const QString allowedHostNamesKey = QStringLiteral("allowed_host_names");
+const QString serverPanelCollapsedKey = QStringLiteral("server_panel_collapsed");
+const QString screensPanelCollapsedKey = QStringLiteral("screens_panel_collapsed");
 
 const char *boolText(bool value) {
     return value ? "true" : "false";
@@ -56,6 +58,18 @@ void AppSettingsNotifier::_loadSettings() {
             logLine(lcStorage(),
                     QStringLiteral("Noms d'hôte acceptés enregistrés illisibles: ") + errorText(error));
         }
+        // A fold that cannot be read leaves its panel open and the other settings as read.
+        const auto fold = [this](const QString &key) {
+            try {
+                return _store.readBool(key).value_or(false);
+            } catch (const std::exception &error) {
+                logLine(lcStorage(), QStringLiteral("Paramètre illisible ") + key + QStringLiteral(": ") +
+                                         errorText(error));
+                return false;
+            }
+        };
+        const bool serverPanelCollapsed = fold(serverPanelCollapsedKey);
+        const bool screensPanelCollapsed = fold(screensPanelCollapsedKey);
         logLine(lcStorage(), "AppSettings: Chargement des paramètres");
         logLine(lcStorage(), std::string("  - auto_start_server: ") + boolText(autoStart));
         _setState({.autoStartServer = autoStart,
@@ -63,7 +77,9 @@ void AppSettingsNotifier::_loadSettings() {
                    .timecodeNetworkInterface = std::move(timecode),
                    .timecodeListening = timecodeListening,
                    .serverPort = serverPort,
-                   .allowedHostNames = std::move(allowedHostNames)});
+                   .allowedHostNames = std::move(allowedHostNames),
+                   .serverPanelCollapsed = serverPanelCollapsed,
+                   .screensPanelCollapsed = screensPanelCollapsed});
         logLine(lcStorage(), std::string("AppSettings: État final = autoStartServer: ") +
                                  boolText(_state.autoStartServer));
     } catch (const std::exception &error) {
@@ -142,6 +158,29 @@ void AppSettingsNotifier::setAllowedHostNames(const std::string &names) {
     } catch (const std::exception &error) {
         logLine(lcStorage(),
                 QStringLiteral("Erreur lors de la sauvegarde des noms d'hôte acceptés: ") + errorText(error));
+    }
+}
+
+void AppSettingsNotifier::setServerPanelCollapsed(bool value) {
+    _setFlag(serverPanelCollapsedKey, &models::AppSettings::serverPanelCollapsed, value);
+}
+
+void AppSettingsNotifier::setScreensPanelCollapsed(bool value) {
+    _setFlag(screensPanelCollapsedKey, &models::AppSettings::screensPanelCollapsed, value);
+}
+
+void AppSettingsNotifier::_setFlag(const QString &key, FlagField field, bool value) {
+    if (_state.*field == value) {
+        return;
+    }
+    try {
+        _store.writeBool(key, value);
+        models::AppSettings next = _state;
+        next.*field = value;
+        _setState(std::move(next));
+    } catch (const std::exception &error) {
+        logLine(lcStorage(), QStringLiteral("Erreur lors de la sauvegarde du paramètre ") + key +
+                                 QStringLiteral(": ") + errorText(error));
     }
 }
 

@@ -28,6 +28,9 @@ public:
     void setServerPort(int port);
     // Names the machine is also reached by (see models::AppSettings::allowedHostNames).
     void setAllowedHostNames(const std::string &names);
+    // The window's server and screens panels folded or open.
+    void setServerPanelCollapsed(bool value);
+    void setScreensPanelCollapsed(bool value);
 
 signals:
     // By value: a slot that calls a setter still holds the settings it was sent.
@@ -39,6 +42,8 @@ private:
     void _setInterface(const QString &key, InterfaceField field, const std::optional<std::string> &value,
                        const QString &errorPrefix);
     void _setState(models::AppSettings state);
+    using FlagField = bool models::AppSettings::*;
+    void _setFlag(const QString &key, FlagField field, bool value);
 
     services::SettingsStore _store;
     models::AppSettings _state{};

@@ -42,6 +42,10 @@ CommandResult ShowCommandDispatcher::dispatch(const models::ShowCommand &command
     case ShowCommandKind::Previous:
         _engine.previous();
         break;
+    case ShowCommandKind::Go:
+        // A copy: starting replaces the state that holds the timer.
+        _engine.startTimer(std::string(models::goTarget(state)->id));
+        break;
     case ShowCommandKind::Select:
         _engine.selectTimer(*target);
         break;

@@ -30,6 +30,8 @@ struct CommandResult {
 // - toggle does whichever the start/pause button would;
 // - select makes the timer current, stopped at its full duration; play selects and starts it in
 //   one change; either is refused when it names no timer of the running order;
+// - go selects and starts the timer after the current one (the first when none is current), in one
+//   change, whether or not the current one runs;
 // - message shows the text in its colour; flash shows and then flashes it, and without a text
 //   flashes the message already in the show (nothing, when that text is empty); togglemessage
 //   hides the message shown, or shows its text (nothing, when it is empty);

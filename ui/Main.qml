@@ -49,6 +49,11 @@ ApplicationWindow {
     }
 
 
+    // Escape, Tab or a press outside a text field give the keys back to the show.
+    ShowFocus {
+        window: app
+    }
+
     CommandShortcuts {
         window: app
         handlers: ({

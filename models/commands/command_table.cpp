@@ -26,6 +26,10 @@ bool hasTimers(const RoomState &state) {
     return !state.timers->empty();
 }
 
+bool hasTimerToGoTo(const RoomState &state) {
+    return goTarget(state) != nullptr;
+}
+
 using K = ShowCommandKind;
 
 #define CHRONEL_PRESET_ROW(n)                                                                                \
@@ -35,7 +39,7 @@ using K = ShowCommandKind;
         .available = [](const RoomState &state) { return state.messagePresets.size() >= n; }                 \
     }
 
-constexpr std::array<ShowCommandRow, 29> rows{{
+constexpr std::array<ShowCommandRow, 30> rows{{
     {.kind = K::Start, .name = "start", .remote = true, .available = stoppedWithCurrentTimer},
     {.kind = K::Pause, .name = "pause", .remote = true, .available = runningWithCurrentTimer},
     {.kind = K::Toggle,
@@ -92,6 +96,14 @@ constexpr std::array<ShowCommandRow, 29> rows{{
      .label = "Blackout des écrans (activer ou désactiver)",
      .available = always},
     {.kind = K::AutoAdvance, .name = "autoadvance", .remote = true, .available = always},
+    {.kind = K::Go,
+     .name = "go",
+     .remote = true,
+     .key = "Return",
+     .keyText = "Entrée",
+     .shortcutName = "goShortcut",
+     .label = "GO : lancer le timer suivant",
+     .available = hasTimerToGoTo},
     {.kind = K::Play, .name = "play", .available = hasTimers},
     {.kind = K::ToggleMessage,
      .name = "togglemessage",
@@ -182,6 +194,19 @@ std::string remoteCommandNames() {
         }
     }
     return names;
+}
+
+const Chronel *goTarget(const RoomState &state) {
+    const std::vector<Chronel> &timers = *state.timers;
+    if (timers.empty()) {
+        return nullptr;
+    }
+    const int current = state.currentId ? state.indexOf(*state.currentId) : -1;
+    if (current < 0) {
+        return &timers.front();
+    }
+    const auto next = static_cast<std::size_t>(current) + 1;
+    return next < timers.size() ? &timers[next] : nullptr;
 }
 
 bool isAvailable(ShowCommandKind kind, const RoomState &state) {

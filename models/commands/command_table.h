@@ -38,6 +38,9 @@ struct ShowCommandRow {
 [[nodiscard]] std::optional<ShowCommandKind> remoteCommandKind(std::string_view name);
 // The remote names, comma-separated, for an API client that gave an unknown one.
 [[nodiscard]] std::string remoteCommandNames();
+// The timer GO starts: the one after the current timer, the first when none is current; none on
+// the last timer or in an empty show. Valid while the state lives.
+[[nodiscard]] const Chronel *goTarget(const RoomState &state);
 // Whether the command can run in the state: a command that cannot changes nothing.
 [[nodiscard]] bool isAvailable(ShowCommandKind kind, const RoomState &state);
 // The preset a Preset1 to Preset9 command shows, from 1; none for any other command.

@@ -25,6 +25,7 @@ enum class ShowCommandKind {
     Flash,
     Blackout,
     AutoAdvance,
+    Go, // the next timer, started: the stage manager's cue
     // The window's own.
     Play,          // a row's play button: select and start in one change
     ToggleMessage, // hide the message shown, or show the one given

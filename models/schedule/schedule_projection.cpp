@@ -86,6 +86,10 @@ std::vector<std::int64_t> plannedStartsOfTimers(const RoomState &state) {
     return starts;
 }
 
+std::string plannedStartTimeOfDay(std::int64_t startMs) {
+    return formatTimeOfDay(static_cast<int>(startMs / 60'000 % (24 * 60)));
+}
+
 ScheduleProjection projectSchedule(const RoomState &state, std::int64_t nowMs, std::int64_t utcOffsetMs) {
     ScheduleProjection projection;
     if (state.timers->empty()) {

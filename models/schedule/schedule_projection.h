@@ -30,6 +30,8 @@ constexpr std::int64_t dayMs = 86'400'000;
 // local midnight of the show's start (it may pass a day): the planned start of the show and the
 // durations before it. Empty without a planned start. One pass over the list, however long.
 [[nodiscard]] std::vector<std::int64_t> plannedStartsOfTimers(const RoomState &state);
+// A planned start from plannedStartsOfTimers as the time of day it falls on, "HH:MM".
+[[nodiscard]] std::string plannedStartTimeOfDay(std::int64_t startMs);
 
 struct ScheduleProjection {
     // now + what remains of the current timer + the durations after it; a timer past zero adds

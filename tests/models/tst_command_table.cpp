@@ -12,7 +12,8 @@ namespace {
 constexpr std::int64_t now = 1'700'000'000'000;
 
 // "empty": no timer; "none": timers, none current; "paused": A current, stopped part-way;
-// "running": A running; "overtime": A running past zero with "Dépassement" on.
+// "running": A running; "overtime": A running past zero with "Dépassement" on; "last": B, the
+// last, current and stopped.
 RoomState show(const QByteArray &setup) {
     RoomState state = RoomState::initial(now);
     if (setup == "empty") {
@@ -27,7 +28,7 @@ RoomState show(const QByteArray &setup) {
     if (setup == "none") {
         return state;
     }
-    state.currentId = "A";
+    state.currentId = setup == "last" ? "B" : "A";
     state.transport = TransportState::stopped(30'000);
     if (setup == "running" || setup == "overtime") {
         state.transport = TransportState{.running = true, .startedAt = now - 10'000, .remainingMs = 30'000};
@@ -53,18 +54,18 @@ private slots:
         const QByteArray presets = " preset1 preset2 preset3 preset4 preset5 preset6 preset7 preset8 preset9";
         QTest::newRow("empty show") << QByteArray("empty")
                                     << QByteArray("start pause toggle reset next previous select addtime "
-                                                  "subtracttime play") +
+                                                  "subtracttime go play") +
                                            presets;
         QTest::newRow("no current timer") << QByteArray("none") << transport + presets;
         QTest::newRow("paused") << QByteArray("paused") << QByteArray("pause") + presets;
         QTest::newRow("running") << QByteArray("running") << QByteArray("start") + presets;
         QTest::newRow("overtime") << QByteArray("overtime") << QByteArray("start") + presets;
+        QTest::newRow("last timer") << QByteArray("last") << QByteArray("pause go") + presets;
         // A preset key works when the show has that many presets.
-        QTest::newRow("two presets, no timer")
-            << QByteArray("presets")
-            << QByteArray(
-                   "start pause toggle reset next previous select addtime subtracttime play preset3 preset4 "
-                   "preset5 preset6 preset7 preset8 preset9");
+        QTest::newRow("two presets, no timer") << QByteArray("presets")
+                                               << QByteArray("start pause toggle reset next previous select "
+                                                             "addtime subtracttime go play preset3 preset4 "
+                                                             "preset5 preset6 preset7 preset8 preset9");
     }
 
     void rulesFollowTheShow() {
@@ -78,6 +79,27 @@ private slots:
             }
         }
         QCOMPARE(refused.join(' '), QString::fromUtf8(unavailable));
+    }
+
+    // GO's timer: the one after the current, whether it runs or not; the first with none current.
+    void goStartsTheTimerAfterTheCurrentOne_data() {
+        QTest::addColumn<QByteArray>("setup");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("empty show") << QByteArray("empty") << QString();
+        QTest::newRow("no current timer") << QByteArray("none") << QStringLiteral("A");
+        QTest::newRow("paused") << QByteArray("paused") << QStringLiteral("B");
+        QTest::newRow("running") << QByteArray("running") << QStringLiteral("B");
+        QTest::newRow("last timer") << QByteArray("last") << QString();
+    }
+
+    void goStartsTheTimerAfterTheCurrentOne() {
+        QFETCH(QByteArray, setup);
+        QFETCH(QString, target);
+        const RoomState state = show(setup);
+        const Chronel *timer = goTarget(state);
+        QCOMPARE(timer ? QString::fromStdString(timer->id) : QString(), target);
+        QCOMPARE(isAvailable(ShowCommandKind::Go, state), timer != nullptr);
+        QCOMPARE(commandRow(ShowCommandKind::Go).key, std::string_view("Return"));
     }
 
     // Each name and key is one command's; the remote names are exactly the wire's.
@@ -94,7 +116,7 @@ private slots:
         }
         QCOMPARE(QString::fromStdString(remoteCommandNames()),
                  QStringLiteral("start, pause, toggle, reset, next, previous, select, addtime, subtracttime, "
-                                "message, hidemessage, flash, blackout, autoadvance"));
+                                "message, hidemessage, flash, blackout, autoadvance, go"));
         QVERIFY(!remoteCommandKind("play"));
         QVERIFY(!remoteCommandKind("preset1"));
         for (const ShowCommandRow &row : commandTable()) {

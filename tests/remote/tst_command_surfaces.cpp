@@ -115,6 +115,8 @@ private:
             transport.next();
         } else if (name == "previous") {
             transport.previous();
+        } else if (name == "go") {
+            transport.go();
         } else if (name == "reset") {
             transport.reset();
         } else if (name == "addTime") {
@@ -248,6 +250,7 @@ private slots:
             "C running 30000 | - green hidden | auto", 1);
         row("previous with automatic advance starts at once", "auto", "previous", "", "previous", "previous",
             "A running 10000 | - green hidden | auto", 1);
+        row("go", "running", "go", "", "go", "go", "B running 20000 | - green hidden |", 1);
         row("reset", "running", "reset", "", "reset", "reset", "A stopped 10000 | - green hidden |", 1);
         row("addtime", "running", "addtime", R"({"ms": 60000})", "addtime 60000", "addTime 60000",
             "A running 68000 | - green hidden |", 1);

@@ -232,7 +232,7 @@ private slots:
             std::get<RemoteCommandError>(name).message,
             std::string("command: unknown command; expected one of start, pause, toggle, reset, next, "
                         "previous, select, addtime, subtracttime, message, hidemessage, flash, blackout, "
-                        "autoadvance"));
+                        "autoadvance, go"));
     }
 };
 

@@ -169,6 +169,8 @@ private slots:
                                   << QByteArray("A stopped 10000 | - green hidden | blackout");
         QTest::newRow("autoadvance toggled") << QByteArray("autoadvance") << QByteArray() << 200
                                              << QByteArray("A stopped 10000 | - green hidden | auto");
+        QTest::newRow("go") << QByteArray("go") << QByteArray() << 200
+                            << QByteArray("B running 20000 | - green hidden |");
 
         QTest::newRow("unknown timer id") << QByteArray("select") << QByteArray(R"({"id": "Z"})") << 404
                                           << QByteArray("id: no timer has this id");
@@ -179,7 +181,7 @@ private slots:
             << QByteArray("command: unknown command; expected one of start, pause, "
                           "toggle, reset, next, previous, select, addtime, "
                           "subtracttime, message, hidemessage, flash, blackout, "
-                          "autoadvance");
+                          "autoadvance, go");
         QTest::newRow("no command") << QByteArray("") << QByteArray() << 400
                                     << QByteArray("command: unknown command; "
                                                   "expected one of start, "
@@ -188,7 +190,7 @@ private slots:
                                                   "addtime, subtracttime, "
                                                   "message, hidemessage, "
                                                   "flash, blackout, "
-                                                  "autoadvance");
+                                                  "autoadvance, go");
         QTest::newRow("wrong type") << QByteArray("addtime") << QByteArray(R"({"ms": "60000"})") << 400
                                     << QByteArray("ms: expected an integer between 1 and 86400000");
         QTest::newRow("huge number") << QByteArray("addtime") << QByteArray(R"({"ms": 1e400})") << 400

@@ -101,6 +101,11 @@ private slots:
         row("next", "stopped", "next", "null", "B stopped 20000 | - green hidden |");
         row("next on the last", "last", "next", "null", "C stopped 30000 | - green hidden |");
         row("next without timer", "none", "next", "null", "- stopped 0 | - green hidden |");
+        row("go from a stopped timer", "stopped", "go", "null", "B running 20000 | - green hidden |");
+        row("go from a running timer", "running", "go", "null", "B running 20000 | - green hidden |");
+        row("go without a current timer starts the first", "none", "go", "null",
+            "A running 10000 | - green hidden |");
+        row("go on the last", "last", "go", "null", "C stopped 30000 | - green hidden |");
         row("previous", "last", "previous", "null", "B stopped 20000 | - green hidden |");
         row("previous on the first", "running", "previous", "null", "A running 8000 | - green hidden |");
         row("select by id", "running", "select", R"({"id": "C"})", "C stopped 30000 | - green hidden |");

@@ -90,6 +90,11 @@ TestCase {
         const app = openWindow(1280, 720)
         app.requestActivate()
         const field = child(app, "portField")
+        // The server region scrolls to the field, as the operator would.
+        const region = child(app, "serverRegion")
+        region.contentY = Math.max(0, Math.min(field.mapToItem(region.contentItem, 0, 0).y,
+                                               region.contentHeight - region.height))
+        waitForRendering(app.contentItem)
         mouseClick(field)
         tryVerify(() => field.activeFocus)
         field.selectAll()

@@ -65,6 +65,8 @@ void ShowFixture::reset() {
     _container.timeCodeIngestorProvider().stopListening();
     _container.roomStateProvider().updateCustomization(models::ViewerCustomization{});
     _openedUrls.clear();
+    _container.appSettingsProvider().setServerPanelCollapsed(false);
+    _container.appSettingsProvider().setScreensPanelCollapsed(false);
 }
 
 QString ShowFixture::addTimer(const QString &title, const QString &speaker, qint64 durationMs) {

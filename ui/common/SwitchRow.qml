@@ -16,6 +16,9 @@ ItemDelegate {
     signal switched(bool value)
 
     padding: 6
+    // The switch itself is tall enough to tap.
+    topPadding: 0
+    bottomPadding: 0
     Accessible.ignored: true
     ToolTip.text: subtitle
     ToolTip.visible: hovered && subtitle !== "" && width < 420

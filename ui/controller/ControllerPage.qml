@@ -70,8 +70,9 @@ Page {
                 viewModel: vm
                 pageHeight: page.height
                 Layout.fillHeight: true
-                // A third of the window up to 1500 pixels, so the live controls keep their room.
-                Layout.preferredWidth: Math.round((page.width - 1) * (page.width < 1500 ? 1 / 3 : 2 / 5))
+                // A third of the window up to 1500 pixels (never under 360, so that a row keeps room
+                // for its title beside its buttons), so the live controls keep their room.
+                Layout.preferredWidth: Math.max(360, Math.round((page.width - 1) * (page.width < 1500 ? 1 / 3 : 2 / 5)))
                 Layout.fillWidth: false
                 onNewTimerRequested: page.addTimer()
                 onClearRequested: clearDialog.open()

@@ -14,7 +14,9 @@ Flickable {
 
     clip: true
     contentWidth: width
-    contentHeight: rightGrid.implicitHeight + 24
+    // Closer together in a short window, so that every control stays in view.
+    readonly property int gap: height < 600 ? 8 : 12
+    contentHeight: rightGrid.implicitHeight + 2 * gap
     boundsBehavior: Flickable.StopAtBounds
     ScrollBar.vertical: ScrollBar {}
 
@@ -22,17 +24,17 @@ Flickable {
         id: rightGrid
         width: rightPane.width - 24
         x: 12
-        y: 12
+        y: rightPane.gap
         columns: rightPane.width >= 560 ? 2 : 1
         columnSpacing: 16
-        rowSpacing: 12
+        rowSpacing: rightPane.gap
 
         ColumnLayout {
             objectName: "liveColumn"
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             Layout.alignment: Qt.AlignTop
-            spacing: 12
+            spacing: rightPane.gap
 
             Pane {
                 objectName: "currentTimerCard"
@@ -80,6 +82,10 @@ Flickable {
                 }
             }
 
+            NextTimerCard {
+                Layout.fillWidth: true
+            }
+
             TransportControls {
                 objectName: "transportControls"
                 Layout.fillWidth: true
@@ -91,7 +97,7 @@ Flickable {
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             Layout.alignment: Qt.AlignTop
-            spacing: 12
+            spacing: rightPane.gap
 
             MessageControls {
                 objectName: "messageControls"

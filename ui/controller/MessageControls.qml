@@ -18,6 +18,8 @@ Pane {
         id: vm
         // Out of the text field and off the button, so the live keys work again.
         onFocusReleased: {
+            // The field lets go within its scope first, or the scope would give it back.
+            messageField.focus = false
             const window = panel.Window.window
             if (window && window.contentItem)
                 window.contentItem.forceActiveFocus()
@@ -64,6 +66,9 @@ Pane {
                 font.bold: vm.messageShown
                 font.pixelSize: 18
                 Layout.fillWidth: true
+                // On two lines in a narrow column rather than cut short.
+                wrapMode: Text.WordWrap
+                maximumLineCount: 2
                 elide: Text.ElideRight
             }
             Label {
@@ -98,6 +103,14 @@ Pane {
             // Two lines.
             Layout.preferredHeight: Math.ceil(fontMetrics.lineSpacing * 2) + topPadding + bottomPadding
             Accessible.name: "Texte du message"
+            // Ctrl+Entrée shows the message typed; Entrée alone starts a new line.
+            Keys.onPressed: event => {
+                if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
+                        && (event.modifiers & Qt.ControlModifier)) {
+                    event.accepted = true
+                    vm.show()
+                }
+            }
             background: OutlinedFieldFrame {
                 label: "Texte du message"
                 focused: messageField.activeFocus

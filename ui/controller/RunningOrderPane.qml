@@ -21,6 +21,19 @@ ColumnLayout {
 
     spacing: 0
 
+    SidePanelsViewModel {
+        id: folds
+    }
+
+    // The current timer and the two after it in view, when the list is longer than the pane.
+    function keepCurrentInView() {
+        const row = viewModel.runningOrder.currentRow
+        if (row < 0 || !timerList.visible)
+            return
+        timerList.positionViewAtIndex(Math.min(row + 2, timerList.count - 1), ListView.Contain)
+        timerList.positionViewAtIndex(row, ListView.Contain)
+    }
+
     // A row let go with its centre at centreY in the list's content.
     function dropRow(row, centreY) {
         let under = timerList.indexAt(10, centreY)
@@ -40,7 +53,7 @@ ColumnLayout {
             + (clearAllButton.visible ? clearAllNamed.implicitWidth + spacing : 0)
             + newTimerNamed.implicitWidth + spacing
         Layout.fillWidth: true
-        Layout.margins: 16
+        Layout.margins: 12
         spacing: 8
         // The buttons as they are with their names, never shown: how wide they would be.
         IconTextButton {
@@ -133,6 +146,15 @@ ColumnLayout {
             Accessible.role: Accessible.List
             Accessible.name: "Liste des timers"
 
+            onCountChanged: Qt.callLater(pane.keepCurrentInView)
+            onHeightChanged: Qt.callLater(pane.keepCurrentInView)
+            Connections {
+                target: pane.viewModel.runningOrder
+                function onCurrentRowChanged() {
+                    pane.keepCurrentInView()
+                }
+            }
+
             // A moved row: the accessibility tree follows the order shown.
             Connections {
                 target: pane.viewModel.runningOrder
@@ -162,9 +184,10 @@ ColumnLayout {
         objectName: "serverRegion"
         Layout.fillWidth: true
         Layout.margins: 8
-        Layout.preferredHeight: serverColumn.implicitHeight
-        // A third of a short window, so the running order keeps room for its rows.
-        Layout.maximumHeight: pane.pageHeight < 700 ? pane.pageHeight / 3 : pane.pageHeight / 2
+        // Under a third of a short window, so the running order keeps room for four rows.
+        Layout.preferredHeight: Math.min(serverColumn.implicitHeight,
+                                         Math.round(pane.pageHeight * (pane.pageHeight < 800 ? 0.3 : 0.45)))
+        Layout.minimumHeight: Layout.preferredHeight
         contentWidth: width
         contentHeight: serverColumn.implicitHeight
         clip: true
@@ -178,11 +201,15 @@ ColumnLayout {
                 id: serverControls
                 objectName: "serverControls"
                 width: serverColumn.width
+                collapsed: folds.serverCollapsed
+                onCollapseRequested: value => folds.serverCollapsed = value
             }
             // The displays that follow the server, just under it.
             ScreensPanel {
                 objectName: "screensPanel"
                 width: serverColumn.width
+                collapsed: folds.screensCollapsed
+                onCollapseRequested: value => folds.screensCollapsed = value
             }
         }
     }

@@ -25,9 +25,13 @@ Pane {
         RowLayout {
             Layout.fillWidth: true
             Label {
+                objectName: "progressTitle"
                 text: "Progression du show"
                 font.pixelSize: 16
                 font.bold: true
+                // On two lines in a narrow column rather than cut short.
+                wrapMode: Text.WordWrap
+                maximumLineCount: 2
                 elide: Text.ElideRight
                 Layout.fillWidth: true
             }

@@ -24,7 +24,8 @@ ItemDelegate {
     signal dropped(real centreY)
 
     highlighted: isCurrent
-    padding: 12
+    padding: 8
+    leftPadding: 12
     z: dragHandler.active ? 10 : 0
     opacity: dragHandler.active ? 0.85 : 1
     Accessible.name: title
@@ -49,10 +50,14 @@ ItemDelegate {
         color: row.isCurrent ? Theme.withAlpha(Theme.primary, 0.2) : (row.down ? Qt.lighter(Theme.surface, 1.3) : Theme.surface)
     }
 
+    // At most three lines beside the buttons: the title (two lines when it needs them), the
+    // speaker, and the duration, planned start and warnings, which wrap in a narrow column.
+    readonly property bool narrow: width < 420
     contentItem: RowLayout {
-        spacing: 16
+        spacing: row.narrow ? 4 : 12
         Icon {
             name: "timer"
+            visible: !row.narrow
             color: Theme.lightGrey
             Layout.preferredWidth: 24
             Layout.preferredHeight: 24
@@ -65,6 +70,8 @@ ItemDelegate {
                 text: row.title
                 font.bold: true
                 font.pixelSize: 16
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
                 elide: Text.ElideRight
                 Layout.fillWidth: true
             }
@@ -76,46 +83,52 @@ ItemDelegate {
                 elide: Text.ElideRight
                 Layout.fillWidth: true
             }
-            Label {
-                objectName: "rowDuration"
-                text: row.durationLine
-                color: Theme.lightGrey
-            }
-            Label {
-                objectName: "rowPlannedStart"
-                text: row.plannedStartLine
-                visible: text !== ""
-                color: Theme.lightGrey
-            }
-            RowLayout {
-                spacing: 4
-                Icon {
-                    name: "warning"
-                    color: Theme.yellow
-                    Layout.preferredWidth: 16
-                    Layout.preferredHeight: 16
+            Flow {
+                Layout.fillWidth: true
+                spacing: 12
+                Label {
+                    objectName: "rowDuration"
+                    text: row.durationLine
+                    color: Theme.lightGrey
                 }
                 Label {
-                    text: row.warnYellowText
+                    objectName: "rowPlannedStart"
+                    text: row.plannedStartLine
+                    visible: text !== ""
                     color: Theme.lightGrey
-                    Layout.rightMargin: 12
                 }
-                Icon {
-                    name: "warning"
-                    color: Theme.red
-                    Layout.preferredWidth: 16
-                    Layout.preferredHeight: 16
-                }
-                Label {
-                    text: row.warnRedText
-                    color: Theme.lightGrey
+                Row {
+                    spacing: 4
+                    Icon {
+                        name: "warning"
+                        color: Theme.yellow
+                        width: 16
+                        height: 16
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    Label {
+                        text: row.warnYellowText
+                        color: Theme.lightGrey
+                        rightPadding: 8
+                    }
+                    Icon {
+                        name: "warning"
+                        color: Theme.red
+                        width: 16
+                        height: 16
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    Label {
+                        text: row.warnRedText
+                        color: Theme.lightGrey
+                    }
                 }
             }
         }
         IconButton {
             objectName: "playButton"
             iconName: "play_circle"
-            iconSize: 32
+            iconSize: row.narrow ? 28 : 32
             iconColor: row.isCurrent ? Theme.green : Theme.text
             tip: "Lancer ce timer"
             onClicked: row.play()
@@ -123,12 +136,14 @@ ItemDelegate {
         IconButton {
             objectName: "editButton"
             iconName: "edit"
+            iconSize: row.narrow ? 20 : 24
             tip: "Éditer"
             onClicked: row.edit()
         }
         IconButton {
             objectName: "deleteButton"
             iconName: "delete"
+            iconSize: row.narrow ? 20 : 24
             iconColor: Theme.red
             tip: "Supprimer"
             onClicked: row.remove()

@@ -4,9 +4,9 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Chronel.Ui
 
-// The countdown of the current timer, the transport buttons and the six time buttons, with the
-// live operator's keys: space starts or pauses, the arrows go to the next and previous timer, + and
-// − add or take one minute.
+// The countdown of the current timer, the transport buttons, GO and the six time buttons, with the
+// live operator's keys: space starts or pauses, the arrows go to the next and previous timer, Enter
+// is GO (the next timer, started), + and − add or take one minute.
 Pane {
     id: panel
     Material.background: Theme.surface
@@ -14,6 +14,8 @@ Pane {
     padding: 16
 
     property alias viewModel: vm
+    // Five round buttons side by side in a narrow column: a little closer together.
+    readonly property bool narrow: availableWidth < 330
 
     TransportViewModel {
         id: vm
@@ -24,6 +26,7 @@ Pane {
         handlers: ({
             "toggle": () => vm.togglePlay(),
             "next": () => vm.next(),
+            "go": () => vm.go(),
             "previous": () => vm.previous(),
             "addtime": () => vm.addTime(60000),
             "subtracttime": () => vm.subtractTime(60000)
@@ -40,7 +43,7 @@ Pane {
         property string tip
         property color fill: Theme.primary
 
-        padding: 10
+        padding: panel.narrow ? 8 : 10
         Material.background: fill
         Material.elevation: 0
         ToolTip.text: tip
@@ -83,12 +86,12 @@ Pane {
         LiveTimerDisplay {
             Layout.fillWidth: true
             // As large as the column lets six monospace digits be: 96 pixels from a wide column.
-            font.pixelSize: Math.max(48, Math.min(96, Math.floor(panel.availableWidth / 4.2)))
+            countdownPixelSize: Math.max(48, Math.min(96, Math.floor(panel.availableWidth / 4.2)))
         }
 
         Row {
             Layout.alignment: Qt.AlignHCenter
-            spacing: 12
+            spacing: panel.narrow ? 6 : 12
             TransportButton {
                 objectName: "previousButton"
                 anchors.verticalCenter: parent.verticalCenter
@@ -101,8 +104,8 @@ Pane {
                 objectName: "playPauseButton"
                 anchors.verticalCenter: parent.verticalCenter
                 iconName: vm.playPauseIcon
-                iconSize: 40
-                padding: 16
+                iconSize: panel.narrow ? 36 : 40
+                padding: panel.narrow ? 8 : 16
                 fill: vm.playPauseColor
                 tip: vm.playPauseTip
                 enabled: vm.hasCurrentTimer
@@ -123,6 +126,27 @@ Pane {
                 tip: "Timer suivant (→)"
                 enabled: vm.hasCurrentTimer
                 onClicked: vm.next()
+            }
+            // GO: round like the others, green, named on its face.
+            TransportButton {
+                id: goButton
+                objectName: "goButton"
+                anchors.verticalCenter: parent.verticalCenter
+                fill: Theme.green
+                tip: "GO : lancer le timer suivant (Entrée)"
+                enabled: vm.canGo
+                onClicked: vm.go()
+                contentItem: Item {
+                    implicitWidth: goButton.iconSize
+                    implicitHeight: goButton.iconSize
+                    Label {
+                        anchors.centerIn: parent
+                        text: "GO"
+                        font.bold: true
+                        font.pixelSize: 17
+                        color: goButton.enabled ? "white" : Theme.grey
+                    }
+                }
             }
         }
 

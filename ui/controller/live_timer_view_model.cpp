@@ -45,9 +45,18 @@ void LiveTimerViewModel::refresh() {
     const std::int64_t remaining = _calculateRemainingMs(*state, now);
     _ticker.rearm(*state, now);
     const std::int64_t overtime = state->countsOvertime() ? state->transport.liveOvertimeMs(now) : 0;
-    const QString text =
+    const bool idle = state->currentTimer() == nullptr;
+    QString text =
         overtime > 0 ? QString::fromStdString(models::formatOvertime(overtime)) : _formatTime(remaining);
-    const QColor color = overtime > 0 ? palette::red : _getTimeColor(*state, remaining);
+    QColor color = overtime > 0 ? palette::red : _getTimeColor(*state, remaining);
+    if (idle) {
+        text = state->timers->empty() ? QStringLiteral("Aucun timer")
+                                      : QStringLiteral("Aucun timer sélectionné");
+        color = palette::grey;
+    }
+    if (assignIfChanged(_idle, idle)) {
+        emit idleChanged();
+    }
     if (assignIfChanged(_text, text)) {
         emit textChanged();
     }

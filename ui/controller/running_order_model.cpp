@@ -116,6 +116,11 @@ void RunningOrderModel::applyState(const models::RoomState &state) {
     }
     _applyPlan(state.plannedStartMinutes, listChanged);
     _currentId = state.currentId;
+    // After the rows moved, so that a move or a removal above the current row counts too.
+    if (const int row = _rowOf(_currentId); row != _currentRow) {
+        _currentRow = row;
+        emit currentRowChanged();
+    }
     if (reset || previousCurrent == _currentId) {
         return;
     }
@@ -145,8 +150,7 @@ void RunningOrderModel::_applyPlan(std::optional<int> plannedStartMinutes, bool 
         _plannedStartLines.reserve(starts.size());
         for (const std::int64_t start : starts) {
             _plannedStartLines.push_back(QStringLiteral("Début prévu: ") +
-                                         QString::fromStdString(models::formatTimeOfDay(
-                                             static_cast<int>(start / 60'000 % (24 * 60)))));
+                                         QString::fromStdString(models::plannedStartTimeOfDay(start)));
         }
     }
     if (rowCount() > 0) {

@@ -22,6 +22,8 @@ class RunningOrderModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by the controller page's view model")
+    // The current timer's row, -1 without one: the list keeps it in view.
+    Q_PROPERTY(int currentRow READ currentRow NOTIFY currentRowChanged)
 public:
     enum Role {
         IdRole = Qt::UserRole + 1,
@@ -42,11 +44,15 @@ public:
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
 
     void applyState(const models::RoomState &state);
+    [[nodiscard]] int currentRow() const { return _currentRow; }
 
     // Where a dragged row lands, as the engine's reorder counts it (the rows before the dragged one
     // was taken out), or -1 when it stays where it is. rowUnder is the row under the dragged row's
     // centre, -1 when the centre is off the rows: above them the row goes first, below them last.
     Q_INVOKABLE int dropIndex(int draggedRow, int rowUnder, bool aboveRows) const;
+
+signals:
+    void currentRowChanged();
 
 private:
     [[nodiscard]] bool _applyListChange(const models::TimerList &next);
@@ -56,6 +62,7 @@ private:
 
     models::TimerList _timers;
     std::optional<std::string> _currentId;
+    int _currentRow = -1;
     std::optional<int> _plannedStartMinutes;
     std::vector<QString> _plannedStartLines; // one a row while there is a plan, else empty
 };

@@ -1,5 +1,6 @@
 #include "ui/controller/transport_view_model.h"
 
+#include "models/commands/command_table.h"
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
 #include "providers/show_command_dispatcher.h"
@@ -23,6 +24,9 @@ void TransportViewModel::_onState(const models::RoomStatePtr &state) {
     const bool wasEnabled = adjustmentsEnabled();
     if (assignIfChanged(_hasCurrentTimer, state->currentTimer() != nullptr)) {
         emit hasCurrentTimerChanged();
+    }
+    if (assignIfChanged(_canGo, models::isAvailable(models::ShowCommandKind::Go, *state))) {
+        emit canGoChanged();
     }
     if (assignIfChanged(_running, state->transport.running)) {
         emit runningChanged();
@@ -73,6 +77,10 @@ void TransportViewModel::reset() {
 
 void TransportViewModel::next() {
     _dispatch(models::ShowCommandKind::Next);
+}
+
+void TransportViewModel::go() {
+    _dispatch(models::ShowCommandKind::Go);
 }
 
 void TransportViewModel::addTime(qint64 ms) {

@@ -18,12 +18,14 @@ class RoomStateNotifier;
 
 namespace chronel::ui {
 
-// The transport panel: previous, start or pause, reset, next, and the six buttons that add or take
+// The transport panel: previous, start or pause, reset, next, GO, and the six buttons that add or take
 // away time. The time buttons share a short busy period so that one press gives one change.
 class TransportViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool hasCurrentTimer READ hasCurrentTimer NOTIFY hasCurrentTimerChanged)
+    // GO has a timer to start (the command table's rule).
+    Q_PROPERTY(bool canGo READ canGo NOTIFY canGoChanged)
     Q_PROPERTY(bool running READ running NOTIFY runningChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(bool adjustmentsEnabled READ adjustmentsEnabled NOTIFY adjustmentsEnabledChanged)
@@ -37,6 +39,7 @@ public:
     explicit TransportViewModel(QObject *parent = nullptr);
 
     [[nodiscard]] bool hasCurrentTimer() const { return _hasCurrentTimer; }
+    [[nodiscard]] bool canGo() const { return _canGo; }
     [[nodiscard]] bool running() const { return _running; }
     [[nodiscard]] bool busy() const { return _busy; }
     [[nodiscard]] bool adjustmentsEnabled() const { return _hasCurrentTimer && !_busy; }
@@ -50,6 +53,8 @@ public:
     Q_INVOKABLE void togglePlay();
     Q_INVOKABLE void reset();
     Q_INVOKABLE void next();
+    // GO: the next timer, started.
+    Q_INVOKABLE void go();
     // The time buttons. Ignored while busy, without a current timer, or for an amount that is not
     // positive. The busy period starts with the press and ends 200 ms after the change.
     Q_INVOKABLE void addTime(qint64 ms);
@@ -57,6 +62,7 @@ public:
 
 signals:
     void hasCurrentTimerChanged();
+    void canGoChanged();
     void runningChanged();
     void playPauseIconChanged();
     void playPauseColorChanged();
@@ -72,6 +78,7 @@ private:
 
     providers::Container &_container;
     bool _hasCurrentTimer = false;
+    bool _canGo = false;
     bool _running = false;
     bool _busy = false;
     // Owned here, so a panel that is gone never hears from it.

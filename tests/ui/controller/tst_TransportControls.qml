@@ -78,6 +78,25 @@ TestCase {
 
     // B blackout, M the message, + and − a minute, Ctrl+Z undo, Ctrl+Shift+Z redo, F1 the sheet, Ctrl+Q the closing
     // confirmation; none of them while a text field has the focus.
+    // GO, from its button and from Entrée: the next timer, started; nothing after the last one.
+    function test_goStartsTheNextTimer() {
+        verify(!child("goButton").enabled)
+        const first = Show.addTimer("A", "", 60000)
+        const second = Show.addTimer("B", "", 90000)
+        tryVerify(() => child("goButton").enabled)
+        compare(child("goButton").Accessible.name, "GO : lancer le timer suivant (Entrée)")
+        mouseClick(child("goButton"))
+        compare(Show.currentId, first)
+        verify(Show.running)
+        keyClick(Qt.Key_Return)
+        compare(Show.currentId, second)
+        verify(Show.running)
+        verify(Show.remainingMs() > 80000, "B did not start from its whole duration")
+        tryVerify(() => !child("goButton").enabled)
+        keyClick(Qt.Key_Return)
+        compare(Show.currentId, second)
+    }
+
     function test_showKeys() {
         const first = Show.addTimer("A", "", 60000)
         Show.addTimer("B", "", 90000)

@@ -31,6 +31,7 @@ Chronel timer(const std::string &id, std::int64_t durationMs, const std::string 
 const QColor green(0x4C, 0xAF, 0x50);
 const QColor orange(0xFF, 0x98, 0x00);
 const QColor red(0xF4, 0x43, 0x36);
+const QColor grey(0x9E, 0x9E, 0x9E);
 
 } // namespace
 
@@ -278,7 +279,7 @@ private slots:
         QTest::addColumn<QColor>("color");
 
         // A 10-minute timer: orange from 2:00, red from 0:30.
-        QTest::newRow("no current timer") << false << false << false << qint64(0) << "00:00" << red;
+        QTest::newRow("no timer at all") << false << false << false << qint64(0) << "Aucun timer" << grey;
         QTest::newRow("stopped at the start") << true << false << false << qint64(0) << "10:00" << green;
         QTest::newRow("stopped does not run down")
             << true << false << false << qint64(100'000) << "10:00" << green;
@@ -311,6 +312,22 @@ private slots:
         QCOMPARE(display.text(), text);
         QFETCH(QColor, color);
         QCOMPARE(display.color(), color);
+    }
+
+    // Nothing selected reads as such, in a calm grey, until a timer is chosen.
+    void idleCountdownSaysNothingIsSelected() {
+        LiveTimerViewModel display;
+        QVERIFY(display.idle());
+        QSignalSpy idle(&display, &LiveTimerViewModel::idleChanged);
+        QVERIFY(engine().addTimer(timer("A", 600'000)).ok());
+        QVERIFY(engine().addTimer(timer("B", 300'000)).ok());
+        QCOMPARE(display.text(), QStringLiteral("Aucun timer sélectionné"));
+        QCOMPARE(display.color(), grey);
+        engine().selectTimer("B");
+        QVERIFY(!display.idle());
+        QCOMPARE(idle.count(), 1);
+        QCOMPARE(display.text(), QStringLiteral("05:00"));
+        QCOMPARE(display.color(), green);
     }
 
     void liveCountdownMovesWithoutStateChanges() {

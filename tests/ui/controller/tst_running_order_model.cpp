@@ -158,6 +158,8 @@ private slots:
         QSignalSpy changedSpy(&model, &QAbstractItemModel::dataChanged);
         QSignalSpy resetSpy(&model, &QAbstractItemModel::modelReset);
         QSignalSpy layoutSpy(&model, &QAbstractItemModel::layoutChanged);
+        QSignalSpy currentRowSpy(&model, &RunningOrderModel::currentRowChanged);
+        const int currentRowBefore = model.currentRow();
 
         operation(engine());
 
@@ -178,6 +180,11 @@ private slots:
                                  rowIds(model)[row] == QString::fromStdString(*engine().state()->currentId);
             QCOMPARE(model.data(model.index(row), RunningOrderModel::IsCurrentRole).toBool(), current);
         }
+        // The row the list scrolls to follows the current timer, moves above it included.
+        const std::optional<std::string> &currentId = engine().state()->currentId;
+        QCOMPARE(model.currentRow(),
+                 currentId ? int(engineIds().indexOf(QString::fromStdString(*currentId))) : -1);
+        QCOMPARE(currentRowSpy.count(), model.currentRow() == currentRowBefore ? 0 : 1);
     }
 
     // The index handed to the engine's reorder, which counts the rows before the dragged one was

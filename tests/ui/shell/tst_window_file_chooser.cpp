@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -116,11 +117,23 @@ private slots:
         QMetaObject::invokeMethod(dialog, "reject");
     }
 
+    // Every word of a dialog as the operator reads it, Qt's own included.
     void qtTextsInFrench() {
         const QStringList loaded = chronel::ui::installQtTranslations(*QCoreApplication::instance());
         QCOMPARE(loaded, (QStringList{"qtbase_fr", "qtdeclarative_fr"}));
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Save"), QString("Enregistrer"));
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("Annuler"));
+        WindowFileChooser chooser(*_engine, *_window);
+        chooser.chooseSavePath("Exporter la liste", "timers.csv", {"csv"}, [](std::optional<QString>) {});
+        QObject *dialog = openDialog();
+        QVERIFY(dialog);
+        QStringList shown;
+        QTRY_VERIFY(!(shown = textsShown()).isEmpty());
+        for (const char *english : {"File name", "Filter", "Open", "Save", "Cancel"}) {
+            QVERIFY2(!shown.contains(QLatin1String(english)), qPrintable(shown.join(" | ")));
+        }
+        QVERIFY2(shown.contains("Nom du fichier") && shown.contains("Filtre"), qPrintable(shown.join(" | ")));
+        QMetaObject::invokeMethod(dialog, "reject");
     }
 
     void windowGoneAnswersCancelled() {
@@ -138,6 +151,24 @@ private:
     static QString documents() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
     static QString picturesFolder() {
         return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    }
+
+    // The texts on show in the window and its popups, by the items drawn.
+    QStringList textsShown() const {
+        QStringList texts;
+        const std::function<void(const QQuickItem *)> visit = [&](const QQuickItem *item) {
+            if (!item->isVisible()) {
+                return;
+            }
+            if (item->inherits("QQuickText") && !item->property("text").toString().isEmpty()) {
+                texts << item->property("text").toString();
+            }
+            for (const QQuickItem *child : item->childItems()) {
+                visit(child);
+            }
+        };
+        visit(_window->contentItem());
+        return texts;
     }
 
     QObject *openDialog() const { return _window->contentItem()->findChild<QObject *>("fileDialog"); }

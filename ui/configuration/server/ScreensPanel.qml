@@ -11,8 +11,14 @@ Pane {
     Material.background: Theme.surface
     Material.elevation: 0
     padding: 16
+    // Folded, the heading alone in a slim bar.
+    topPadding: collapsed ? 4 : 16
+    bottomPadding: collapsed ? 4 : 16
 
     property alias viewModel: vm
+    // Folded down to its heading; the operator's button asks for the other way.
+    property bool collapsed: false
+    signal collapseRequested(bool collapsed)
 
     ScreensPanelViewModel {
         id: vm
@@ -48,11 +54,17 @@ Pane {
                 text: vm.countText
                 color: Theme.grey
             }
+            IconButton {
+                objectName: "screensFoldButton"
+                iconName: panel.collapsed ? "expand_more" : "expand_less"
+                tip: panel.collapsed ? "Déplier les écrans" : "Replier les écrans"
+                onClicked: panel.collapseRequested(!panel.collapsed)
+            }
         }
 
         Label {
             objectName: "screensEmpty"
-            visible: vm.count === 0
+            visible: vm.count === 0 && !panel.collapsed
             text: "Aucun écran connecté"
             color: Theme.grey
             wrapMode: Text.Wrap
@@ -63,7 +75,7 @@ Pane {
         ListView {
             id: list
             objectName: "screensList"
-            visible: vm.count > 0
+            visible: vm.count > 0 && !panel.collapsed
             model: vm
             spacing: 12
             clip: true

@@ -11,9 +11,15 @@ Pane {
     Material.background: Theme.surface
     Material.elevation: 0
     padding: 16
+    // Folded, the heading alone in a slim bar.
+    topPadding: collapsed ? 4 : 16
+    bottomPadding: collapsed ? 4 : 16
 
     property alias viewModel: vm
     property alias stopDialog: stopDialog
+    // Folded down to its heading; the operator's button asks for the other way.
+    property bool collapsed: false
+    signal collapseRequested(bool collapsed)
     property alias shareDialog: shareDialog
 
     ServerControlsViewModel {
@@ -59,119 +65,133 @@ Pane {
             Label {
                 text: "Auto-démarrage"
             }
-        }
-
-        Rectangle {
-            objectName: "statusBox"
-            Layout.fillWidth: true
-            Layout.preferredHeight: statusRow.implicitHeight + 20
-            radius: 8
-            color: Theme.withAlpha(vm.running ? Theme.green : Theme.grey, 0.12)
-            border.width: 1
-            border.color: vm.running ? Theme.green : Theme.grey
-            RowLayout {
-                id: statusRow
-                anchors.verticalCenter: parent.verticalCenter
-                x: 12
-                spacing: 8
-                Label {
-                    text: "Status:"
-                    color: Theme.grey
-                }
-                Rectangle {
-                    width: 10
-                    height: 10
-                    radius: 5
-                    color: vm.statusColor
-                }
-                Label {
-                    objectName: "serverStatus"
-                    text: vm.statusText
-                    color: vm.statusColor
-                    font.bold: true
-                    Accessible.name: "Status: " + text
-                }
-            }
-        }
-
-        // While the server runs: the address and port the displays open, as really bound.
-        Label {
-            objectName: "viewerAddress"
-            visible: vm.viewerAddress !== ""
-            text: "Adresse des écrans : " + vm.viewerAddress
-            font.bold: true
-            color: Theme.green
-            wrapMode: Text.WrapAnywhere
-            Layout.fillWidth: true
-            Accessible.name: text
-        }
-
-        TextField {
-            id: portField
-            objectName: "portField"
-            text: vm.portText
-            // The port in use while the server runs; it is changed once the server is stopped.
-            readOnly: vm.running
-            onTextEdited: vm.portText = text
-            inputMethodHints: Qt.ImhDigitsOnly
-            Layout.fillWidth: true
-            Layout.topMargin: 8
-            leftPadding: 12
-            Accessible.name: "Port"
-            background: OutlinedFieldFrame {
-                label: "Port"
-                focused: portField.activeFocus
+            IconButton {
+                objectName: "serverFoldButton"
+                iconName: panel.collapsed ? "expand_more" : "expand_less"
+                tip: panel.collapsed ? "Déplier le serveur web" : "Replier le serveur web"
+                onClicked: panel.collapseRequested(!panel.collapsed)
             }
         }
 
         ColumnLayout {
+            objectName: "serverDetails"
+            visible: !panel.collapsed
             Layout.fillWidth: true
-            spacing: 2
+            spacing: 12
+
+            Rectangle {
+                objectName: "statusBox"
+                Layout.fillWidth: true
+                Layout.preferredHeight: statusRow.implicitHeight + 20
+                radius: 8
+                color: Theme.withAlpha(vm.running ? Theme.green : Theme.grey, 0.12)
+                border.width: 1
+                border.color: vm.running ? Theme.green : Theme.grey
+                RowLayout {
+                    id: statusRow
+                    anchors.verticalCenter: parent.verticalCenter
+                    x: 12
+                    spacing: 8
+                    Label {
+                        text: "État:"
+                        color: Theme.grey
+                    }
+                    Rectangle {
+                        width: 10
+                        height: 10
+                        radius: 5
+                        color: vm.statusColor
+                    }
+                    Label {
+                        objectName: "serverStatus"
+                        text: vm.statusText
+                        color: vm.statusColor
+                        font.bold: true
+                        Accessible.name: "État du serveur : " + text
+                    }
+                }
+            }
+
+            // While the server runs: the address and port the displays open, as really bound.
             Label {
-                text: "Interface réseau"
+                objectName: "viewerAddress"
+                visible: vm.viewerAddress !== ""
+                text: "Adresse des écrans : " + vm.viewerAddress
+                font.bold: true
+                color: Theme.green
+                // Broken between words, never inside the address and its port.
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+                Accessible.name: text
+            }
+
+            TextField {
+                id: portField
+                objectName: "portField"
+                text: vm.portText
+                // The port in use while the server runs; it is changed once the server is stopped.
+                readOnly: vm.running
+                onTextEdited: vm.portText = text
+                inputMethodHints: Qt.ImhDigitsOnly
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                leftPadding: 12
+                Accessible.name: "Port"
+                background: OutlinedFieldFrame {
+                    label: "Port"
+                    focused: portField.activeFocus
+                }
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                Label {
+                    text: "Interface réseau"
+                    font.pixelSize: 12
+                    color: Theme.lightGrey
+                }
+                ComboBox {
+                    objectName: "interfaceBox"
+                    model: vm.interfaceLabels
+                    currentIndex: vm.selectedIndex
+                    onActivated: index => vm.selectInterface(index)
+                    Layout.fillWidth: true
+                    Accessible.name: "Interface réseau"
+                }
+            }
+
+            Label {
+                objectName: "selectedAddress"
+                visible: vm.selectedLine !== ""
+                text: vm.selectedLine
                 font.pixelSize: 12
                 color: Theme.lightGrey
             }
-            ComboBox {
-                objectName: "interfaceBox"
-                model: vm.interfaceLabels
-                currentIndex: vm.selectedIndex
-                onActivated: index => vm.selectInterface(index)
-                Layout.fillWidth: true
-                Accessible.name: "Interface réseau"
-            }
-        }
 
-        Label {
-            objectName: "selectedAddress"
-            visible: vm.selectedLine !== ""
-            text: vm.selectedLine
-            font.pixelSize: 12
-            color: Theme.lightGrey
-        }
-
-        RowLayout {
-            Layout.fillWidth: true
-            spacing: 8
-            IconTextButton {
-                objectName: "serverToggleButton"
-                text: vm.toggleText
-                iconName: vm.toggleIcon
-                busy: vm.starting
-                enabled: !vm.starting
-                highlighted: true
-                Material.accent: vm.toggleColor
+            RowLayout {
                 Layout.fillWidth: true
-                onClicked: vm.toggleServer()
-            }
-            IconButton {
-                objectName: "serverShareButton"
-                iconName: "share"
-                tip: "Partager le viewer"
-                enabled: vm.running
-                onClicked: {
-                    shareDialog.url = vm.shareUrl()
-                    shareDialog.open()
+                spacing: 8
+                IconTextButton {
+                    objectName: "serverToggleButton"
+                    text: vm.toggleText
+                    iconName: vm.toggleIcon
+                    busy: vm.starting
+                    enabled: !vm.starting
+                    highlighted: true
+                    Material.accent: vm.toggleColor
+                    Layout.fillWidth: true
+                    onClicked: vm.toggleServer()
+                }
+                IconButton {
+                    objectName: "serverShareButton"
+                    iconName: "share"
+                    tip: "Partager le viewer"
+                    enabled: vm.running
+                    onClicked: {
+                        shareDialog.url = vm.shareUrl()
+                        shareDialog.open()
+                    }
                 }
             }
         }

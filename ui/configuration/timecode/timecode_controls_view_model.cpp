@@ -275,12 +275,12 @@ QStringList TimeCodeControlsViewModel::diagnosticLines() const {
 QStringList TimeCodeControlsViewModel::signalLines(const models::TimeCodeSignal &signal) {
     // Instants are whole milliseconds, so the microsecond digits never show.
     const QDateTime received = QDateTime::fromMSecsSinceEpoch(signal.timestamp, Qt::LocalTime);
-    return {QStringLiteral("Type: TimeCodeType.") + text(models::timeCodeTypeName(signal.type)),
-            QStringLiteral("TC: ") + QString::fromStdString(signal.tc),
-            QStringLiteral("FPS: ") + text(models::frameRateName(signal.fps)),
-            QStringLiteral("Drop Frame: ") + boolText(signal.drop),
+    return {QStringLiteral("Protocole: ") + text(models::timeCodeTypeLabel(signal.type)),
+            QStringLiteral("Timecode: ") + QString::fromStdString(signal.tc),
+            QStringLiteral("Cadence: ") + text(models::frameRateLabel(signal.fps)),
+            QStringLiteral("Drop frame: ") + (signal.drop ? QStringLiteral("oui") : QStringLiteral("non")),
             QStringLiteral("Source: ") + QString::fromStdString(signal.source),
-            QStringLiteral("Timestamp: ") + received.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))};
+            QStringLiteral("Reçu le: ") + received.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss.zzz"))};
 }
 
 QStringList TimeCodeControlsViewModel::signalLines() const {

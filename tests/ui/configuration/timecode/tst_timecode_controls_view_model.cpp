@@ -142,21 +142,25 @@ private slots:
         QTest::addColumn<qint64>("timestamp");
         QTest::addColumn<QStringList>("lines");
 
-        const QString tc = QStringLiteral("TC: 01:02:03:04");
+        // The operator's words, never the enums' names.
+        const QString tc = QStringLiteral("Timecode: 01:02:03:04");
         const QString source = QStringLiteral("Source: UDP 6454 (127.0.0.1)");
         QTest::newRow("Art-Net at 25")
             << TimeCodeType::artnet << FrameRate::fps25 << false << qint64(1'700'000'000'123)
-            << QStringList{"Type: TimeCodeType.artnet", tc,     "FPS: fps25",
-                           "Drop Frame: false",         source, "Timestamp: 2023-11-14 23:13:20.123"};
+            << QStringList{"Protocole: Art-Net", tc,     "Cadence: 25 i/s",
+                           "Drop frame: non",    source, "Reçu le: 14/11/2023 23:13:20.123"};
         QTest::newRow("Pro DJ Link, drop frame")
             << TimeCodeType::proDjLink << FrameRate::fps2997 << true << qint64(1'700'000'000'000)
-            << QStringList{
-                   "Type: TimeCodeType.proDjLink",      tc, "FPS: fps2997", "Drop Frame: true", source,
-                   "Timestamp: 2023-11-14 23:13:20.000"};
+            << QStringList{"Protocole: Pro DJ Link", tc,     "Cadence: 29,97 i/s",
+                           "Drop frame: oui",        source, "Reçu le: 14/11/2023 23:13:20.000"};
         QTest::newRow("RTP-MIDI across midnight")
             << TimeCodeType::rtpMidi << FrameRate::fps24 << false << qint64(1'704'067'199'999)
-            << QStringList{"Type: TimeCodeType.rtpMidi", tc,     "FPS: fps24",
-                           "Drop Frame: false",          source, "Timestamp: 2024-01-01 00:59:59.999"};
+            << QStringList{"Protocole: RTP-MIDI", tc,     "Cadence: 24 i/s",
+                           "Drop frame: non",     source, "Reçu le: 01/01/2024 00:59:59.999"};
+        QTest::newRow("LTC at 30")
+            << TimeCodeType::ltc << FrameRate::fps30 << false << qint64(1'700'000'000'000)
+            << QStringList{"Protocole: LTC (audio)", tc,     "Cadence: 30 i/s",
+                           "Drop frame: non",        source, "Reçu le: 14/11/2023 23:13:20.000"};
     }
 
     void signalLines() {
@@ -265,7 +269,7 @@ private slots:
 
         emit ingestor().timeCodeStream(signalAt(1'700'000'000'123));
         QVERIFY(_panel->hasSignal());
-        QCOMPARE(_panel->signalLines().at(1), QStringLiteral("TC: 01:02:03:04"));
+        QCOMPARE(_panel->signalLines().at(1), QStringLiteral("Timecode: 01:02:03:04"));
         QCOMPARE(_fixture->state().timecode->tc, std::string("01:02:03:04"));
 
         _panel->toggleListening();
