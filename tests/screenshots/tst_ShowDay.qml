@@ -82,6 +82,28 @@ TestCase {
         Show.reset()
     }
 
+    // Before anything is planned, and then during a show with the side panels folded: the
+    // countdown says nothing is selected, and the running order has the room.
+    function test_idleThenFolded_data() {
+        return [{tag: "1280x720", width: 1280, height: 720}, {tag: "minimum", width: 0, height: 0}]
+    }
+    function test_idleThenFolded(data) {
+        Show.reset()
+        const app = openWindow(data.width, data.height)
+        compare(child(app, "liveTimerDisplay").text, "Aucun timer")
+        wait(300)
+        grabImage(app.contentItem).save(Show.screenshotPath("window_idle_" + data.tag + ".png"))
+        showOfFiveTimers()
+        mouseClick(child(app, "serverFoldButton"))
+        waitForRendering(app.contentItem)
+        mouseClick(child(app, "screensFoldButton"))
+        waitForRendering(app.contentItem)
+        wait(300)
+        grabImage(app.contentItem).save(Show.screenshotPath("window_folded_" + data.tag + ".png"))
+        app.closeConfirmed = true
+        Show.reset()
+    }
+
     // 8080 taken here as another program would: the window shows the port really bound, in the
     // title bar and in the server panel, while the server runs.
     function test_addressAndPortReallyInUse() {

@@ -16,7 +16,7 @@ Label {
     }
     text: vm.text
     color: vm.color
-    font.family: vm.idle ? "" : "monospace"
+    font.family: vm.idle ? Qt.application.font.family : "monospace"
     font.bold: !vm.idle
     font.pixelSize: vm.idle ? Math.round(countdownPixelSize / 3) : countdownPixelSize
     // The same height either way, so the buttons under it never move.

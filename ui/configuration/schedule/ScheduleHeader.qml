@@ -25,6 +25,8 @@ RowLayout {
     }
     ColumnLayout {
         spacing: 0
+        // A layout in a layout fills the row by default: empty, it would push the clock aside.
+        Layout.fillWidth: false
         Label {
             objectName: "projectedEndText"
             text: vm.projectedEnd

@@ -61,8 +61,14 @@ Pane {
                 onToggled: vm.setAutoStart(checked)
                 Accessible.name: "Auto-démarrage"
                 Accessible.onPressAction: vm.setAutoStart(!vm.autoStart)
+                ToolTip.text: "Auto-démarrage"
+                ToolTip.visible: hovered && !autoStartLabel.visible
+                ToolTip.delay: 500
             }
+            // In a narrow pane the switch keeps its name in its tooltip, so the heading stays whole.
             Label {
+                id: autoStartLabel
+                visible: panel.availableWidth >= 380
                 text: "Auto-démarrage"
             }
             IconButton {
