@@ -68,7 +68,7 @@ Pane {
             // In a narrow pane the switch keeps its name in its tooltip, so the heading stays whole.
             Label {
                 id: autoStartLabel
-                visible: panel.availableWidth >= 380
+                visible: panel.availableWidth >= 360
                 text: "Auto-démarrage"
             }
             IconButton {
@@ -200,23 +200,23 @@ Pane {
                     }
                 }
             }
-        }
 
-        // Names of the venue's the displays may open the server by; any other is refused.
-        TextField {
-            id: hostNamesField
-            objectName: "allowedHostNamesField"
-            text: vm.allowedHostNames
-            placeholderText: "ex. regie.salle.example, autre.example"
-            onEditingFinished: vm.setAllowedHostNames(text)
-            inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhUrlCharactersOnly
-            Layout.fillWidth: true
-            Layout.topMargin: 8
-            leftPadding: 12
-            Accessible.name: "Autres noms de la machine"
-            background: OutlinedFieldFrame {
-                label: "Autres noms de la machine"
-                focused: hostNamesField.activeFocus
+            // Names of the venue's the displays may open the server by; any other is refused.
+            TextField {
+                id: hostNamesField
+                objectName: "allowedHostNamesField"
+                text: vm.allowedHostNames
+                placeholderText: "ex. regie.salle.example, autre.example"
+                onEditingFinished: vm.setAllowedHostNames(text)
+                inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhUrlCharactersOnly
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                leftPadding: 12
+                Accessible.name: "Autres noms de la machine"
+                background: OutlinedFieldFrame {
+                    label: "Autres noms de la machine"
+                    focused: hostNamesField.activeFocus
+                }
             }
         }
     }
