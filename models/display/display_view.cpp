@@ -112,7 +112,7 @@ Json displayView(const RoomState &state) {
                             saturatingAdd(std::int64_t{*state.plannedStartMinutes} * 60'000,
                                           saturatingSub(schedule.at("total_ms").get<std::int64_t>(),
                                                         schedule.at("after_ms").get<std::int64_t>()));
-                        nextPlannedStart = formatTimeOfDay(static_cast<int>(start / 60'000 % (24 * 60)));
+                        nextPlannedStart = plannedStartTimeOfDay(start);
                     }
                 }
                 break;
