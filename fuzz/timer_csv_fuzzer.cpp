@@ -1,5 +1,5 @@
 // Reads arbitrary bytes as a timer CSV file; whatever it yields must survive export and import
-// unchanged.
+// unchanged, in both dialects.
 #include "models/exchange/csv.h"
 #include "models/exchange/timer_csv.h"
 #include "models/exchange/utf8.h"
@@ -26,8 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     (void)quiet;
     const std::string_view text(reinterpret_cast<const char *>(data), size);
 
-    // The record reader works on bytes, whatever their encoding.
-    CsvRecordReader reader(text);
+    // The record reader works on bytes, whatever their encoding and separator.
+    const char separator = detectCsvSeparator(text);
+    CsvRecordReader reader(text, 0, separator);
     std::size_t previousLine = 0;
     bool first = true;
     while (const auto record = reader.next()) {
@@ -38,18 +39,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
         first = false;
         previousLine = record->lineIndex;
-        (void)parseCsvLine(record->text);
+        (void)parseCsvLine(record->text, separator);
     }
 
     try {
         const std::vector<Chronel> timers = timersFromCsv(text, nowMs);
-        const std::vector<Chronel> again = timersFromCsv(timersToCsv(timers), nowMs);
-        if (again.size() != timers.size()) {
-            __builtin_trap();
-        }
-        for (std::size_t i = 0; i < timers.size(); ++i) {
-            if (!sameContent(timers[i], again[i])) {
+        for (const CsvDialect dialect : {CsvDialect::comma, CsvDialect::semicolon}) {
+            const std::vector<Chronel> again = timersFromCsv(timersToCsv(timers, dialect), nowMs);
+            if (again.size() != timers.size()) {
                 __builtin_trap();
+            }
+            for (std::size_t i = 0; i < timers.size(); ++i) {
+                if (!sameContent(timers[i], again[i])) {
+                    __builtin_trap();
+                }
             }
         }
     } catch (const TextEncodingError &) {
