@@ -17,7 +17,10 @@ CommandResult ShowCommandDispatcher::dispatch(const models::ShowCommand &command
     const models::RoomState &state = *current;
     const bool selects = command.kind == ShowCommandKind::Select || command.kind == ShowCommandKind::Play;
     const std::string *target = selects ? _target(command) : nullptr;
-    if (selects && target == nullptr) {
+    const bool namesNoPreset = command.kind == ShowCommandKind::Preset &&
+                               !(command.index && *command.index >= 1 &&
+                                 *command.index <= static_cast<std::int64_t>(state.messagePresets.size()));
+    if ((selects && target == nullptr) || namesNoPreset) {
         return {.outcome = CommandOutcome::UnknownTimer, .reason = models::unknownTimerReason(command)};
     }
     if (!models::isAvailable(command.kind, state)) {
@@ -99,6 +102,12 @@ CommandResult ShowCommandDispatcher::dispatch(const models::ShowCommand &command
     case ShowCommandKind::Quit:
     case ShowCommandKind::Help:
         break;
+    case ShowCommandKind::Preset: {
+        const models::MessagePreset &preset =
+            state.messagePresets[static_cast<std::size_t>(*command.index - 1)];
+        _engine.showMessage(preset.text, preset.color);
+        break;
+    }
     case ShowCommandKind::Preset1:
     case ShowCommandKind::Preset2:
     case ShowCommandKind::Preset3:

@@ -39,7 +39,7 @@ using K = ShowCommandKind;
         .available = [](const RoomState &state) { return state.messagePresets.size() >= n; }                 \
     }
 
-constexpr std::array<ShowCommandRow, 30> rows{{
+constexpr std::array<ShowCommandRow, 31> rows{{
     {.kind = K::Start, .name = "start", .remote = true, .available = stoppedWithCurrentTimer},
     {.kind = K::Pause, .name = "pause", .remote = true, .available = runningWithCurrentTimer},
     {.kind = K::Toggle,
@@ -104,6 +104,7 @@ constexpr std::array<ShowCommandRow, 30> rows{{
      .shortcutName = "goShortcut",
      .label = "GO : lancer le timer suivant",
      .available = hasTimerToGoTo},
+    {.kind = K::Preset, .name = "preset", .remote = true, .available = always},
     {.kind = K::Play, .name = "play", .available = hasTimers},
     {.kind = K::ToggleMessage,
      .name = "togglemessage",
@@ -222,6 +223,9 @@ std::optional<int> presetNumber(ShowCommandKind kind) {
 }
 
 std::string unknownTimerReason(const ShowCommand &command) {
+    if (command.kind == K::Preset) {
+        return "index: no preset at this position";
+    }
     return command.timerId ? "id: no timer has this id" : "index: no timer at this position";
 }
 

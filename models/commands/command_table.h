@@ -46,7 +46,7 @@ struct ShowCommandRow {
 // The preset a Preset1 to Preset9 command shows, from 1; none for any other command.
 [[nodiscard]] std::optional<int> presetNumber(ShowCommandKind kind);
 // Why an UnknownTimer outcome was refused, as the transports word it ("index: no timer at this
-// position").
+// position", "index: no preset at this position").
 [[nodiscard]] std::string unknownTimerReason(const ShowCommand &command);
 
 } // namespace chronel::models

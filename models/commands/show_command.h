@@ -25,7 +25,8 @@ enum class ShowCommandKind {
     Flash,
     Blackout,
     AutoAdvance,
-    Go, // the next timer, started: the stage manager's cue
+    Go,     // the next timer, started: the stage manager's cue
+    Preset, // the show's message preset of a number
     // The window's own.
     Play,          // a row's play button: select and start in one change
     ToggleMessage, // hide the message shown, or show the one given
@@ -51,6 +52,7 @@ enum class ShowCommandKind {
 // - Message: text (non-empty) and color; ToggleMessage the same when it shows.
 // - Flash: text and color when given; an empty text flashes the message already in the show.
 // - Blackout, AutoAdvance: value; none toggles.
+// - Preset: index, the preset's number from 1.
 struct ShowCommand {
     ShowCommandKind kind{};
     std::optional<std::string> timerId{};
@@ -63,7 +65,8 @@ struct ShowCommand {
 
 // What giving a command came to. A command whose rule does not hold in the state (start on a
 // running timer, say) changes nothing and is still applied, as a disabled button would be.
-// UnknownTimer: a select or play named no timer of the running order; nothing changed.
+// UnknownTimer: a select or play named no timer of the running order, or a preset no preset of the
+// show; nothing changed.
 enum class CommandOutcome { Applied, UnknownTimer };
 
 } // namespace chronel::models

@@ -2,6 +2,7 @@
 
 #include "models/commands/command_table.h"
 #include "models/exchange/utf8.h"
+#include "models/message_presets.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -182,6 +183,10 @@ RemoteCommand parseArguments(RemoteCommandKind kind, std::string_view name, cons
         } else if (has(arguments, "color")) {
             refuse("color", "only with a text; without one the message shown is flashed as it is");
         }
+        break;
+    case RemoteCommandKind::Preset:
+        allowOnly(arguments, name, {"index"});
+        command.index = requireIntegerIn(arguments, "index", 1, static_cast<std::int64_t>(maxMessagePresets));
         break;
     case RemoteCommandKind::Blackout:
     case RemoteCommandKind::AutoAdvance:

@@ -39,6 +39,7 @@ inline constexpr std::size_t maxRemoteIdBytes = 256;
 //     addtime       {"ms": 60000}        (also subtracttime)
 //     message       {"text": "...", "color": "green" | "orange" | "red"}   color defaults to green
 //     flash         optional {"text": ..., "color": ...} as for message
+//     preset        {"index": 1}         the show's message preset of that number, 1 to 9
 //     blackout      {"value": true | false | "toggle"}; 0 and 1 stand for false and true; a
 //                   missing or null value toggles (also autoadvance)
 //   Integers may be written as numbers with no fractional part (60000.0), as some senders only

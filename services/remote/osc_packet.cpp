@@ -152,6 +152,9 @@ std::vector<std::string_view> argumentKeys(std::string_view name, const std::vec
     if (name == "message" || name == "flash") {
         return {"text", "color"};
     }
+    if (name == "preset") {
+        return {"index"};
+    }
     if (name == "blackout" || name == "autoadvance") {
         return {"value"};
     }

@@ -116,12 +116,12 @@ private slots:
         }
         QCOMPARE(QString::fromStdString(remoteCommandNames()),
                  QStringLiteral("start, pause, toggle, reset, next, previous, select, addtime, subtracttime, "
-                                "message, hidemessage, flash, blackout, autoadvance, go"));
+                                "message, hidemessage, flash, blackout, autoadvance, go, preset"));
         QVERIFY(!remoteCommandKind("play"));
         QVERIFY(!remoteCommandKind("preset1"));
         for (const ShowCommandRow &row : commandTable()) {
             const std::optional<int> number = presetNumber(row.kind);
-            QCOMPARE(number.has_value(), row.name.starts_with("preset"));
+            QCOMPARE(number.has_value(), row.name.starts_with("preset") && !row.remote);
             if (number) {
                 QCOMPARE(row.key, std::string_view(std::to_string(*number)));
             }

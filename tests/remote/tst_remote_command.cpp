@@ -96,6 +96,8 @@ private slots:
         QTest::newRow("flash, message as shown") << QByteArray("flash") << Json() << QByteArray("flash");
         QTest::newRow("flash with text") << QByteArray("flash") << json(R"({"text": "Stop", "color": "red"})")
                                          << QByteArray("flash text=Stop color=red");
+        QTest::newRow("preset 9") << QByteArray("preset") << json(R"({"index": 9})")
+                                  << QByteArray("preset index=9");
         for (const char *name : {"blackout", "autoadvance"}) {
             const QByteArray n(name);
             QTest::addRow("%s true", name) << n << json(R"({"value": true})") << n + " value=true";
@@ -137,6 +139,8 @@ private slots:
         QTest::newRow("unknown key not UTF-8")
             << QByteArray("next") << Json{{"k\xff", 1}} << QByteArray("arguments");
         QTest::newRow("select without target") << QByteArray("select") << json("{}") << QByteArray("id");
+        QTest::newRow("preset 10") << QByteArray("preset") << json(R"({"index": 10})") << QByteArray("index");
+        QTest::newRow("preset without index") << QByteArray("preset") << json("{}") << QByteArray("index");
         QTest::newRow("select with both")
             << QByteArray("select") << json(R"({"id": "a", "index": 1})") << QByteArray("index");
         QTest::newRow("select, empty id")
@@ -232,7 +236,7 @@ private slots:
             std::get<RemoteCommandError>(name).message,
             std::string("command: unknown command; expected one of start, pause, toggle, reset, next, "
                         "previous, select, addtime, subtracttime, message, hidemessage, flash, blackout, "
-                        "autoadvance, go"));
+                        "autoadvance, go, preset"));
     }
 };
 

@@ -181,7 +181,7 @@ private slots:
             << QByteArray("command: unknown command; expected one of start, pause, "
                           "toggle, reset, next, previous, select, addtime, "
                           "subtracttime, message, hidemessage, flash, blackout, "
-                          "autoadvance, go");
+                          "autoadvance, go, preset");
         QTest::newRow("no command") << QByteArray("") << QByteArray() << 400
                                     << QByteArray("command: unknown command; "
                                                   "expected one of start, "
@@ -190,7 +190,7 @@ private slots:
                                                   "addtime, subtracttime, "
                                                   "message, hidemessage, "
                                                   "flash, blackout, "
-                                                  "autoadvance, go");
+                                                  "autoadvance, go, preset");
         QTest::newRow("wrong type") << QByteArray("addtime") << QByteArray(R"({"ms": "60000"})") << 400
                                     << QByteArray("ms: expected an integer between 1 and 86400000");
         QTest::newRow("huge number") << QByteArray("addtime") << QByteArray(R"({"ms": 1e400})") << 400

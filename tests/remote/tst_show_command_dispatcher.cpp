@@ -35,7 +35,7 @@ private:
     //   "stopped": A current, stopped;   "running": A running for 2 s;
     //   "last": C current, stopped;      "none": no current timer;
     //   "message": A stopped, with "Salut" in orange, hidden;
-    //   "switches": A stopped, blackout and automatic advance on;
+    //   "switches": A stopped, blackout and automatic advance on; "presets": A stopped, two presets;
     //   "cleared": A current, and then the list cleared; "undone": that clearing undone.
     void prepare(const QByteArray &setup) {
         QVERIFY(engine().replaceAllTimers(testing::threeRemoteTimers()).ok());
@@ -53,6 +53,9 @@ private:
         } else if (setup == "message") {
             engine().showMessage("Salut", models::MessageColor::orange);
             engine().hideMessage();
+        } else if (setup == "presets") {
+            engine().setMessagePresets({{.text = "Pause", .color = models::MessageColor::orange},
+                                        {.text = "Fin", .color = models::MessageColor::red}});
         } else if (setup == "cleared" || setup == "undone") {
             QVERIFY(engine().clearAllTimers().ok());
             if (setup == "undone") {
@@ -130,6 +133,9 @@ private slots:
         row("flash the message as it is", "message", "flash", "null",
             "A stopped 10000 | Salut orange shown flash |");
         row("flash without any message", "stopped", "flash", "null", "A stopped 10000 | - green hidden |");
+        row("preset", "presets", "preset", R"({"index": 2})", "A stopped 10000 | Fin red shown |");
+        row("preset past the last", "presets", "preset", R"({"index": 3})",
+            "A stopped 10000 | - green hidden |", true);
         row("blackout on", "stopped", "blackout", R"({"value": true})",
             "A stopped 10000 | - green hidden | blackout");
         row("blackout off", "switches", "blackout", R"({"value": false})",
