@@ -149,11 +149,11 @@ Pane {
                     onClicked: vm.chooseColor(modelData.name)
                 }
             }
-            // The presets' own line, in a wide column.
+            // The presets' own line, in a wide column (a positioner leaves out an item without height).
             Item {
                 visible: !panel.compact
                 width: parent.width
-                height: 0
+                height: 1
             }
             Repeater {
                 model: vm.presets

@@ -104,10 +104,13 @@ TestCase {
 
         // Edited: a press puts it in the field, the save button puts it back changed.
         mouseClick(child("editPresetsButton"))
+        waitForRendering(app.contentItem)
         mouseClick(chip)
         compare(field.text, "Pause")
         mouseClick(field)
         keyClick("!")
+        // The save button took a line of its own: the panel lays out again before the press.
+        waitForRendering(app.contentItem)
         mouseClick(child("savePresetButton"))
         compare(child("messagePreset_1").message, "Pause!")
         mouseClick(child("removePreset_1"))
