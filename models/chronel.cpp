@@ -50,4 +50,9 @@ Json Chronel::toJson() const {
     return object;
 }
 
+bool sameTimer(const Chronel &a, const Chronel &b) {
+    return a.id == b.id && a.title == b.title && a.speaker == b.speaker && a.durationMs == b.durationMs &&
+           a.warnYellowMs == b.warnYellowMs && a.warnRedMs == b.warnRedMs && a.notes == b.notes;
+}
+
 } // namespace chronel::models

@@ -40,4 +40,7 @@ struct Chronel {
     [[nodiscard]] Json toJson() const;
 };
 
+// Whether two timers hold the same fields.
+[[nodiscard]] bool sameTimer(const Chronel &a, const Chronel &b);
+
 } // namespace chronel::models

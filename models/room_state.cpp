@@ -33,7 +33,8 @@ RoomState RoomState::copyWith(Changes changes) const {
             .plannedStartMinutes = plannedStartMinutes,
             .messagePresets = messagePresets,
             .customization = changes.customization ? std::move(*changes.customization) : customization,
-            .timecode = changes.timecode ? std::move(changes.timecode) : timecode};
+            .timecode = changes.timecode ? std::move(changes.timecode) : timecode,
+            .revisions = revisions};
 }
 
 RoomState RoomState::initial(std::int64_t nowMs) {

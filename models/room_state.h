@@ -3,6 +3,7 @@
 #include "models/chronel.h"
 #include "models/json_read.h"
 #include "models/message_presets.h"
+#include "models/show_revisions.h"
 #include "models/speaker_message.h"
 #include "models/timecode_signal.h"
 #include "models/transport_state.h"
@@ -45,6 +46,8 @@ struct RoomState {
     std::vector<MessagePreset> messagePresets{};
     ViewerCustomization customization{};
     std::optional<TimeCodeSignal> timecode{};
+    // Stamped by the engine as it puts each state in place; copyWith keeps them.
+    ShowRevisions revisions{};
 
     // Absent arguments keep the current value, so copyWith never clears currentId or timecode.
     struct Changes {

@@ -32,6 +32,11 @@ ViewerCustomization ViewerCustomization::removeLogo() const {
     return copy;
 }
 
+bool ViewerCustomization::isLogoPosition(const std::string &position) {
+    return position == "top-left" || position == "top-right" || position == "bottom-left" ||
+           position == "bottom-right";
+}
+
 ViewerCustomization ViewerCustomization::fromJson(const Json &object) {
     requireObject(object, "customization");
     return {.logoUrl = optionalString(object, "logo_url"),

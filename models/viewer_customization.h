@@ -29,6 +29,10 @@ struct ViewerCustomization {
     [[nodiscard]] ViewerCustomization removeBackground() const;
     [[nodiscard]] ViewerCustomization removeLogo() const;
 
+    // One of the four corners the displays put a logo in ("top-left", "top-right", "bottom-left",
+    // "bottom-right").
+    [[nodiscard]] static bool isLogoPosition(const std::string &position);
+
     // Every key is optional; a value of the wrong type throws JsonFormatError.
     [[nodiscard]] static ViewerCustomization fromJson(const Json &object);
     [[nodiscard]] Json toJson() const;

@@ -44,6 +44,7 @@ std::int64_t RoomStateNotifier::_now() const {
 
 void RoomStateNotifier::_updateState(RoomState state) {
     state.utcNow = _now();
+    state.revisions = _state->revisions.advanced(*_state, state);
     const bool selectionChanged = state.currentId != _state->currentId;
     _state = std::make_shared<const RoomState>(std::move(state));
     emit stateChanged(_state);
@@ -127,18 +128,21 @@ void RoomStateNotifier::_saveSettings() {
 
 // --- Timer list -----------------------------------------------------------------------------
 
-services::SaveResult RoomStateNotifier::addTimer(const Chronel &timer) {
-    return addTimers({timer}, QStringLiteral("Timer « %1 » ajouté").arg(QString::fromStdString(timer.title)));
+services::SaveResult RoomStateNotifier::addTimer(const Chronel &timer, std::optional<std::size_t> index) {
+    return addTimers({timer}, QStringLiteral("Timer « %1 » ajouté").arg(QString::fromStdString(timer.title)),
+                     index);
 }
 
-services::SaveResult RoomStateNotifier::addTimers(std::vector<Chronel> timers, const QString &undoLabel) {
+services::SaveResult RoomStateNotifier::addTimers(std::vector<Chronel> timers, const QString &undoLabel,
+                                                  std::optional<std::size_t> index) {
     if (timers.empty()) {
         return {};
     }
     models::makeIdsUnique(timers, *_state->timers);
     models::InsertTimers added;
+    const std::size_t first = std::min(index.value_or(_state->timers->size()), _state->timers->size());
     for (Chronel &timer : timers) {
-        added.timers.emplace_back(_state->timers->size() + added.timers.size(), std::move(timer));
+        added.timers.emplace_back(first + added.timers.size(), std::move(timer));
     }
     _updateState(_state->copyWith({.timers = _change(undoLabel, added)}));
     return _saveTimers();
@@ -431,28 +435,31 @@ void RoomStateNotifier::flashMessage() {
 }
 
 void RoomStateNotifier::setBlackout(bool value) {
-    _updateSettingsOnly(_state->copyWith({.blackout = value}));
+    updateSettings({.blackout = value});
 }
 
 void RoomStateNotifier::setAutoAdvance(bool value) {
-    RoomState next = _state->copyWith({.autoAdvance = value});
-    if (!next.countsOvertime()) {
-        next.transport.overtimeMs = 0;
-    }
-    _updateSettingsOnly(std::move(next));
+    updateSettings({.autoAdvance = value});
 }
 
 void RoomStateNotifier::setOvertime(bool value) {
-    RoomState next = _state->copyWith({.overtime = value});
-    if (!next.countsOvertime()) {
-        next.transport.overtimeMs = 0;
-    }
-    _updateSettingsOnly(std::move(next));
+    updateSettings({.overtime = value});
 }
 
 void RoomStateNotifier::setPlannedStart(std::optional<int> minutes) {
-    RoomState next = *_state;
-    next.plannedStartMinutes = minutes && *minutes >= 0 && *minutes < 24 * 60 ? minutes : std::nullopt;
+    updateSettings({.plannedStartMinutes = minutes});
+}
+
+void RoomStateNotifier::updateSettings(const models::ShowSettingsChanges &changes) {
+    RoomState next = _state->copyWith(
+        {.autoAdvance = changes.autoAdvance, .blackout = changes.blackout, .overtime = changes.overtime});
+    if (changes.plannedStartMinutes) {
+        const std::optional<int> minutes = *changes.plannedStartMinutes;
+        next.plannedStartMinutes = minutes && *minutes >= 0 && *minutes < 24 * 60 ? minutes : std::nullopt;
+    }
+    if (!next.countsOvertime()) {
+        next.transport.overtimeMs = 0;
+    }
     _updateSettingsOnly(std::move(next));
 }
 

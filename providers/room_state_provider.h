@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/commands/show_command.h"
 #include "models/room_state.h"
 #include "models/timer_list_undo.h"
 #include "services/save_result.h"
@@ -36,10 +37,12 @@ public:
     [[nodiscard]] const models::RoomStatePtr &state() const { return _state; }
 
     // Timer list: each completes after the save and carries its error.
-    services::SaveResult addTimer(const models::Chronel &timer);
-    // Appends several timers as one step to undo, named by undoLabel; a timer whose id is taken gets
-    // a fresh one.
-    services::SaveResult addTimers(std::vector<models::Chronel> timers, const QString &undoLabel);
+    // At the position given (0-based; past the end or none: at the end).
+    services::SaveResult addTimer(const models::Chronel &timer, std::optional<std::size_t> index = {});
+    // Inserts several timers as one step to undo, named by undoLabel, at the position given (as
+    // addTimer's); a timer whose id is taken gets a fresh one.
+    services::SaveResult addTimers(std::vector<models::Chronel> timers, const QString &undoLabel,
+                                   std::optional<std::size_t> index = {});
     services::SaveResult updateTimer(const models::Chronel &timer);
     services::SaveResult deleteTimer(const std::string &id);
     // An index outside the list fails before anything changes.
@@ -88,6 +91,8 @@ public:
     void setPlannedStart(std::optional<int> minutes);
     // The show's ready messages, kept as usableMessagePresets leaves them.
     void setMessagePresets(std::vector<models::MessagePreset> presets);
+    // Every setting given, in one state; a planned start outside the day clears it.
+    void updateSettings(const models::ShowSettingsChanges &changes);
     void updateCustomization(const models::ViewerCustomization &customization);
     void updateTimecode(const models::TimeCodeSignal &signal);
     // The signal stopped: the displays must not show its last value as if it were running.

@@ -108,6 +108,16 @@ void ServerNotifier::_setupServer(services::ChronelServer &server) {
          .authFailures = &_container.authRateLimiterProvider(),
          .apply = [&dispatcher](
                       const models::RemoteCommand &command) { return dispatcher.dispatch(command).outcome; },
+         .edit =
+             [&dispatcher](const models::ShowCommand &command) {
+                 const CommandResult result = dispatcher.dispatch(command);
+                 return services::EditReply{
+                     .outcome = result.outcome,
+                     .reason = result.reason,
+                     .saveError = result.saveError
+                                      ? std::optional<std::string>(result.saveError->toStdString())
+                                      : std::nullopt};
+             },
          .refused =
              [&refusals](const QString &transport, const QString &sender, int status,
                          const std::string &reason) {

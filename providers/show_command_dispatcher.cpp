@@ -1,6 +1,7 @@
 #include "providers/show_command_dispatcher.h"
 
 #include "models/commands/command_table.h"
+#include "models/timer_rules.h"
 #include "providers/room_state_provider.h"
 
 namespace chronel::providers {
@@ -11,10 +12,59 @@ using models::ShowCommandKind;
 ShowCommandDispatcher::ShowCommandDispatcher(RoomStateNotifier &engine, QObject *parent)
     : QObject(parent), _engine(engine) {}
 
+namespace {
+
+CommandResult invalid(const std::string &field, const std::string &message) {
+    return {.outcome = CommandOutcome::Invalid, .reason = field + ": " + message};
+}
+
+CommandResult saved(const services::SaveResult &result) {
+    return result.ok() ? CommandResult{} : CommandResult{.saveError = result.error};
+}
+
+std::string positionRange(std::size_t last) {
+    return "expected a position from 1 to " + std::to_string(last);
+}
+
+} // namespace
+
+std::uint64_t ShowCommandDispatcher::editedRevision(const models::ShowCommand &command,
+                                                    const models::RoomState &state) {
+    const models::ShowRevisions &revisions = state.revisions;
+    switch (command.kind) {
+    case ShowCommandKind::UpdateTimer:
+        return command.timer ? revisions.timer(command.timer->id) : 0;
+    case ShowCommandKind::DeleteTimer:
+    case ShowCommandKind::MoveTimer:
+        return command.timerId ? revisions.timer(*command.timerId) : 0;
+    case ShowCommandKind::AddTimer:
+    case ShowCommandKind::ClearTimers:
+    case ShowCommandKind::ImportTimers:
+        return revisions.list;
+    case ShowCommandKind::Settings:
+        return revisions.settings;
+    case ShowCommandKind::Look:
+        return revisions.look;
+    default:
+        return 0;
+    }
+}
+
 CommandResult ShowCommandDispatcher::dispatch(const models::ShowCommand &command) {
     // Held here: every operation replaces the state.
     const models::RoomStatePtr current = _engine.state();
     const models::RoomState &state = *current;
+    if (command.basedOn) {
+        const std::uint64_t edited = editedRevision(command, state);
+        if (edited > *command.basedOn) {
+            return {.outcome = CommandOutcome::Conflict,
+                    .reason = "revision: changed at revision " + std::to_string(edited) + ", after " +
+                              std::to_string(*command.basedOn)};
+        }
+    }
+    if (const std::optional<CommandResult> edited = _edit(command, state)) {
+        return *edited;
+    }
     const bool selects = command.kind == ShowCommandKind::Select || command.kind == ShowCommandKind::Play;
     const std::string *target = selects ? _target(command) : nullptr;
     const bool namesNoPreset = command.kind == ShowCommandKind::Preset &&
@@ -101,6 +151,15 @@ CommandResult ShowCommandDispatcher::dispatch(const models::ShowCommand &command
         break;
     case ShowCommandKind::Quit:
     case ShowCommandKind::Help:
+    // Handled by _edit.
+    case ShowCommandKind::AddTimer:
+    case ShowCommandKind::UpdateTimer:
+    case ShowCommandKind::DeleteTimer:
+    case ShowCommandKind::MoveTimer:
+    case ShowCommandKind::ClearTimers:
+    case ShowCommandKind::ImportTimers:
+    case ShowCommandKind::Settings:
+    case ShowCommandKind::Look:
         break;
     case ShowCommandKind::Preset: {
         const models::MessagePreset &preset =
@@ -125,6 +184,76 @@ CommandResult ShowCommandDispatcher::dispatch(const models::ShowCommand &command
     }
     }
     return {};
+}
+
+std::optional<CommandResult> ShowCommandDispatcher::_edit(const models::ShowCommand &command,
+                                                          const models::RoomState &state) {
+    const std::size_t count = state.timers->size();
+    const auto unknown = [&] {
+        return CommandResult{.outcome = CommandOutcome::UnknownTimer, .reason = "id: no timer has this id"};
+    };
+    switch (command.kind) {
+    case ShowCommandKind::AddTimer: {
+        if (!command.timer) {
+            return invalid("timer", "expected a timer");
+        }
+        if (const std::optional<models::FieldFault> fault = models::checkTimer(*command.timer)) {
+            return invalid(fault->field, fault->message);
+        }
+        if (command.index && (*command.index < 1 || *command.index > static_cast<std::int64_t>(count) + 1)) {
+            return invalid("position", positionRange(count + 1));
+        }
+        const std::optional<std::size_t> at =
+            command.index ? std::optional<std::size_t>(static_cast<std::size_t>(*command.index - 1))
+                          : std::nullopt;
+        return saved(_engine.addTimer(*command.timer, at));
+    }
+    case ShowCommandKind::UpdateTimer:
+        if (!command.timer) {
+            return invalid("timer", "expected a timer");
+        }
+        if (state.indexOf(command.timer->id) < 0) {
+            return unknown();
+        }
+        if (const std::optional<models::FieldFault> fault = models::checkTimer(*command.timer)) {
+            return invalid(fault->field, fault->message);
+        }
+        return saved(_engine.updateTimer(*command.timer));
+    case ShowCommandKind::DeleteTimer:
+        if (!command.timerId || state.indexOf(*command.timerId) < 0) {
+            return unknown();
+        }
+        return saved(_engine.deleteTimer(*command.timerId));
+    case ShowCommandKind::MoveTimer: {
+        const int from = command.timerId ? state.indexOf(*command.timerId) : -1;
+        if (from < 0) {
+            return unknown();
+        }
+        if (!command.index || *command.index < 1 || *command.index > static_cast<std::int64_t>(count)) {
+            return invalid("position", positionRange(count));
+        }
+        // The engine's move names the gap the timer goes to; the command names the place it takes.
+        const int to = static_cast<int>(*command.index - 1);
+        return saved(_engine.reorderTimers(from, to > from ? to + 1 : to));
+    }
+    case ShowCommandKind::ClearTimers:
+        return count == 0 ? CommandResult{} : saved(_engine.clearAllTimers());
+    case ShowCommandKind::ImportTimers:
+        // The exchange readers' rules made these timers; the whole import is one step to undo.
+        return saved(_engine.addTimers(command.timers, QStringLiteral("Import %1 : %2 timer(s) ajouté(s)")
+                                                           .arg(QString::fromStdString(command.text))
+                                                           .arg(command.timers.size())));
+    case ShowCommandKind::Settings:
+        _engine.updateSettings(command.settings);
+        return CommandResult{};
+    case ShowCommandKind::Look:
+        if (command.look) {
+            _engine.updateCustomization(*command.look);
+        }
+        return CommandResult{};
+    default:
+        return std::nullopt;
+    }
 }
 
 const std::string *ShowCommandDispatcher::_target(const models::ShowCommand &command) const {

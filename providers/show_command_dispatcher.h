@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/commands/show_command.h"
+#include "models/room_state.h"
 
 #include <QObject>
 #include <QString>
@@ -16,7 +17,8 @@ struct CommandResult {
     models::CommandOutcome outcome = models::CommandOutcome::Applied;
     // Refused: why, as the remote transports word it ("index: no timer at this position").
     std::string reason{};
-    // An undo or a redo that could not be saved: the storage's error; the command was applied all the same.
+    // A change of the running order (an undo or a redo too) that could not be saved: the storage's
+    // error; the command was applied all the same.
     std::optional<QString> saveError{};
 
     [[nodiscard]] bool applied() const { return outcome == models::CommandOutcome::Applied; }
@@ -37,7 +39,10 @@ struct CommandResult {
 //   hides the message shown, or shows its text (nothing, when it is empty);
 // - addtime and subtracttime need an amount above zero;
 // - blackout and autoadvance set the switch, or flip it when no value is given;
-// - quit and help are the window's: they change nothing here.
+// - quit and help are the window's: they change nothing here;
+// - the edits of the running order follow the timer editor's rules (models/timer_rules.h); an
+//   edit based on a revision is refused when the item it changes (the timer, the list for adds,
+//   imports and clearing, the settings, the look) changed after it.
 // The buttons' short busy periods guard against a double press of the mouse; remote senders are
 // not held back by them. Lives on the main thread.
 class ShowCommandDispatcher : public QObject {
@@ -51,7 +56,14 @@ public:
         return dispatch(models::ShowCommand{.kind = kind});
     }
 
+    // The revision of what the command edits in the state; 0 for a command that edits nothing.
+    [[nodiscard]] static std::uint64_t editedRevision(const models::ShowCommand &command,
+                                                      const models::RoomState &state);
+
 private:
+    // The edits of the show; nothing for the other commands.
+    [[nodiscard]] std::optional<CommandResult> _edit(const models::ShowCommand &command,
+                                                     const models::RoomState &state);
     [[nodiscard]] const std::string *_target(const models::ShowCommand &command) const;
     void _flash(const models::ShowCommand &command);
 

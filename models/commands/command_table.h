@@ -26,6 +26,7 @@ struct ShowCommandRow {
     std::string_view shortcutName{};
     // The F1 sheet's line for the key, in French.
     std::string_view label{};
+    CommandRight right{CommandRight::transport};
     bool (*available)(const RoomState &state) = nullptr;
 };
 

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "models/chronel.h"
 #include "models/speaker_message.h"
+#include "models/viewer_customization.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace chronel::models {
 
@@ -32,6 +35,15 @@ enum class ShowCommandKind {
     ToggleMessage, // hide the message shown, or show the one given
     Undo,
     Redo,
+    // Edits of the show, for the window and the API alike.
+    AddTimer,
+    UpdateTimer,
+    DeleteTimer,
+    MoveTimer,
+    ClearTimers,
+    ImportTimers,
+    Settings,
+    Look,
     Quit, // window actions with a key: they never reach the engine
     Help,
     // Keys 1 to 9: the show's message preset of that number, shown on the displays.
@@ -46,6 +58,18 @@ enum class ShowCommandKind {
     Preset9,
 };
 
+// What a sender must be allowed to do to give a command.
+enum class CommandRight { read, editTimers, messages, transport, settings };
+
+// The show settings a Settings command changes; what is not given stays as it is.
+struct ShowSettingsChanges {
+    std::optional<bool> autoAdvance{};
+    std::optional<bool> blackout{};
+    std::optional<bool> overtime{};
+    // Given: the planned start becomes its value, in minutes after local midnight (none clears it).
+    std::optional<std::optional<int>> plannedStartMinutes{};
+};
+
 // Which fields a command uses:
 // - Select, Play: timerId or index (1-based), exactly one of them.
 // - AddTime, SubtractTime: ms, from 1 to maxRemoteMs.
@@ -53,6 +77,13 @@ enum class ShowCommandKind {
 // - Flash: text and color when given; an empty text flashes the message already in the show.
 // - Blackout, AutoAdvance: value; none toggles.
 // - Preset: index, the preset's number from 1.
+// - AddTimer: timer, and index for its position (1-based; none: at the end).
+// - UpdateTimer: timer, found by its id. DeleteTimer: timerId. MoveTimer: timerId and index, the
+//   position it takes (1-based).
+// - ImportTimers: timers, appended as one step to undo; text names the format ("CSV", "JSON").
+// - Settings: settings. Look: look.
+// - basedOn: the show revision the sender's edit starts from; an item changed after it is not
+//   overwritten (none: no check).
 struct ShowCommand {
     ShowCommandKind kind{};
     std::optional<std::string> timerId{};
@@ -61,12 +92,18 @@ struct ShowCommand {
     std::string text{};
     MessageColor color{MessageColor::green};
     std::optional<bool> value{};
+    std::optional<Chronel> timer{};
+    std::vector<Chronel> timers{};
+    ShowSettingsChanges settings{};
+    std::optional<ViewerCustomization> look{};
+    std::optional<std::uint64_t> basedOn{};
 };
 
 // What giving a command came to. A command whose rule does not hold in the state (start on a
 // running timer, say) changes nothing and is still applied, as a disabled button would be.
-// UnknownTimer: a select or play named no timer of the running order, or a preset no preset of the
-// show; nothing changed.
-enum class CommandOutcome { Applied, UnknownTimer };
+// UnknownTimer: a command named no timer of the running order, or a preset no preset of the show;
+// Invalid: a value is refused by the rules of its field; Conflict: the item changed after the
+// revision the edit is based on. In all three nothing changed.
+enum class CommandOutcome { Applied, UnknownTimer, Invalid, Conflict };
 
 } // namespace chronel::models

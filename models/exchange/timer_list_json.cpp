@@ -10,8 +10,6 @@
 
 namespace chronel::models {
 
-namespace {
-
 Chronel importedTimer(const Json &object) {
     Chronel timer = Chronel::fromJson(object);
     if (const std::vector<std::int64_t Chronel::*> negative = negativeDurations(timer); !negative.empty()) {
@@ -20,8 +18,6 @@ Chronel importedTimer(const Json &object) {
     }
     return timer;
 }
-
-} // namespace
 
 std::vector<std::int64_t Chronel::*> negativeDurations(const Chronel &timer) {
     std::vector<std::int64_t Chronel::*> negative;

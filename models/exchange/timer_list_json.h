@@ -24,6 +24,10 @@ namespace chronel::models {
 // The same, with each timer left out refused as "timer <n>: ..." (the limit included).
 [[nodiscard]] TimerImport readTimersJsonDocument(std::string_view text);
 
+// One timer of the exchange form, as the readers take it: Chronel::fromJson's keys and types, and no
+// negative duration or warning. Throws JsonFormatError naming the key at fault.
+[[nodiscard]] Chronel importedTimer(const Json &object);
+
 // What a faulty timer of the array does: stop the whole import, or only go missing from it.
 enum class BadTimer { refuseAll, skip };
 

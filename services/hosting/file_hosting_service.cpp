@@ -48,23 +48,28 @@ FileHostingService::Result FileHostingService::getImagesDirectory() {
     return {.value = directory};
 }
 
+namespace {
+
+FileHostingService::Result copyFailure(const QString &error) {
+    logLine(lcStorage(), QStringLiteral("FileHostingService: Erreur lors de la copie: ") + error);
+    return {.value = {}, .error = error};
+}
+
+} // namespace
+
 FileHostingService::Result FileHostingService::hostFile(const QString &file) {
-    const auto fail = [](const QString &error) {
-        logLine(lcStorage(), QStringLiteral("FileHostingService: Erreur lors de la copie: ") + error);
-        return Result{.value = {}, .error = error};
-    };
     const Result directory = getImagesDirectory();
     if (!directory.ok()) {
-        return fail(*directory.error);
+        return copyFailure(*directory.error);
     }
     const QFileInfo source(file);
     const QString name = source.fileName();
     if (name.isEmpty() || !source.isFile()) {
-        return fail(QStringLiteral("fichier introuvable: ") + file);
+        return copyFailure(QStringLiteral("fichier introuvable: ") + file);
     }
     if (source.size() > maxFileBytes) {
-        return fail(QStringLiteral("fichier trop volumineux pour les écrans (%1, %2 au plus): %3")
-                        .arg(mebibytes(source.size()), mebibytes(maxFileBytes), file));
+        return copyFailure(QStringLiteral("fichier trop volumineux pour les écrans (%1, %2 au plus): %3")
+                               .arg(mebibytes(source.size()), mebibytes(maxFileBytes), file));
     }
     const QString target = QDir(directory.value).filePath(name);
     // Hosting a file that is already the hosted copy must not delete it before copying.
@@ -77,17 +82,55 @@ FileHostingService::Result FileHostingService::hostFile(const QString &file) {
     QFile::remove(partial);
     QFile input(file);
     if (!input.copy(partial)) {
-        return fail(input.errorString());
+        return copyFailure(input.errorString());
     }
     QFile::remove(target);
     QFile copied(partial);
     if (!copied.rename(target)) {
         const QString error = copied.errorString();
         QFile::remove(partial);
-        return fail(error);
+        return copyFailure(error);
     }
     logLine(lcStorage(), QStringLiteral("FileHostingService: Fichier copié vers ") + target);
     return {.value = name};
+}
+
+FileHostingService::Result FileHostingService::hostBytes(const QString &name, const QByteArray &bytes) {
+    const Result directory = getImagesDirectory();
+    if (!directory.ok()) {
+        return copyFailure(*directory.error);
+    }
+    const QString target = QDir(directory.value).filePath(name);
+    const QString partial = target + QStringLiteral(".part");
+    QFile file(partial);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+        const QString error = file.errorString();
+        file.close();
+        QFile::remove(partial);
+        return copyFailure(error);
+    }
+    file.close();
+    QFile::remove(target);
+    if (!file.rename(target)) {
+        const QString error = file.errorString();
+        QFile::remove(partial);
+        return copyFailure(error);
+    }
+    logLine(lcStorage(), QStringLiteral("FileHostingService: Fichier copié vers ") + target);
+    return {.value = name};
+}
+
+QString FileHostingService::imageExtension(const QByteArray &bytes) {
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n")) {
+        return QStringLiteral("png");
+    }
+    if (bytes.startsWith("\xff\xd8\xff")) {
+        return QStringLiteral("jpg");
+    }
+    if (bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP") {
+        return QStringLiteral("webp");
+    }
+    return {};
 }
 
 QString FileHostingService::getLocalUrl(const QString &fileName) {

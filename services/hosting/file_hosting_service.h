@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -30,6 +31,14 @@ public:
     // Copies the file into the directory under its base name, replacing a file of that name, and
     // gives that name. A file larger than maxFileBytes is refused, with its size in the error.
     [[nodiscard]] Result hostFile(const QString &file);
+
+    // Writes the bytes into the directory under that plain name, replacing a file of that name (a
+    // failed write leaves it in place), and gives the name.
+    [[nodiscard]] Result hostBytes(const QString &name, const QByteArray &bytes);
+
+    // The usual extension of a picture the displays can show, read from its first bytes: "png",
+    // "jpg" or "webp"; empty for anything else (SVG, which can carry scripts, included).
+    [[nodiscard]] static QString imageExtension(const QByteArray &bytes);
 
     // "/hosted_images/" + name, unescaped.
     [[nodiscard]] static QString getLocalUrl(const QString &fileName);

@@ -9,12 +9,14 @@ namespace chronel::services {
 ChronelServer::ChronelServer(int port, const models::Clock &clock, ServerLimits limits, QObject *parent)
     : QObject(parent), _port(port), _clock(clock), _limits(limits), _remote(clock, _limits),
       _refusals(clock, QStringLiteral("⚠️ Serveur: %1 autres connexions refusées non journalisées")),
-      _routes(_getCurrentState, clock, _remote, _limits.maxCommandBodyBytes),
+      _routes(_getCurrentState, clock, _remote, _limits),
       _displays(clock, _limits, _getCurrentState, _remote, _refusals),
       _front(
           clock, _limits, [this](const HttpRequest &request) { return _routes.checkHead(request); },
+          [this](const HttpRequest &request) { return _routes.maxBodyBytes(request); },
           [this](const RouteRequest &request) { return _routes.answer(request); }, _displays, _refusals) {
     _routes.hosts().setRefusalLog(&_refusals);
+    _routes.setHosting(&_hosting);
     connect(&_displays, &DisplayHub::displayChanged, this, &ChronelServer::displayChanged);
     connect(&_displays, &DisplayHub::displayClosed, this, &ChronelServer::displayClosed);
 }

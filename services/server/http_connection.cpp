@@ -15,13 +15,13 @@ constexpr qsizetype requestLineExtraBytes = 64;
 
 HttpConnection::HttpConnection(int descriptor, const ServerLimits &limits, HeadCheck checkHead,
                                RequestHandler onRequest, ClosedHandler onClosed, QObject *parent)
-    : TcpChannel(descriptor, parent), _limits(limits), _checkHead(std::move(checkHead)),
-      _onRequest(std::move(onRequest)), _onClosed(std::move(onClosed)) {}
+    : TcpChannel(descriptor, parent), _limits(limits), _requestCap(limits.maxRequestBytes),
+      _checkHead(std::move(checkHead)), _onRequest(std::move(onRequest)), _onClosed(std::move(onClosed)) {}
 
 void HttpConnection::onReadable() {
     // Whatever order the event loop runs its events in, nothing is read while an answer is on its
     // way, and never past the request cap: what the client sends beyond waits in its own buffers.
-    const qint64 room = _limits.maxRequestBytes - _input.size();
+    const qint64 room = _requestCap - _input.size();
     if (_answering || room <= 0) {
         setReading(false);
         return;
@@ -58,6 +58,7 @@ void HttpConnection::_readNext() {
     _searchedUpTo = 0;
     _lineSearchedUpTo = 0;
     _requestLineEnd = -1;
+    _requestCap = _limits.maxRequestBytes;
     _answering = true;
     setReading(false);
     _onRequest(*this, request);
@@ -87,18 +88,21 @@ bool HttpConnection::_readHead() {
         _fail(parsed.error.status, parsed.error.reason);
         return false;
     }
+    qint64 maxBodyBytes = _limits.maxRequestBytes - end;
     if (_checkHead) {
-        if (const std::optional<QByteArray> refusal = _checkHead(*parsed.request)) {
-            _refuse(*refusal);
+        const HeadVerdict verdict = _checkHead(*parsed.request);
+        if (verdict.refusal) {
+            _refuse(*verdict.refusal);
             return false;
         }
+        maxBodyBytes = std::max(maxBodyBytes, verdict.maxBodyBytes);
     }
     if (parsed.request->hasTransferEncoding) {
         _fail(411, "send the body with a Content-Length");
         return false;
     }
     // Compared without a sum, which a huge length would overflow.
-    if (parsed.request->contentLength > _limits.maxRequestBytes - end) {
+    if (parsed.request->contentLength > maxBodyBytes) {
         _fail(413, "request larger than " + QByteArray::number(_limits.maxRequestBytes) + " bytes");
         return false;
     }
@@ -115,6 +119,7 @@ bool HttpConnection::_readHead() {
         _input.size() < end + parsed.request->contentLength) {
         write("HTTP/1.1 100 Continue\r\n\r\n");
     }
+    _requestCap = std::max(_limits.maxRequestBytes, end + parsed.request->contentLength);
     _head = std::move(parsed.request);
     _headEnd = end;
     return true;
@@ -128,6 +133,7 @@ void HttpConnection::_fail(int status, const QByteArray &reason) {
 
 void HttpConnection::_refuse(const QByteArray &answer) {
     _input.clear();
+    _requestCap = _limits.maxRequestBytes;
     _head.reset();
     _searchedUpTo = 0;
     if (answer.isEmpty()) {

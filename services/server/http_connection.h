@@ -27,9 +27,14 @@ class HttpConnection : public TcpChannel {
 public:
     using RequestHandler = std::function<void(HttpConnection &, const HttpRequest &)>;
     using ClosedHandler = std::function<void(HttpConnection &)>;
-    // Nothing to go on reading the request; otherwise the answer that ends the connection before
-    // the body is read (empty: closed without an answer).
-    using HeadCheck = std::function<std::optional<QByteArray>(const HttpRequest &)>;
+    // What the routes make of a head: nothing to go on reading the request, otherwise the answer
+    // that ends the connection before the body is read (empty: closed without an answer); and how
+    // large the body may be when its route takes more than the request cap leaves (0: the cap).
+    struct HeadVerdict {
+        std::optional<QByteArray> refusal{};
+        qint64 maxBodyBytes = 0;
+    };
+    using HeadCheck = std::function<HeadVerdict(const HttpRequest &)>;
     using Clock = std::chrono::steady_clock;
 
     HttpConnection(int descriptor, const ServerLimits &limits, HeadCheck checkHead, RequestHandler onRequest,
@@ -73,6 +78,9 @@ private:
     void _fail(int status, const QByteArray &reason);
 
     ServerLimits _limits;
+    // What the request being read may hold, head and body: the request cap, or more for a route
+    // that takes a larger body.
+    qint64 _requestCap = 0;
     HeadCheck _checkHead;
     RequestHandler _onRequest;
     ClosedHandler _onClosed;

@@ -21,9 +21,10 @@ constexpr int notReadingAfterMs = 1000;
 } // namespace
 
 HttpFront::HttpFront(const models::Clock &clock, const ServerLimits &limits, HeadCheck checkHead,
-                     Responder respond, WebSocketUpgrade &upgrade, OscDropLog &refusals, QObject *parent)
+                     BodyCap bodyCap, Responder respond, WebSocketUpgrade &upgrade, OscDropLog &refusals,
+                     QObject *parent)
     : QObject(parent), _clock(clock), _limits(limits), _checkHead(std::move(checkHead)),
-      _respond(std::move(respond)), _upgrade(upgrade), _refusals(refusals) {
+      _bodyCap(std::move(bodyCap)), _respond(std::move(respond)), _upgrade(upgrade), _refusals(refusals) {
     connect(&_stallSweep, &QTimer::timeout, this, &HttpFront::_closeStalledConnections);
 }
 
@@ -89,13 +90,13 @@ void HttpFront::_accept(int descriptor) {
     }
     auto *connection = new HttpConnection(
         descriptor, _limits,
-        [this](const HttpRequest &request) -> std::optional<QByteArray> {
+        [this](const HttpRequest &request) -> HttpConnection::HeadVerdict {
             const std::optional<HttpReply> refused = _checkHead(request);
             if (!refused) {
-                return std::nullopt;
+                return {.maxBodyBytes = _bodyCap ? _bodyCap(request) : 0};
             }
             _logRequest(request, refused->status, _clock.nowMs());
-            return serializeReply(*refused, true);
+            return {.refusal = serializeReply(*refused, true)};
         },
         [this](HttpConnection &from, const HttpRequest &request) { _onRequest(from, request); },
         [this](HttpConnection &closed) { _onClosed(closed); }, this);

@@ -35,11 +35,13 @@ class HttpFront : public QObject {
 public:
     using Responder = std::function<RouteAnswer(const RouteRequest &)>;
     using HeadCheck = std::function<std::optional<HttpReply>(const HttpRequest &)>;
+    // How large the request's body may be when its route takes more than the request cap leaves.
+    using BodyCap = std::function<qint64(const HttpRequest &)>;
 
     // The clock, the upgrade's receiver and the refusals' log are not owned and must outlive the
     // front.
-    HttpFront(const models::Clock &clock, const ServerLimits &limits, HeadCheck checkHead, Responder respond,
-              WebSocketUpgrade &upgrade, OscDropLog &refusals, QObject *parent = nullptr);
+    HttpFront(const models::Clock &clock, const ServerLimits &limits, HeadCheck checkHead, BodyCap bodyCap,
+              Responder respond, WebSocketUpgrade &upgrade, OscDropLog &refusals, QObject *parent = nullptr);
     ~HttpFront() override;
 
     // Binds 0.0.0.0 on port, moving it on to the next free port while the port is taken; the bind
@@ -70,6 +72,7 @@ private:
     const models::Clock &_clock;
     const ServerLimits &_limits;
     HeadCheck _checkHead;
+    BodyCap _bodyCap;
     Responder _respond;
     WebSocketUpgrade &_upgrade;
     OscDropLog &_refusals;

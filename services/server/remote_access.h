@@ -5,12 +5,21 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace chronel::services {
 
 class AuthRateLimiter;
 class RemoteTokenStore;
+
+// What an edit of the show came to: the dispatcher's outcome with its reason, and the storage's
+// error when the change was applied but not saved.
+struct EditReply {
+    models::CommandOutcome outcome = models::CommandOutcome::Applied;
+    std::string reason{};
+    std::optional<std::string> saveError{};
+};
 
 // What the server needs to take remote commands over HTTP and WebSocket: the operator's switch, the
 // token, the shared limit of failed authentications, and the engine side that applies a command.
@@ -21,6 +30,8 @@ struct RemoteAccess {
     const RemoteTokenStore *tokens = nullptr;
     AuthRateLimiter *authFailures = nullptr;
     std::function<models::RemoteCommandOutcome(const models::RemoteCommand &)> apply{};
+    // The edits of the show API (timers, settings, look, undo), through the same dispatcher.
+    std::function<EditReply(const models::ShowCommand &)> edit{};
     // Told of every refused command or authentication ("HTTP" or "WebSocket", the sender, the
     // status and the reason), for the operator's list of refusals; optional.
     std::function<void(const QString &transport, const QString &sender, int status,

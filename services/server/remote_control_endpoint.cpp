@@ -42,6 +42,18 @@ QByteArray RemoteControlEndpoint::errorBody(const std::string &error) {
     return QByteArray::fromStdString(models::dumpCompact(models::Json{{"error", error}}));
 }
 
+HttpReply RemoteControlEndpoint::refusalReply(const Refusal &refusal) {
+    HttpReply reply{
+        .status = refusal.status, .contentType = "application/json", .body = errorBody(refusal.error)};
+    if (refusal.status == 401) {
+        reply.setHeader("WWW-Authenticate", "Bearer");
+    }
+    if (refusal.retryAfterSeconds > 0) {
+        reply.setHeader("Retry-After", QByteArray::number(refusal.retryAfterSeconds));
+    }
+    return reply;
+}
+
 RemoteControlEndpoint::Result RemoteControlEndpoint::_report(const QString &transport, const QString &sender,
                                                              Result result) const {
     if (result && _access.refused) {
@@ -91,10 +103,8 @@ RemoteControlEndpoint::Result RemoteControlEndpoint::_run(const QString &sender,
     if (!isEnabled()) {
         return Refusal{403, "remote control disabled"};
     }
-    if (!_commandRate.tryRecord(sender)) {
-        return Refusal{
-            429, "too many commands; at most " + std::to_string(_commandRate.options().limit) + " per second",
-            1};
+    if (Result refused = _admitCommand(sender)) {
+        return refused;
     }
     const auto parsed = models::parseRemoteCommand(name, arguments);
     if (const auto *error = std::get_if<models::RemoteCommandError>(&parsed)) {
@@ -107,27 +117,76 @@ RemoteControlEndpoint::Result RemoteControlEndpoint::_run(const QString &sender,
     return std::nullopt;
 }
 
+RemoteControlEndpoint::Result RemoteControlEndpoint::_admitCommand(const QString &sender) {
+    if (!_commandRate.tryRecord(sender)) {
+        return Refusal{
+            429, "too many commands; at most " + std::to_string(_commandRate.options().limit) + " per second",
+            1};
+    }
+    return std::nullopt;
+}
+
+std::variant<models::Json, Refusal> RemoteControlEndpoint::jsonBody(const HttpRequest &request) {
+    if (request.body.trimmed().isEmpty()) {
+        return models::Json::object();
+    }
+    const std::string_view body(request.body.constData(), static_cast<std::size_t>(request.body.size()));
+    if (models::findInvalidUtf8(body)) {
+        return Refusal{400, "body: text is not valid UTF-8"};
+    }
+    models::Json arguments;
+    try {
+        arguments = models::parseJson(body);
+    } catch (const models::JsonFormatError &) {
+        return Refusal{400, "body: expected a JSON object"};
+    }
+    if (!arguments.is_object()) {
+        return Refusal{400, "body: expected a JSON object"};
+    }
+    return arguments;
+}
+
+RemoteControlEndpoint::Result RemoteControlEndpoint::admitHttp(const QString &sender,
+                                                               const HttpRequest &request,
+                                                               models::CommandRight right) {
+    Result refused = _authenticate(sender, presentedToken(request));
+    if (!refused && right != models::CommandRight::read) {
+        refused = _admitCommand(sender);
+    }
+    return _report(QStringLiteral("HTTP"), sender, std::move(refused));
+}
+
+RemoteControlEndpoint::Result RemoteControlEndpoint::edit(const models::ShowCommand &command) {
+    if (!isEnabled() || !_access.edit) {
+        return Refusal{403, "remote control disabled"};
+    }
+    const EditReply reply = _access.edit(command);
+    switch (reply.outcome) {
+    case models::CommandOutcome::Applied:
+        break;
+    case models::CommandOutcome::UnknownTimer:
+        return Refusal{404, reply.reason};
+    case models::CommandOutcome::Invalid:
+        return Refusal{400, reply.reason};
+    case models::CommandOutcome::Conflict:
+        return Refusal{412, reply.reason};
+    }
+    if (reply.saveError) {
+        return Refusal{500, "storage: " + *reply.saveError};
+    }
+    return std::nullopt;
+}
+
 RemoteControlEndpoint::Result
 RemoteControlEndpoint::_runHttp(const QString &sender, const HttpRequest &request, std::string_view name) {
     if (Result refused = _authenticate(sender, presentedToken(request))) {
         return refused;
     }
-    models::Json arguments;
-    if (!request.body.trimmed().isEmpty()) {
-        const std::string_view body(request.body.constData(), static_cast<std::size_t>(request.body.size()));
-        if (models::findInvalidUtf8(body)) {
-            return Refusal{400, "body: text is not valid UTF-8"};
-        }
-        try {
-            arguments = models::parseJson(body);
-        } catch (const models::JsonFormatError &) {
-            return Refusal{400, "body: expected a JSON object"};
-        }
-        if (!arguments.is_object()) {
-            return Refusal{400, "body: expected a JSON object"};
-        }
+    const std::variant<models::Json, Refusal> arguments = jsonBody(request);
+    if (const auto *refused = std::get_if<Refusal>(&arguments)) {
+        return *refused;
     }
-    return _run(sender, name, arguments);
+    return _run(sender, name, std::get<models::Json>(arguments));
 }
 
 } // namespace chronel::services

@@ -3,6 +3,7 @@
 #include "models/clock.h"
 #include "models/json_read.h"
 #include "services/remote/sender_rate_limiter.h"
+#include "services/server/http_reply.h"
 #include "services/server/remote_access.h"
 #include "services/server/server_limits.h"
 
@@ -12,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace chronel::services {
 
@@ -48,13 +50,29 @@ public:
     // set a header, in the query's "token") and the arguments as the body's JSON object.
     [[nodiscard]] Result runHttp(const QString &sender, const HttpRequest &request, std::string_view name);
 
+    // A request of the show API that needs the right: the switch, the failed-authentication limit
+    // and the token, then for a change the command rate. The token holds every right.
+    [[nodiscard]] Result admitHttp(const QString &sender, const HttpRequest &request,
+                                   models::CommandRight right);
+    // Hands an admitted edit to the engine: 404 for an unknown timer, 400 for a value refused, 412
+    // for an item changed since the edit's revision, 500 when the change could not be saved.
+    [[nodiscard]] Result edit(const models::ShowCommand &command);
+
+    // The body's JSON object (an empty body reads as an empty object), or the 400 refusing it.
+    [[nodiscard]] static std::variant<models::Json, Refusal> jsonBody(const HttpRequest &request);
+
     // {"error": "..."} as the answers of the control routes write it.
     [[nodiscard]] static QByteArray errorBody(const std::string &error);
+    // The answer of a refusal: its status and error body, with WWW-Authenticate on 401 and
+    // Retry-After on 429.
+    [[nodiscard]] static HttpReply refusalReply(const Refusal &refusal);
 
 private:
     [[nodiscard]] Result _authenticate(const QString &sender, const std::optional<QString> &token);
     [[nodiscard]] Result _run(const QString &sender, std::string_view name, const models::Json &arguments);
     [[nodiscard]] Result _runHttp(const QString &sender, const HttpRequest &request, std::string_view name);
+    // The command rate of the sender.
+    [[nodiscard]] Result _admitCommand(const QString &sender);
     // Tells the access's refused callback, when there is one, of a refusal; gives result back.
     Result _report(const QString &transport, const QString &sender, Result result) const;
 

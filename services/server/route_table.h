@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/commands/show_command.h"
 #include "services/server/http_reply.h"
 #include "services/server/http_request.h"
 
@@ -34,13 +35,17 @@ struct RouteRequest {
 // the client that asked only.
 enum class HeaderPolicy { crossOrigin, privateAnswer };
 
-// One route of the server: the path it answers (the whole path, or every path under a prefix),
-// the methods it takes, what it does with a request body, and the headers its answers carry.
+// One route of the server: the path it answers (the whole path, a path with "{name}" segments that
+// stand for any one segment, or every path under a prefix), the methods it takes, what it does with
+// a request body, the right a caller must hold and the headers its answers carry.
 struct Route {
     using Handler = std::function<RouteAnswer(const RouteRequest &)>;
 
     QString path{};
     bool prefix = false;
+    // None: open to anyone (the displays' page and status). Otherwise the caller must be allowed
+    // this before the handler runs; the commands route checks each command's own right instead.
+    std::optional<models::CommandRight> right{};
     // Empty: every method.
     QList<QByteArray> methods{};
     // A request of another method gets 405 with the allowed methods, rather than falling through
@@ -72,8 +77,11 @@ public:
     [[nodiscard]] const Route *find(const QString &path, const QByteArray &method) const;
     // The first route of the path, whatever the method (for preflights and body rules).
     [[nodiscard]] const Route *findPath(const QString &path) const;
-    // Every method the routes of the path take, in the order of the routes (for Allow).
+    // The methods of every route of the path, in the order of the routes; a prefix route counts
+    // only for paths no other route answers.
     [[nodiscard]] QList<QByteArray> methodsOf(const QString &path) const;
+    // The routes in the order they are tried.
+    [[nodiscard]] const std::vector<Route> &routes() const { return _routes; }
     // Every method some route takes, in the order of the routes (a route that takes every method
     // counts for the reading ones).
     [[nodiscard]] QList<QByteArray> methods() const;

@@ -54,6 +54,11 @@ struct ServerLimits {
     int displaySilenceTimeoutMs = 120'000;
     // Body of one remote command (POST /api/v1/<command>); larger ones are answered 413 unread.
     qint64 maxCommandBodyBytes = 4 * 1024;
+    // Body of one edit of the show API (a timer, the settings, the look); larger ones are answered
+    // 413 unread.
+    qint64 maxEditBodyBytes = 32 * 1024;
+    // Body of a timer list sent to the show API's import: a few thousand timers.
+    qint64 maxImportBodyBytes = 4 * 1024 * 1024;
     // Remote commands one sender may give per second, over HTTP and WebSocket together; past that
     // they are answered 429. Far above what a person at a button panel can press.
     int maxRemoteCommandsPerSecond = 50;

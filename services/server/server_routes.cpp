@@ -33,6 +33,12 @@ const QByteArray &debugTimecodePage() {
     return page;
 }
 
+// The API's description, compiled in.
+const QByteArray &openApiDocument() {
+    static const QByteArray document = compiledPage(QStringLiteral(":/chronel/api/openapi.json"));
+    return document;
+}
+
 const QByteArray &debugSyncPage() {
     static const QByteArray page = compiledPage(QStringLiteral(":/chronel/web_viewer/debug_sync.html"));
     return page;
@@ -40,17 +46,6 @@ const QByteArray &debugSyncPage() {
 
 HttpReply jsonReply(int status, const QByteArray &body) {
     return {.status = status, .contentType = "application/json", .body = body};
-}
-
-HttpReply refusalReply(const RemoteControlEndpoint::Refusal &refusal) {
-    HttpReply reply = jsonReply(refusal.status, RemoteControlEndpoint::errorBody(refusal.error));
-    if (refusal.status == 401) {
-        reply.setHeader("WWW-Authenticate", "Bearer");
-    }
-    if (refusal.retryAfterSeconds > 0) {
-        reply.setHeader("Retry-After", QByteArray::number(refusal.retryAfterSeconds));
-    }
-    return reply;
 }
 
 // Methods no route of this server takes, though the server knows them.
@@ -98,9 +93,9 @@ Notes notesFor(const HttpRequest &request) {
 } // namespace
 
 ServerRoutes::ServerRoutes(const StateSource &source, const models::Clock &clock,
-                           RemoteControlEndpoint &remote, qint64 maxCommandBodyBytes)
-    : _source(source), _clock(clock), _remote(remote), _maxCommandBodyBytes(maxCommandBodyBytes),
-      _hosts(clock) {}
+                           RemoteControlEndpoint &remote, const ServerLimits &limits)
+    : _source(source), _clock(clock), _remote(remote), _limits(limits), _hosts(clock),
+      _api(source, clock, remote, _limits) {}
 
 // The routes in the order they are tried. The viewer's answer with the open cross-origin headers;
 // the remote commands answer without them.
@@ -125,12 +120,17 @@ void ServerRoutes::build(const QString &hostedImagesRoot) {
     fixed("/debug-timecode", [](const RouteRequest &) { return page(debugTimecodePage); });
     fixed("/debug-sync", [](const RouteRequest &) { return page(debugSyncPage); });
     fixed("/api/v1/state", [this](const RouteRequest &request) { return _stateWithSchedule(request.http); });
+    fixed("/api/v1/openapi.json", [](const RouteRequest &) {
+        return HttpReply{.status = 200, .contentType = "application/json", .body = openApiDocument()};
+    });
+    _api.addRoutes(_routes);
+    // Each command's row names the right it needs (models/commands/command_table.h).
     _routes.add({.path = QString::fromLatin1(controlPrefix),
                  .prefix = true,
                  .methods = {"POST"},
                  .refusesOtherMethods = true,
                  .takesBody = true,
-                 .maxBodyBytes = _maxCommandBodyBytes,
+                 .maxBodyBytes = _limits.maxCommandBodyBytes,
                  .headers = HeaderPolicy::privateAnswer,
                  .handler = [this](const RouteRequest &request) { return _control(request); }});
 }
@@ -152,8 +152,13 @@ RouteAnswer ServerRoutes::answer(const RouteRequest &request) {
     }
     if (http.method == "OPTIONS") {
         const bool wholeServer = http.target == "*";
-        return preflightReply(wholeServer ? nullptr : _routes.findPath(http.url.path()), _routes.methods(),
-                              wholeServer);
+        const Route *route = wholeServer ? nullptr : _routes.findPath(http.url.path());
+        HttpReply reply = preflightReply(route, _routes.methods(), wholeServer);
+        // A path may have a route per method: the preflight names them all.
+        if (route != nullptr && route->headers == HeaderPolicy::privateAnswer) {
+            reply.setHeader("Allow", methodList(_routes.methodsOf(http.url.path())));
+        }
+        return reply;
     }
     const Route *answering = nullptr;
     RouteAnswer answer = _route(request, answering);
@@ -168,6 +173,12 @@ RouteAnswer ServerRoutes::_route(const RouteRequest &request, const Route *&answ
     const QString path = request.http.url.path();
     answering = _routes.find(path, request.http.method);
     if (answering != nullptr) {
+        if (answering->right) {
+            if (const RemoteControlEndpoint::Result refused = _remote.admitHttp(
+                    SenderRateLimiter::senderKey(request.peer), request.http, *answering->right)) {
+                return RemoteControlEndpoint::refusalReply(*refused);
+            }
+        }
         return answering->handler(request);
     }
     const Route *other = _routes.findPath(path);
@@ -175,12 +186,12 @@ RouteAnswer ServerRoutes::_route(const RouteRequest &request, const Route *&answ
         return HttpReply::text(404, "Route not found");
     }
     answering = other;
-    HttpReply reply =
-        other->refusesOtherMethods
-            ? jsonReply(405, RemoteControlEndpoint::errorBody("method not allowed; use " +
-                                                              other->methods.join(", ").toStdString()))
-            : HttpReply::text(405, "Method Not Allowed");
-    reply.setHeader("Allow", methodList(_routes.methodsOf(path)));
+    const QList<QByteArray> methods = _routes.methodsOf(path);
+    HttpReply reply = other->refusesOtherMethods
+                          ? jsonReply(405, RemoteControlEndpoint::errorBody("method not allowed; use " +
+                                                                            methods.join(", ").toStdString()))
+                          : HttpReply::text(405, "Method Not Allowed");
+    reply.setHeader("Allow", methodList(methods));
     return reply;
 }
 
@@ -206,6 +217,11 @@ std::optional<HttpReply> ServerRoutes::checkHead(const HttpRequest &request) {
     return refused;
 }
 
+qint64 ServerRoutes::maxBodyBytes(const HttpRequest &request) const {
+    const Route *route = _routes.find(request.url.path(), request.method);
+    return route != nullptr && route->takesBody ? route->maxBodyBytes : 0;
+}
+
 HttpReply ServerRoutes::_status(const HttpRequest &request) const {
     return jsonReply(
         200, QByteArray::fromStdString(encodeState(currentStateOf(_source, _clock), notesFor(request))));
@@ -226,7 +242,7 @@ HttpReply ServerRoutes::_control(const RouteRequest &request) {
     const std::string name = request.http.url.path().mid(QLatin1String(controlPrefix).size()).toStdString();
     const RemoteControlEndpoint::Result refused =
         _remote.runHttp(SenderRateLimiter::senderKey(request.peer), request.http, name);
-    return refused ? refusalReply(*refused) : _status(request.http);
+    return refused ? RemoteControlEndpoint::refusalReply(*refused) : _status(request.http);
 }
 
 } // namespace chronel::services

@@ -6,6 +6,8 @@
 #include "services/server/http_request.h"
 #include "services/server/remote_control_endpoint.h"
 #include "services/server/route_table.h"
+#include "services/server/server_limits.h"
+#include "services/server/show_api.h"
 #include "services/server/state_source.h"
 
 #include <QString>
@@ -25,10 +27,16 @@ class ServerRoutes {
 public:
     // The source, clock and endpoint are not owned and must outlive the routes.
     ServerRoutes(const StateSource &source, const models::Clock &clock, RemoteControlEndpoint &remote,
-                 qint64 maxCommandBodyBytes);
+                 const ServerLimits &limits);
+    ServerRoutes(const StateSource &source, const models::Clock &clock, RemoteControlEndpoint &remote,
+                 qint64 maxCommandBodyBytes)
+        : ServerRoutes(source, clock, remote, ServerLimits{.maxCommandBodyBytes = maxCommandBodyBytes}) {}
 
     // Builds the table, with the hosted images served from their directory unless it is empty.
     void build(const QString &hostedImagesRoot);
+    // Where the show API keeps the pictures it is sent; not owned.
+    void setHosting(FileHostingService *hosting) { _api.setHosting(hosting); }
+    [[nodiscard]] const RouteTable &table() const { return _routes; }
 
     // The names this server answers for.
     [[nodiscard]] HostPolicy &hosts() { return _hosts; }
@@ -37,6 +45,8 @@ public:
     // The answer refusing a request from its head alone (421 to another name, 501 to a method the
     // server does not know; 411, 413 on a route that takes a body), or nothing to go on reading it.
     [[nodiscard]] std::optional<HttpReply> checkHead(const HttpRequest &request);
+    // How large the request's body may be: its route's cap, 0 for a route without a body.
+    [[nodiscard]] qint64 maxBodyBytes(const HttpRequest &request) const;
 
 private:
     [[nodiscard]] RouteAnswer _route(const RouteRequest &request, const Route *&answering);
@@ -49,9 +59,10 @@ private:
     const StateSource &_source;
     const models::Clock &_clock;
     RemoteControlEndpoint &_remote;
-    qint64 _maxCommandBodyBytes;
+    ServerLimits _limits;
     QString _hostedImagesRoot;
     HostPolicy _hosts;
+    ShowApi _api;
     RouteTable _routes;
 };
 

@@ -37,7 +37,7 @@ public:
             ends[0], limits,
             [this](const HttpRequest &) {
                 ++headChecks;
-                return std::optional<QByteArray>();
+                return HttpConnection::HeadVerdict{};
             },
             [this](HttpConnection &connection, const HttpRequest &request) {
                 requests.push_back(request);

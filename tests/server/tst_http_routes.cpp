@@ -277,9 +277,11 @@ private slots:
         const QByteArray read = "GET, HEAD, OPTIONS";
         QTest::newRow("root") << QByteArray("/") << read;
         QTest::newRow("route") << QByteArray("/api/status") << read;
-        QTest::newRow("unknown") << QByteArray("/no/such/path") << QByteArray("GET, HEAD, POST, OPTIONS");
+        QTest::newRow("unknown") << QByteArray("/no/such/path")
+                                 << QByteArray("GET, HEAD, POST, DELETE, PATCH, PUT, OPTIONS");
         QTest::newRow("hosted") << QByteArray("/hosted_images/logo.png") << read;
-        QTest::newRow("asterisk") << QByteArray("*") << QByteArray("GET, HEAD, POST, OPTIONS");
+        QTest::newRow("asterisk") << QByteArray("*")
+                                  << QByteArray("GET, HEAD, POST, DELETE, PATCH, PUT, OPTIONS");
     }
 
     void optionsAnswersAnyPath() {

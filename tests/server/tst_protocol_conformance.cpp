@@ -187,8 +187,8 @@ private slots:
             << QByteArray("OPTIONS") << QByteArray("/api/status") << 200 << QByteArray("GET, HEAD, OPTIONS");
         QTest::newRow("OPTIONS command")
             << QByteArray("OPTIONS") << QByteArray("/api/v1/next") << 200 << QByteArray("POST, OPTIONS");
-        QTest::newRow("OPTIONS asterisk")
-            << QByteArray("OPTIONS") << QByteArray("*") << 200 << QByteArray("GET, HEAD, POST, OPTIONS");
+        QTest::newRow("OPTIONS asterisk") << QByteArray("OPTIONS") << QByteArray("*") << 200
+                                          << QByteArray("GET, HEAD, POST, DELETE, PATCH, PUT, OPTIONS");
         QTest::newRow("PUT status") << QByteArray("PUT") << QByteArray("/api/status") << 405
                                     << QByteArray("GET, HEAD, OPTIONS");
         QTest::newRow("DELETE viewer")

@@ -129,7 +129,8 @@ private slots:
         row("preflight viewer", "OPTIONS", "/viewer", 200, read, Headers::open);
         row("preflight hosted", "OPTIONS", "/hosted_images/logo.png", 200, read, Headers::open);
         row("preflight command", "OPTIONS", "/api/v1/next", 200, command, Headers::privateAnswer);
-        row("preflight asterisk", "OPTIONS", "*", 200, "GET, HEAD, POST, OPTIONS", Headers::open);
+        row("preflight asterisk", "OPTIONS", "*", 200, "GET, HEAD, POST, DELETE, PATCH, PUT, OPTIONS",
+            Headers::open);
         row("preflight unknown", "OPTIONS", "/no/such/path", 200, {}, Headers::open);
     }
 

@@ -118,28 +118,20 @@ void ControllerPageViewModel::submitEditor(TimerEditorViewModel *editor) {
     if (!record) {
         return;
     }
-    auto &engine = _container.roomStateProvider();
-    const services::SaveResult saved =
-        editor->isEditing() ? engine.updateTimer(*record) : engine.addTimer(*record);
-    if (!saved.ok()) {
-        _reportSave(*saved.error);
-    }
+    _edit({.kind =
+               editor->isEditing() ? models::ShowCommandKind::UpdateTimer : models::ShowCommandKind::AddTimer,
+           .timer = record});
 }
 
 void ControllerPageViewModel::deleteTimer(const QString &id) {
-    const services::SaveResult saved = _container.roomStateProvider().deleteTimer(id.toStdString());
-    if (!saved.ok()) {
-        _reportSave(*saved.error);
-    }
+    _edit({.kind = models::ShowCommandKind::DeleteTimer, .timerId = id.toStdString()});
 }
 
 void ControllerPageViewModel::clearAllTimers() {
     if (timerCount() == 0) {
         return;
     }
-    const services::SaveResult saved = _container.roomStateProvider().clearAllTimers();
-    if (!saved.ok()) {
-        _reportSave(*saved.error);
+    if (!_edit({.kind = models::ShowCommandKind::ClearTimers})) {
         return;
     }
     emit message(QStringLiteral("Tous les timers ont été supprimés"), QStringLiteral("success"),
@@ -147,10 +139,28 @@ void ControllerPageViewModel::clearAllTimers() {
 }
 
 void ControllerPageViewModel::reorderTimers(int oldIndex, int newIndex) {
-    const services::SaveResult saved = _container.roomStateProvider().reorderTimers(oldIndex, newIndex);
-    if (!saved.ok()) {
-        _reportSave(*saved.error);
+    const std::vector<models::Chronel> &timers = *_container.roomStateProvider().state()->timers;
+    const int count = static_cast<int>(timers.size());
+    if (oldIndex < 0 || oldIndex >= count || newIndex < 0 || newIndex > count) {
+        // The engine refuses it, changing nothing, in its own words.
+        const services::SaveResult refused = _container.roomStateProvider().reorderTimers(oldIndex, newIndex);
+        _reportSave(refused.error.value_or(QString()));
+        return;
     }
+    // The drop names the gap between two rows; the command, the place the timer takes.
+    const int position = (oldIndex < newIndex ? newIndex - 1 : newIndex) + 1;
+    _edit({.kind = models::ShowCommandKind::MoveTimer,
+           .timerId = timers[static_cast<std::size_t>(oldIndex)].id,
+           .index = position});
+}
+
+bool ControllerPageViewModel::_edit(const models::ShowCommand &command) {
+    const providers::CommandResult result = _container.showCommandDispatcherProvider().dispatch(command);
+    if (result.saveError) {
+        _reportSave(*result.saveError);
+        return false;
+    }
+    return result.applied();
 }
 
 void ControllerPageViewModel::playTimer(const QString &id) {

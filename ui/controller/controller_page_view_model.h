@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/commands/show_command.h"
 #include "models/room_state.h"
 #include "ui/controller/running_order_model.h"
 #include "ui/editor/timer_editor_view_model.h"
@@ -88,6 +89,8 @@ signals:
 private:
     void _onState(const models::RoomStatePtr &state);
     void _onServerStatus();
+    // Hands an edit of the running order to the dispatcher; true when it was applied and saved.
+    bool _edit(const models::ShowCommand &command);
     void _reportSave(const QString &error);
 
     providers::Container &_container;

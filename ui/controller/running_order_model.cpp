@@ -11,11 +11,6 @@ using models::Chronel;
 
 namespace {
 
-bool sameTimer(const Chronel &a, const Chronel &b) {
-    return a.id == b.id && a.title == b.title && a.speaker == b.speaker && a.durationMs == b.durationMs &&
-           a.warnYellowMs == b.warnYellowMs && a.warnRedMs == b.warnRedMs && a.notes == b.notes;
-}
-
 bool sameIds(std::vector<Chronel>::const_iterator a, std::vector<Chronel>::const_iterator aEnd,
              std::vector<Chronel>::const_iterator b) {
     return std::equal(a, aEnd, b, [](const Chronel &x, const Chronel &y) { return x.id == y.id; });

@@ -2,6 +2,7 @@
 
 #include "providers/container.h"
 #include "models/display/time_text.h"
+#include "models/timer_rules.h"
 #include "providers/room_state_provider.h"
 #include "models/warning_thresholds.h"
 #include "ui/common/view_model_support.h"
@@ -216,28 +217,19 @@ void TimerEditorViewModel::applyPreset(qint64 durationMs) {
 }
 
 bool TimerEditorViewModel::save() {
-    const QString error = QStringLiteral("error");
-    if (_title.isEmpty()) {
-        emit message(QStringLiteral("Le titre est requis"), error, errorMessageMs);
+    const std::variant<models::Chronel, models::FieldFault> made =
+        models::makeTimer({.id = _editedId,
+                           .title = _title.toStdString(),
+                           .speaker = _speaker.toStdString(),
+                           .durationMs = durationFromFields(_minutes, _seconds),
+                           .warnYellowMs = _typedWarnings().yellowMs,
+                           .warnRedMs = _typedWarnings().redMs,
+                           .notes = _notes.toStdString()});
+    if (const auto *fault = std::get_if<models::FieldFault>(&made)) {
+        emit message(QString::fromStdString(fault->message), QStringLiteral("error"), errorMessageMs);
         return false;
     }
-    const std::int64_t durationMs = durationFromFields(_minutes, _seconds);
-    if (durationMs <= 0) {
-        emit message(QStringLiteral("La durée doit être supérieure à 0"), error, errorMessageMs);
-        return false;
-    }
-    const models::WarningsChoice warnings = models::chooseWarnings(durationMs, _typedWarnings());
-    if (!warnings.warnings) {
-        emit message(QString::fromStdString(warnings.refusal), error, errorMessageMs);
-        return false;
-    }
-    _result = models::Chronel::create({.id = _editedId,
-                                       .title = _title.toStdString(),
-                                       .speaker = _speaker.toStdString(),
-                                       .durationMs = durationMs,
-                                       .warnYellowMs = warnings.warnings->yellowMs,
-                                       .warnRedMs = warnings.warnings->redMs,
-                                       .notes = _notes.toStdString()});
+    _result = std::get<models::Chronel>(made);
     return true;
 }
 

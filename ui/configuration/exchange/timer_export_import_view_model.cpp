@@ -2,6 +2,7 @@
 
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
+#include "providers/show_command_dispatcher.h"
 #include "services/storage/file_chooser.h"
 #include "services/storage/timer_export_import_service.h"
 #include "ui/common/view_model_support.h"
@@ -130,11 +131,10 @@ void TimerExportImportViewModel::_importFile(const QString &format, const QStrin
         return;
     }
     auto &engine = _container.roomStateProvider();
-    // The whole import is one step to undo.
-    const services::SaveResult saved = engine.addTimers(
-        timers, QStringLiteral("Import %1 : %2 timer(s) ajouté(s)").arg(format).arg(timers.size()));
-    if (!saved.ok()) {
-        _showMessage(QStringLiteral("Erreur lors de l'import %1: %2").arg(format, *saved.error), true);
+    const providers::CommandResult saved = _container.showCommandDispatcherProvider().dispatch(
+        {.kind = models::ShowCommandKind::ImportTimers, .text = format.toStdString(), .timers = timers});
+    if (saved.saveError) {
+        _showMessage(QStringLiteral("Erreur lors de l'import %1: %2").arg(format, *saved.saveError), true);
         return;
     }
     // The engine gives a timer whose id is taken a fresh one as it appends it.
