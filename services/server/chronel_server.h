@@ -79,6 +79,8 @@ public:
     void notifyStateChange(const models::RoomState &state) { _displays.notifyStateChange(state); }
 
     [[nodiscard]] const WebSocketHub &hub() const { return _displays.hub(); }
+    // The routes as they are tried (built at each start).
+    [[nodiscard]] const RouteTable &routes() const { return _routes.table(); }
     // WebSocket connections, displays and controllers.
     [[nodiscard]] std::size_t connectionCount() const { return _displays.connectionCount(); }
     [[nodiscard]] std::size_t controllerCount() const { return _displays.controllerCount(); }

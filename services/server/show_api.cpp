@@ -269,15 +269,12 @@ HttpReply editRefused(const Refusal &refusal, const models::RoomState &now, cons
 
 } // namespace
 
-#define CHRONEL_READ_EDIT(name, request)                                                                     \
-    OrRefusal<EditRequest> name##Read = readEdit(request);                                                   \
-    if (const auto *refusal = std::get_if<Refusal>(&name##Read)) {                                           \
-        return refused(*refusal);                                                                            \
-    }                                                                                                        \
-    EditRequest &name = std::get<EditRequest>(name##Read)
-
 HttpReply ShowApi::_addTimer(const RouteRequest &request) {
-    CHRONEL_READ_EDIT(edit, request.http);
+    OrRefusal<EditRequest> read = readEdit(request.http);
+    if (const auto *refusal = std::get_if<Refusal>(&read)) {
+        return refused(*refusal);
+    }
+    const EditRequest &edit = std::get<EditRequest>(read);
     if (const std::optional<Refusal> unknown = unknownKey(edit.body, [](const std::string &key) {
             return isTimerField(key) || key == "id" || key == "position";
         })) {
@@ -315,7 +312,11 @@ HttpReply ShowApi::_addTimer(const RouteRequest &request) {
 
 HttpReply ShowApi::_changeTimer(const RouteRequest &request) {
     const std::string id = segment(request, 4);
-    CHRONEL_READ_EDIT(edit, request.http);
+    OrRefusal<EditRequest> read = readEdit(request.http);
+    if (const auto *refusal = std::get_if<Refusal>(&read)) {
+        return refused(*refusal);
+    }
+    const EditRequest &edit = std::get<EditRequest>(read);
     if (const std::optional<Refusal> unknown = unknownKey(edit.body, isTimerField)) {
         return refused(*unknown);
     }
@@ -355,7 +356,11 @@ HttpReply ShowApi::_changeTimer(const RouteRequest &request) {
 
 HttpReply ShowApi::_deleteTimer(const RouteRequest &request) {
     const std::string id = segment(request, 4);
-    CHRONEL_READ_EDIT(edit, request.http);
+    OrRefusal<EditRequest> read = readEdit(request.http);
+    if (const auto *refusal = std::get_if<Refusal>(&read)) {
+        return refused(*refusal);
+    }
+    const EditRequest &edit = std::get<EditRequest>(read);
     const models::RoomState before = _state();
     if (const RemoteControlEndpoint::Result no =
             _remote.edit({.kind = ShowCommandKind::DeleteTimer, .timerId = id, .basedOn = edit.basedOn})) {
@@ -369,7 +374,11 @@ HttpReply ShowApi::_deleteTimer(const RouteRequest &request) {
 
 HttpReply ShowApi::_moveTimer(const RouteRequest &request) {
     const std::string id = segment(request, 4);
-    CHRONEL_READ_EDIT(edit, request.http);
+    OrRefusal<EditRequest> read = readEdit(request.http);
+    if (const auto *refusal = std::get_if<Refusal>(&read)) {
+        return refused(*refusal);
+    }
+    const EditRequest &edit = std::get<EditRequest>(read);
     if (const std::optional<Refusal> unknown =
             unknownKey(edit.body, [](const std::string &key) { return key == "position"; })) {
         return refused(*unknown);
@@ -393,7 +402,11 @@ HttpReply ShowApi::_moveTimer(const RouteRequest &request) {
 }
 
 HttpReply ShowApi::_clearTimers(const RouteRequest &request) {
-    CHRONEL_READ_EDIT(edit, request.http);
+    OrRefusal<EditRequest> read = readEdit(request.http);
+    if (const auto *refusal = std::get_if<Refusal>(&read)) {
+        return refused(*refusal);
+    }
+    const EditRequest &edit = std::get<EditRequest>(read);
     if (const RemoteControlEndpoint::Result no =
             _remote.edit({.kind = ShowCommandKind::ClearTimers, .basedOn = edit.basedOn})) {
         const models::RoomState now = _state();
@@ -454,7 +467,11 @@ HttpReply ShowApi::_exportTimers(const RouteRequest &request) const {
 }
 
 HttpReply ShowApi::_changeSettings(const RouteRequest &request) {
-    CHRONEL_READ_EDIT(edit, request.http);
+    OrRefusal<EditRequest> read = readEdit(request.http);
+    if (const auto *refusal = std::get_if<Refusal>(&read)) {
+        return refused(*refusal);
+    }
+    const EditRequest &edit = std::get<EditRequest>(read);
     models::ShowSettingsChanges changes;
     for (const auto &[key, value] : edit.body.items()) {
         if (key == "revision") {
@@ -490,7 +507,11 @@ HttpReply ShowApi::_changeSettings(const RouteRequest &request) {
 }
 
 HttpReply ShowApi::_changeLook(const RouteRequest &request) {
-    CHRONEL_READ_EDIT(edit, request.http);
+    OrRefusal<EditRequest> read = readEdit(request.http);
+    if (const auto *refusal = std::get_if<Refusal>(&read)) {
+        return refused(*refusal);
+    }
+    const EditRequest &edit = std::get<EditRequest>(read);
     const models::RoomState before = _state();
     Json fields = before.customization.toJson();
     for (const auto &[key, value] : edit.body.items()) {
@@ -561,7 +582,11 @@ HttpReply ShowApi::_putImage(const RouteRequest &request, bool logo) {
 }
 
 HttpReply ShowApi::_deleteImage(const RouteRequest &request, bool logo) {
-    CHRONEL_READ_EDIT(edit, request.http);
+    OrRefusal<EditRequest> read = readEdit(request.http);
+    if (const auto *refusal = std::get_if<Refusal>(&read)) {
+        return refused(*refusal);
+    }
+    const EditRequest &edit = std::get<EditRequest>(read);
     const models::RoomState before = _state();
     const models::ViewerCustomization look =
         logo ? before.customization.removeLogo() : before.customization.removeBackground();
@@ -574,15 +599,15 @@ HttpReply ShowApi::_deleteImage(const RouteRequest &request, bool logo) {
 }
 
 HttpReply ShowApi::_undo(const RouteRequest &request) {
-    CHRONEL_READ_EDIT(edit, request.http);
-    (void)edit;
+    OrRefusal<EditRequest> read = readEdit(request.http);
+    if (const auto *refusal = std::get_if<Refusal>(&read)) {
+        return refused(*refusal);
+    }
     if (const RemoteControlEndpoint::Result no = _remote.edit({.kind = ShowCommandKind::Undo})) {
         return refused(*no);
     }
     const models::RoomState now = _state();
     return jsonReply(200, timerListJson(now), now.revisions.show);
 }
-
-#undef CHRONEL_READ_EDIT
 
 } // namespace chronel::services
