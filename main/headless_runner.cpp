@@ -58,6 +58,8 @@ int runHeadless(QCoreApplication &app, const LaunchOptions &options) {
     // when it is on.
     const providers::RoomStateNotifier &engine = container.roomStateProvider();
     container.oscControlProvider();
+    // The displays' names and roles, kept from the window or given by their addresses, hold here too.
+    container.displayListProvider();
 
     providers::ServerNotifier &servers = container.serverProvider();
     const services::ChronelServer::StartResult started = servers.start();

@@ -8,7 +8,18 @@
 
 namespace chronel::providers {
 
-DisplayListNotifier::DisplayListNotifier(ServerNotifier &servers, QObject *parent) : QObject(parent) {
+namespace {
+
+// Ids heard from in one run are kept for the order; past this many, those of displays gone go.
+constexpr std::size_t maxFirstContacts = 4 * models::DisplayProfiles::maxEntries;
+
+} // namespace
+
+DisplayListNotifier::DisplayListNotifier(ServerNotifier &servers, QObject *parent)
+    : QObject(parent), _collator(QLocale(QLocale::French, QLocale::France)) {
+    // "Écran 2" before "Écran 10", "régie" beside "Régie".
+    _collator.setNumericMode(true);
+    _collator.setCaseSensitivity(Qt::CaseInsensitive);
     _loadNames();
     connect(&servers, &ServerNotifier::stateChanged, this, &DisplayListNotifier::_follow);
     _follow(&servers.state());
@@ -41,27 +52,110 @@ int DisplayListNotifier::rowOf(std::uint64_t displayId) const {
     return it == _displays.end() ? -1 : static_cast<int>(it - _displays.begin());
 }
 
+bool DisplayListNotifier::_before(const Entry &a, const Entry &b) const {
+    if (a.name.empty() != b.name.empty()) {
+        return !a.name.empty();
+    }
+    if (!a.name.empty()) {
+        const int order = _collator.compare(QString::fromStdString(a.name), QString::fromStdString(b.name));
+        if (order != 0) {
+            return order < 0;
+        }
+    }
+    if (a.firstContactAt != b.firstContactAt) {
+        return a.firstContactAt < b.firstContactAt;
+    }
+    return a.display.id < b.display.id;
+}
+
+std::int64_t DisplayListNotifier::_firstContactOf(const services::DisplayInfo &display) {
+    if (display.clientId.empty()) {
+        return display.connectedAt;
+    }
+    if (_firstContacts.size() >= maxFirstContacts && !_firstContacts.contains(display.clientId)) {
+        std::erase_if(_firstContacts, [this](const auto &entry) {
+            return std::none_of(_displays.begin(), _displays.end(),
+                                [&entry](const Entry &row) { return row.display.clientId == entry.first; });
+        });
+    }
+    return _firstContacts.try_emplace(display.clientId, display.connectedAt).first->second;
+}
+
+int DisplayListNotifier::_reposition(int row) {
+    const auto from = _displays.begin() + row;
+    // Where it goes among the others, in the list without it.
+    int to = 0;
+    for (auto it = _displays.begin(); it != _displays.end(); ++it) {
+        if (it != from && _before(*it, *from)) {
+            ++to;
+        }
+    }
+    if (to == row) {
+        return row;
+    }
+    emit displayAboutToBeMoved(row, to);
+    if (to < row) {
+        std::rotate(_displays.begin() + to, from, from + 1);
+    } else {
+        std::rotate(from, from + 1, _displays.begin() + to + 1);
+    }
+    emit displayMoved(row, to);
+    return to;
+}
+
 void DisplayListNotifier::_onChanged(const services::DisplayInfo &display) {
-    const auto nameOf = [this](const std::string &id) {
-        return id.empty() ? std::string() : _names.nameOf(id).value_or("");
-    };
     const int row = rowOf(display.id);
+    // Figures come every second from every display: the profile is looked up only when the id
+    // changes.
+    const bool newId =
+        row < 0 || _displays[static_cast<std::size_t>(row)].display.clientId != display.clientId;
     if (row >= 0) {
-        // Figures come every second from every display: the name is looked up only when the id
-        // changes.
-        Entry &entry = _displays[static_cast<std::size_t>(row)];
-        const bool newId = entry.display.clientId != display.clientId;
-        const std::string name = newId ? nameOf(display.clientId) : entry.name;
-        const bool renamed = entry.name != name;
-        entry = {.display = display, .name = name};
-        emit displayUpdated(row, renamed);
+        _displays[static_cast<std::size_t>(row)].display = display;
+        if (!newId) {
+            emit displayUpdated(row, false);
+            return;
+        }
+    } else {
+        const Entry entry{.display = display, .firstContactAt = _firstContactOf(display)};
+        const auto at = std::find_if(_displays.begin(), _displays.end(),
+                                     [&](const Entry &other) { return _before(entry, other); });
+        const int added = static_cast<int>(at - _displays.begin());
+        emit displayAboutToBeAdded(added);
+        _displays.insert(at, entry);
+        emit displayAdded(added);
+        emit countChanged(count());
+    }
+    if (display.clientId.empty()) {
         return;
     }
-    const std::string name = nameOf(display.clientId);
-    emit displayAboutToBeAdded(count());
-    _displays.push_back({.display = display, .name = name});
-    emit displayAdded(count() - 1);
-    emit countChanged(count());
+    // The name its address gives it, as the operator would have typed it.
+    if (!display.askedName.empty() && _profiles.setName(display.clientId, display.askedName)) {
+        _saveNames();
+    }
+    _applyProfile(display.clientId);
+    if (_server != nullptr) {
+        _server->sendRole(display.id, _profiles.roleOf(display.clientId));
+    }
+}
+
+void DisplayListNotifier::_applyProfile(const std::string &clientId) {
+    const std::string name = _profiles.nameOf(clientId).value_or("");
+    const models::DisplayRole role = _profiles.roleOf(clientId);
+    std::vector<std::uint64_t> ids;
+    for (const Entry &entry : _displays) {
+        if (entry.display.clientId == clientId) {
+            ids.push_back(entry.display.id);
+        }
+    }
+    for (const std::uint64_t id : ids) {
+        const int row = rowOf(id);
+        Entry &entry = _displays[static_cast<std::size_t>(row)];
+        const bool renamed = entry.name != name;
+        entry.name = name;
+        entry.role = role;
+        entry.firstContactAt = _firstContactOf(entry.display);
+        emit displayUpdated(_reposition(row), renamed);
+    }
 }
 
 void DisplayListNotifier::_onClosed(std::uint64_t displayId) {
@@ -75,21 +169,31 @@ void DisplayListNotifier::_onClosed(std::uint64_t displayId) {
     emit countChanged(count());
 }
 
-void DisplayListNotifier::rename(std::uint64_t displayId, const std::string &name) {
+std::string DisplayListNotifier::_clientIdOf(std::uint64_t displayId) const {
     const int row = rowOf(displayId);
-    if (row < 0) {
-        return;
-    }
-    const std::string id = _displays[static_cast<std::size_t>(row)].display.clientId;
-    if (!_names.setName(id, name)) {
+    return row < 0 ? std::string() : _displays[static_cast<std::size_t>(row)].display.clientId;
+}
+
+// Without an id (unknown display, or none said yet) the profiles take nothing.
+void DisplayListNotifier::rename(std::uint64_t displayId, const std::string &name) {
+    const std::string id = _clientIdOf(displayId);
+    if (!_profiles.setName(id, name)) {
         return;
     }
     _saveNames();
-    const std::string kept = _names.nameOf(id).value_or("");
-    for (std::size_t other = 0; other < _displays.size(); ++other) {
-        if (_displays[other].display.clientId == id) {
-            _displays[other].name = kept;
-            emit displayUpdated(static_cast<int>(other), true);
+    _applyProfile(id);
+}
+
+void DisplayListNotifier::setRole(std::uint64_t displayId, const models::DisplayRole &role) {
+    const std::string id = _clientIdOf(displayId);
+    if (!_profiles.setRole(id, role)) {
+        return;
+    }
+    _saveNames();
+    _applyProfile(id);
+    for (const Entry &entry : _displays) {
+        if (entry.display.clientId == id && _server != nullptr) {
+            _server->sendRole(entry.display.id, role);
         }
     }
 }
@@ -108,7 +212,7 @@ void DisplayListNotifier::_loadNames() {
     try {
         const std::optional<std::string> text = _store.readText(namesKey);
         if (text) {
-            _names = models::DisplayNames::fromJson(models::parseJson(*text));
+            _profiles = models::DisplayProfiles::fromJson(models::parseJson(*text));
         }
     } catch (const std::exception &error) {
         logLine(lcStorage(), std::string("⚠️ Noms des écrans illisibles: ") + error.what());
@@ -117,7 +221,7 @@ void DisplayListNotifier::_loadNames() {
 
 void DisplayListNotifier::_saveNames() {
     try {
-        _store.writeText(namesKey, models::dumpCompact(_names.toJson()));
+        _store.writeText(namesKey, models::dumpCompact(_profiles.toJson()));
     } catch (const std::exception &error) {
         logLine(lcStorage(),
                 std::string("❌ Erreur lors de la sauvegarde des noms des écrans: ") + error.what());

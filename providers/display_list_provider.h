@@ -1,14 +1,17 @@
 #pragma once
 
-#include "models/display/display_names.h"
+#include "models/display/display_profiles.h"
 #include "services/server/display_info.h"
 #include "services/settings/settings_store.h"
 
 #include <QMetaObject>
 #include <QObject>
 
+#include <QCollator>
+
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace chronel::services {
@@ -19,11 +22,13 @@ namespace chronel::providers {
 
 class ServerNotifier;
 
-// The displays connected to the current viewer server, in the order they came, each with the name
-// the operator gave it. Fed by the server's events (a display connects, introduces itself, sends
-// its figures, goes), never by asking the displays. The names are kept by display id in the
-// preference store under "display_names", so a display finds its name again when it reconnects
-// and at the next launch. Lives on the main thread.
+// The displays connected to the current viewer server, each with the name and the role the operator
+// gave it, named ones first in the order of their names, then by first contact: a display that
+// reloads finds its place again. Fed by the server's events (a display connects, introduces itself,
+// sends its figures, goes), never by asking the displays. Names and roles are kept by display id in
+// the preference store under "display_names", so a display finds them again when it reconnects and
+// at the next launch; a role is sent to its display whenever it introduces itself or the role
+// changes. Lives on the main thread.
 class DisplayListNotifier : public QObject {
     Q_OBJECT
 public:
@@ -31,6 +36,10 @@ public:
         services::DisplayInfo display{};
         // Empty when the operator has not named it.
         std::string name{};
+        models::DisplayRole role{};
+        // When its display id was first heard from in this run (its connection's start while it
+        // has none): the order among equal names.
+        std::int64_t firstContactAt{};
     };
 
     static inline const QString namesKey = QStringLiteral("display_names");
@@ -43,7 +52,11 @@ public:
 
     // Names the display (every connection of its id, and the id for later); an empty name forgets
     // it. A display that has not introduced itself has no id to keep a name under: nothing happens.
+    // A page whose address names it is named so when it introduces itself.
     void rename(std::uint64_t displayId, const std::string &name);
+    // Gives the display (every connection of its id, and the id for later) its view and its own
+    // blackout, and tells its page. Nothing happens for a display without an id.
+    void setRole(std::uint64_t displayId, const models::DisplayRole &role);
     // Shows the display's name (or, unnamed, its address) full screen on it for a few seconds.
     bool identify(std::uint64_t displayId);
     // What identify shows on the display.
@@ -54,7 +67,11 @@ signals:
     void displayAboutToBeAdded(int row);
     void displayAdded(int row);
     void displayAboutToBeRemoved(int row);
-    // renamed: its name changed (and maybe more); otherwise only what the display said of itself.
+    // A row goes from one place to another (both counted in the list as it is after the move).
+    void displayAboutToBeMoved(int from, int to);
+    void displayMoved(int from, int to);
+    // renamed: its name changed (and maybe more); otherwise what the display said of itself or its
+    // role.
     void displayUpdated(int row, bool renamed);
     void displayRemoved(int row);
     void countChanged(int count);
@@ -63,6 +80,15 @@ private:
     void _follow(services::ChronelServer *server);
     void _onChanged(const services::DisplayInfo &display);
     void _onClosed(std::uint64_t displayId);
+    // Takes the stored name and role of that display id into each of its rows, and puts each where
+    // its name now places it.
+    void _applyProfile(const std::string &clientId);
+    // Moves the row to where the order wants it; its new row.
+    int _reposition(int row);
+    [[nodiscard]] bool _before(const Entry &a, const Entry &b) const;
+    // The id the display goes by; empty when it is unknown or said none.
+    [[nodiscard]] std::string _clientIdOf(std::uint64_t displayId) const;
+    [[nodiscard]] std::int64_t _firstContactOf(const services::DisplayInfo &display);
     void _loadNames();
     void _saveNames();
 
@@ -70,7 +96,10 @@ private:
     QMetaObject::Connection _changed;
     QMetaObject::Connection _closed;
     std::vector<Entry> _displays;
-    models::DisplayNames _names;
+    models::DisplayProfiles _profiles;
+    // First heard from, by display id, for this run.
+    std::unordered_map<std::string, std::int64_t> _firstContacts;
+    QCollator _collator;
     services::SettingsStore _store;
 };
 

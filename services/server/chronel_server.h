@@ -99,6 +99,10 @@ public:
     bool identify(std::uint64_t displayId, const std::string &name) {
         return _displays.identify(displayId, name);
     }
+    // Tells that display the part the operator gave it; false when it is gone or takes no roles.
+    bool sendRole(std::uint64_t displayId, const models::DisplayRole &role) {
+        return _displays.sendRole(displayId, role);
+    }
 
     // Bounds on what a display says of itself.
     static constexpr std::size_t maxClientIdBytes = display_messages::maxClientIdBytes;

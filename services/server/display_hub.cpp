@@ -1,6 +1,6 @@
 #include "services/server/display_hub.h"
 
-#include "models/display/display_names.h"
+#include "models/display/display_profiles.h"
 #include "services/log.h"
 #include "services/remote/sender_rate_limiter.h"
 #include "services/server/display_messages.h"
@@ -222,6 +222,7 @@ void DisplayHub::_handleHello(DisplayConnection &socket, _Connection &connection
     connection.display.clientId = hello->clientId;
     connection.display.userAgent = hello->userAgent;
     connection.display.view = hello->view;
+    connection.display.askedName = hello->name;
     _changed(connection);
     // Once a connection: a display that says hello in a loop must not fill the log.
     if (firstHello) {
@@ -383,12 +384,20 @@ std::vector<DisplayInfo> DisplayHub::displays() const {
 }
 
 bool DisplayHub::identify(std::uint64_t displayId, const std::string &name) {
+    const Json message{
+        {"type", "identify"},
+        {"data", {{"name", models::boundedText(name, models::DisplayProfiles::maxNameBytes)}}}};
+    return _sendTo(displayId, message, false);
+}
+
+bool DisplayHub::sendRole(std::uint64_t displayId, const models::DisplayRole &role) {
+    return _sendTo(displayId, Json{{"type", "role"}, {"data", role.toJson()}}, true);
+}
+
+bool DisplayHub::_sendTo(std::uint64_t displayId, const Json &message, bool leanOnly) {
     for (const auto &[socket, connection] : _connections) {
         if (connection.display.id == displayId && !connection.controller) {
-            const Json message{
-                {"type", "identify"},
-                {"data", {{"name", models::boundedText(name, models::DisplayNames::maxNameBytes)}}}};
-            return _hub.send(socket, models::dumpCompact(message));
+            return (!leanOnly || connection.lean) && _hub.send(socket, models::dumpCompact(message));
         }
     }
     return false;

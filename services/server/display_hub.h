@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/clock.h"
+#include "models/display/display_profiles.h"
 #include "models/json_read.h"
 #include "models/room_state.h"
 #include "services/remote/osc_drop_log.h"
@@ -52,6 +53,9 @@ public:
     [[nodiscard]] std::vector<DisplayInfo> displays() const;
     // Shows the name full screen on that display for a few seconds; false when it is gone.
     bool identify(std::uint64_t displayId, const std::string &name);
+    // Tells that display (the project's page only: other clients know no roles) the part the
+    // operator gave it; false when it is gone or takes no roles.
+    bool sendRole(std::uint64_t displayId, const models::DisplayRole &role);
     // Controllers go back to displays and must authenticate again.
     void revokeControllers();
 
@@ -100,6 +104,8 @@ private:
     // Emits displayChanged unless the connection is a controller's.
     void _changed(const _Connection &connection);
     void _forget(DisplayConnection *display);
+    // Sends to the display of that id unless it is a controller (or, leanOnly, no lean display).
+    bool _sendTo(std::uint64_t displayId, const models::Json &message, bool leanOnly);
     // The oldest display that has not introduced itself; null when there is none.
     [[nodiscard]] DisplayConnection *_oldestStranger() const;
     // Closes the displays past their hello deadline, and the lean ones silent for too long.

@@ -18,6 +18,8 @@ struct DisplayInfo {
     QString address{};
     // The page's own options (its URL query), as it gave them.
     std::string view{};
+    // The name the page's address gives the screen, said in its hello; empty when none.
+    std::string askedName{};
     std::string userAgent{};
     // The display's best estimates: round trip, and the server's time minus its own clock.
     std::optional<double> rttMs{};

@@ -1,6 +1,6 @@
 #include "services/server/display_messages.h"
 
-#include "models/display/display_names.h"
+#include "models/display/display_profiles.h"
 
 #include <algorithm>
 
@@ -41,6 +41,11 @@ std::optional<Hello> readHello(const Json &data) {
     const auto view = data.find("view");
     if (view != data.end() && view->is_string()) {
         hello.view = models::boundedText(view->get_ref<const std::string &>(), maxViewBytes);
+    }
+    const auto name = data.find("name");
+    if (name != data.end() && name->is_string()) {
+        hello.name =
+            models::boundedText(name->get_ref<const std::string &>(), models::DisplayProfiles::maxNameBytes);
     }
     return hello;
 }

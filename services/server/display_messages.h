@@ -18,11 +18,13 @@ constexpr std::size_t maxUserAgentBytes = 512;
 constexpr double maxRttMs = 60'000;
 constexpr double maxClockOffsetMs = 1e12; // about thirty years either way
 
-// A hello's data: its id (a number taken in its JSON form), user agent and the page's options.
+// A hello's data: its id (a number taken in its JSON form), user agent, the page's options and the
+// name its address gives it.
 struct Hello {
     std::string clientId{};
     std::string userAgent{};
     std::string view{};
+    std::string name{};
 };
 // Nothing when it names no id, or one too long.
 [[nodiscard]] std::optional<Hello> readHello(const models::Json &data);

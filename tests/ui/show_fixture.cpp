@@ -161,6 +161,18 @@ QStringList ShowFixture::identifiedNames(int index) const {
     return names;
 }
 
+QString ShowFixture::lastRole(int index) const {
+    QString role;
+    if (index >= 0 && static_cast<std::size_t>(index) < _displays.size()) {
+        for (const models::Json &message : _displays[static_cast<std::size_t>(index)]->messages()) {
+            if (message.value("type", "") == "role") {
+                role = QString::fromStdString(models::dumpCompact(message.value("data", models::Json())));
+            }
+        }
+    }
+    return role;
+}
+
 QString ShowFixture::clipboardText() {
     return QGuiApplication::clipboard()->text();
 }

@@ -71,6 +71,9 @@ public:
     Q_INVOKABLE void sendDisplayFigures(int index, double rttMs, double clockOffsetMs);
     // The names the display was told to show, in order.
     Q_INVOKABLE QStringList identifiedNames(int index) const;
+    // The data of the last "role" message that display was sent, in its compact JSON form; "" when
+    // none.
+    Q_INVOKABLE QString lastRole(int index) const;
     Q_INVOKABLE static QString clipboardText();
     Q_INVOKABLE static void setClipboardText(const QString &text);
 

@@ -337,23 +337,26 @@ describe('connection', () => {
     assert.equal((await view(page)).digits, '03:00', 'a paused timer does not count');
   });
 
-  it('keeps its identity in local storage, or makes one per load without it', async () => {
+  it("keeps its identity in the tab's storage, or makes one per load without it", async () => {
     await openViewer(page, server);
-    const first = await page.evaluate(() => localStorage.getItem('viewer_client_id'));
+    const first = await page.evaluate(() => sessionStorage.getItem('viewer_client_id'));
+    assert.equal(await page.evaluate(() => localStorage.getItem('viewer_client_id')), first);
     await page.reload();
     await waitForView(page, { status: 'Connecte' });
-    assert.equal(await page.evaluate(() => localStorage.getItem('viewer_client_id')), first);
+    assert.equal(await page.evaluate(() => sessionStorage.getItem('viewer_client_id')), first);
     // Its identity is all it keeps: nothing per change that it would never read back.
     assert.deepEqual(await page.evaluate(() => Object.keys(localStorage)), ['viewer_client_id']);
 
     const blocked = await browser.newPage();
     try {
       await blocked.addInitScript(() => {
-        Object.defineProperty(window, 'localStorage', {
-          get() {
-            throw new DOMException('Stockage refusé', 'SecurityError');
-          },
-        });
+        for (const name of ['localStorage', 'sessionStorage']) {
+          Object.defineProperty(window, name, {
+            get() {
+              throw new DOMException('Stockage refusé', 'SecurityError');
+            },
+          });
+        }
       });
       const hellos = [];
       blocked.on('websocket', (socket) => socket.on('framesent', ({ payload }) => {
@@ -1010,5 +1013,100 @@ describe('identification', () => {
     assert.equal((await overlay()).shown, true);
     await page.clock.runFor(200);
     assert.equal((await overlay()).shown, false);
+  });
+});
+
+describe('screens as individuals', () => {
+  // The ids the server knows, with the names the window's list holds, until the check passes.
+  async function displaysUntil(check, what) {
+    let displays = [];
+    for (let tries = 0; ; tries += 1) {
+      displays = (await server.command({ cmd: 'displays' })).displays;
+      if (check(displays)) {
+        return displays;
+      }
+      assert.ok(tries < 200, `${what}: ${JSON.stringify(displays)}`);
+      await sleep(25);
+    }
+  }
+  const idOf = (page) => page.evaluate(() => sessionStorage.getItem('viewer_client_id'));
+  const nameOf = (displays, id) => displays.find((display) => display.client_id === id)?.name;
+
+  it('gives each page of one browser its own id, kept through a reload, and a duplicated tab a new one', async () => {
+    const pages = [page, await browser.newPage(), await browser.newPage()];
+    await openViewer(pages[0], server);
+    await openViewer(pages[1], server);
+    await openViewer(pages[2], server, '?only=timer&name=R%C3%A9gie');
+    const ids = await Promise.all(pages.map(idOf));
+    assert.equal(new Set(ids).size, 3, `three pages, three ids: ${ids}`);
+    let displays = await displaysUntil((list) => nameOf(list, ids[2]) === 'Régie', 'the address names its screen');
+
+    // Naming one names that one alone.
+    await server.command({ cmd: 'name', client_id: ids[0], name: 'Salle' });
+    displays = await displaysUntil((list) => list.length === 3, 'three displays');
+    assert.deepEqual(ids.map((id) => nameOf(displays, id)), ['Salle', '', 'Régie']);
+
+    // A reload keeps the page's id and so its name; the address does not rename a screen the
+    // operator renamed since.
+    await server.command({ cmd: 'name', client_id: ids[2], name: 'Régie son' });
+    for (const reloaded of [pages[0], pages[2]]) {
+      await reloaded.reload();
+      await waitForView(reloaded, { status: 'Connecte' });
+    }
+    assert.deepEqual(await Promise.all(pages.map(idOf)), ids);
+    displays = await displaysUntil((list) => list.length === 3 && list.every((display) => display.client_id !== ''),
+      'the reloaded pages introduce themselves');
+    assert.deepEqual(ids.map((id) => nameOf(displays, id)), ['Salle', '', 'Régie son']);
+
+    // A duplicated tab starts with a copy of the tab's storage, and takes a new id.
+    const stored = await pages[0].evaluate(() => Object.entries(sessionStorage));
+    const duplicate = await browser.newPage();
+    await duplicate.addInitScript((entries) => {
+      if (!window.name) {
+        window.name = 'copied';
+        entries.forEach(([key, value]) => sessionStorage.setItem(key, value));
+      }
+    }, stored);
+    await openViewer(duplicate, server);
+    await duplicate.waitForFunction((original) => sessionStorage.getItem('viewer_client_id') !== original, ids[0]);
+    const copyId = await idOf(duplicate);
+    assert.ok(!ids.includes(copyId), copyId);
+    displays = await displaysUntil((list) => list.length === 4 && nameOf(list, copyId) === '', 'the copy goes by its own id');
+    assert.deepEqual(ids.map((id) => nameOf(displays, id)), ['Salle', '', 'Régie son']);
+    assert.equal(await idOf(pages[0]), ids[0]);
+  });
+
+  it('takes the view and the blackout the window gives that screen alone, over its address', async () => {
+    await server.seed(stoppedState({ title: 'Keynote', duration_ms: 300_000 }, 300_000));
+    const pages = [page, await browser.newPage()];
+    await openViewer(pages[0], server, '?only=timer');
+    await openViewer(pages[1], server);
+    const ids = await Promise.all(pages.map(idOf));
+    await displaysUntil((list) => list.filter((display) => ids.includes(display.client_id)).length === 2,
+      'both introduce themselves');
+    const panelShown = (target) => target.evaluate(() =>
+      getComputedStyle(document.getElementById('schedule-panel')).display !== 'none');
+
+    await server.command({ cmd: 'role', client_id: ids[0], view: 'schedule' });
+    await waitForView(pages[0], { bodyClass: 'show-schedule', title: 'Keynote' });
+    assert.ok(await panelShown(pages[0]));
+    await server.command({ cmd: 'role', client_id: ids[1], view: null, blackout: true });
+    await waitForView(pages[1], { bodyClass: 'blackout', containerShown: false });
+    assert.deepEqual(await view(pages[0]).then(({ containerShown }) => containerShown), true);
+
+    // The role holds through a reload, from the first frame.
+    await pages[1].reload();
+    assert.equal(await pages[1].evaluate(() => document.body.className), 'blackout');
+    await waitForView(pages[1], { status: 'Connecte', bodyClass: 'blackout' });
+
+    // Given back to its address: the countdown alone again; the show's blackout stays the show's.
+    await server.command({ cmd: 'role', client_id: ids[0], view: null });
+    await waitForView(pages[0], { bodyClass: 'only-timer' });
+    assert.equal(await panelShown(pages[0]), false);
+    await server.command({ cmd: 'role', client_id: ids[1], view: null, blackout: false });
+    await waitForView(pages[1], { bodyClass: '', containerShown: true });
+    await server.engine('setBlackout', { value: true });
+    await waitForView(pages[1], { bodyClass: 'blackout' });
+    await waitForView(pages[0], { bodyClass: 'only-timer blackout' });
   });
 });

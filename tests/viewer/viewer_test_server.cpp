@@ -13,8 +13,12 @@
 //   broadcast   sends the current state to every display "count" times, every "every_ms", as if
 //               that many changes happened
 //   stop, start the server itself (start keeps the port when it is free)
-//   displays    what the server knows of each display: id, client_id, view
+//   displays    what the server knows of each display: id, client_id, view, and the name the
+//               window's list holds for it, in the list's order
 //   identify    shows "name" on the display whose id is "client_id"
+//   name        names the display whose id is "client_id" "name", as the window's list does
+//   role        gives the display whose id is "client_id" its role from the window: "view"
+//               ("full", "timer", "schedule", "next", or null for its address's) and "blackout"
 
 #include "models/clock.h"
 #include "models/json_read.h"
@@ -22,6 +26,7 @@
 #include "models/schedule/schedule_projection.h"
 #include "models/timecode/art_net_decoder.h"
 #include "providers/container.h"
+#include "providers/display_list_provider.h"
 #include "providers/room_state_provider.h"
 #include "providers/server_provider.h"
 #include "services/server/chronel_server.h"
@@ -151,6 +156,8 @@ class TestServer {
 public:
     TestServer() : _container(_clock), _engine(_container.roomStateProvider()) {
         _server = &_container.serverProvider().createServer(firstPort());
+        // The window's list of displays: names and roles are kept and sent from there.
+        _container.displayListProvider();
         _engineOps = {
             {"replaceAllTimers",
              [this](const Json &line) {
@@ -262,10 +269,33 @@ private:
             reply["port"] = _server->port();
         } else if (command == "displays") {
             Json list = Json::array();
-            for (const chronel::services::DisplayInfo &display : _server->displays()) {
-                list.push_back({{"id", display.id}, {"client_id", display.clientId}, {"view", display.view}});
+            for (const auto &entry : _container.displayListProvider().displays()) {
+                list.push_back({{"id", entry.display.id},
+                                {"client_id", entry.display.clientId},
+                                {"view", entry.display.view},
+                                {"name", entry.name}});
             }
             reply["displays"] = std::move(list);
+        } else if (command == "name" || command == "role") {
+            chronel::providers::DisplayListNotifier &displays = _container.displayListProvider();
+            const chronel::models::DisplayRole role{
+                .view = chronel::models::displayViewFromName(stringOf(line, "view")),
+                .blackout = chronel::models::optionalBool(line, "blackout").value_or(false)};
+            std::vector<std::uint64_t> ids;
+            for (const auto &entry : displays.displays()) {
+                if (entry.display.clientId == stringOf(line, "client_id")) {
+                    ids.push_back(entry.display.id);
+                }
+            }
+            if (ids.empty()) {
+                throw std::invalid_argument("no display of that id");
+            }
+            // One connection stands for its id: the list gives the others the same.
+            if (command == "name") {
+                displays.rename(ids.front(), stringOf(line, "name"));
+            } else {
+                displays.setRole(ids.front(), role);
+            }
         } else if (command == "identify") {
             bool sent = false;
             for (const chronel::services::DisplayInfo &display : _server->displays()) {

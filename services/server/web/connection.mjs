@@ -131,10 +131,13 @@ export function createConnection(location, on) {
       }
     },
 
+    // False when there is no open socket to send on.
     send(type, data) {
       if (socket !== null && socket.readyState === WebSocket.OPEN) {
         socket.send(JSON.stringify({ type: type, data: data }));
+        return true;
       }
+      return false;
     },
   };
 }

@@ -51,6 +51,9 @@ export function createRender(document) {
     messageClass: "",
     compact: false,
     blackout: false,
+    countdownOnly: false,
+    showSchedule: false,
+    showNext: false,
     logoUrl: "",
     logoClass: "",
     logoTransform: "",
@@ -174,21 +177,11 @@ export function createRender(document) {
     console.warn("Chronel: image de fond introuvable:", ui.background.src));
 
   return {
-    // The page's options: ?only=timer, ?bg=transparent, ?scale=<factor>, ?show=schedule,
-    // ?show=next.
+    // The device's options: ?bg=transparent, ?scale=<factor> (the view is view()'s).
     options(search) {
       const options = new URLSearchParams(search);
-      if (options.get("only") === "timer") {
-        body.classList.add("only-timer");
-      }
       if (options.get("bg") === "transparent") {
         body.classList.add("transparent");
-      }
-      if (options.get("show") === "schedule") {
-        body.classList.add("show-schedule");
-      }
-      if (options.get("show") === "next") {
-        body.classList.add("show-next");
       }
       const scale = parseFloat(options.get("scale") || "");
       // Zero, negative and unreadable factors would hide or mirror the page: they mean no scaling.
@@ -239,6 +232,14 @@ export function createRender(document) {
       if (flashRises) {
         startFlash();
       }
+    },
+
+    // What the page shows (display_role.mjs): the countdown alone, the stage manager's panel, or
+    // what comes next.
+    view(shown) {
+      setBodyClass("countdownOnly", "only-timer", shown.countdownOnly);
+      setBodyClass("showSchedule", "show-schedule", shown.show === "schedule");
+      setBodyClass("showNext", "show-next", shown.show === "next");
     },
 
     blackout(on) {

@@ -1,6 +1,8 @@
 // The display page: wires the server's clock, the view feed, the rules and the render together,
 // runs the frame loop and the timers, and speaks for the page on its connection.
 import { createConnection } from "./connection.mjs";
+import { CHANNEL_NAME, DisplayIdentity, addressName } from "./display_identity.mjs";
+import { NO_ROLE, readRole, shownView } from "./display_role.mjs";
 import { countdownView, findTimer, msUntilNextFlip, remainingMs, transportOf } from "./countdown.mjs";
 import { ViewFeed, flashRises, parseMessage } from "./protocol.mjs";
 import { createRender } from "./render.mjs";
@@ -15,6 +17,8 @@ const METRICS_INTERVAL_MS = 1000;
 const OFFLINE_AFTER_MS = 3000;
 const SCHEDULE_REFRESH_MS = 250;
 const VIEW_MAX_CHARS = 256;
+// The last role this tab was given, shown at once when it reloads.
+const ROLE_KEY = "viewer_role";
 
 export function runViewer(window) {
   const { document, location, navigator } = window;
@@ -34,15 +38,17 @@ export function runViewer(window) {
   // When the server was last heard from, by the page's monotonic clock.
   let lastContact = performance.now();
   let wakeLock = null;
+  let scheduleTimer = null;
+  // The operator's choice for this screen (display_role.mjs).
+  let role = NO_ROLE;
 
   // The server's time now, as well as the page knows it: the countdown and the timecode run on it.
   const serverNow = () => clock.now(performance.now(), Date.now());
 
   const timeOfDay = new Intl.DateTimeFormat("fr-FR", { hour: "2-digit", minute: "2-digit", second: "2-digit",
     hourCycle: "h23" });
-  const options = new URLSearchParams(location.search);
-  const showsSchedule = options.get("show") === "schedule";
-  const showsNext = options.get("show") === "next";
+  // What the page shows now: its address's view, or the one its role gives.
+  let shown = shownView(location.search, NO_ROLE);
 
   function showsTimecode() {
     return view !== null && isObject(view.customization) && view.customization.show_timecode === true;
@@ -157,7 +163,7 @@ export function runViewer(window) {
       timer = findTimer(next);
       render.timer(timer);
     }
-    if (showsNext && moved("next", "next_planned_start", "current")) {
+    if (shown.show === "next" && moved("next", "next_planned_start", "current")) {
       drawNext();
     }
     const countdownMoved = moved(...COUNTDOWN_MEMBERS);
@@ -168,7 +174,7 @@ export function runViewer(window) {
       render.message(next, flash);
     }
     if (moved("blackout")) {
-      render.blackout(next.blackout === true);
+      drawBlackout();
     }
     if (moved("customization")) {
       render.customization(next.customization);
@@ -184,11 +190,33 @@ export function runViewer(window) {
     }
   }
 
+  // The show's blackout, or this screen's own.
+  function drawBlackout() {
+    render.blackout((view !== null && view.blackout === true) || role.blackout);
+  }
+
+  // The view the role or the address asks for, and the stage manager's panel running while shown.
+  function applyRole() {
+    shown = shownView(location.search, role);
+    render.view(shown);
+    drawBlackout();
+    if (shown.show === "next") {
+      drawNext();
+    }
+    if (shown.show === "schedule" && scheduleTimer === null) {
+      drawSchedule();
+      scheduleTimer = setInterval(drawSchedule, SCHEDULE_REFRESH_MS);
+    } else if (shown.show !== "schedule" && scheduleTimer !== null) {
+      clearInterval(scheduleTimer);
+      scheduleTimer = null;
+    }
+  }
+
   // What the page shows, how well it keeps the server's time (its best round trip and the server's
   // time less the device's own clock), and its clock for the server to answer with its own.
   function sendMetrics() {
     const data = {
-      client_id: clientId,
+      client_id: identity.id,
       estimated_remaining_ms: view === null ? 0 : remainingMs(view, serverNow()),
       local_time: Date.now(),
     };
@@ -235,18 +263,34 @@ export function runViewer(window) {
       }
     } else if (message.type === "identify" && isObject(message.data)) {
       render.identify(message.data.name);
+    } else if (message.type === "role") {
+      role = readRole(message.data);
+      keep(storage("sessionStorage"), ROLE_KEY, JSON.stringify(role));
+      applyRole();
     }
     // Any message, the answers to the metrics ("sync") among them, is a contact.
     drawOffline();
   }
 
+  // Who the page is, and the name its address gives it while this tab's id was not given it yet.
+  function sayHello() {
+    const data = {
+      client_id: identity.id,
+      user_agent: navigator.userAgent || "",
+      view: location.search.slice(0, VIEW_MAX_CHARS),
+    };
+    const name = identity.helloName(addressName(location.search));
+    if (name !== null) {
+      data.name = name;
+    }
+    if (connection.send("hello", data) && name !== null) {
+      identity.nameSent(name);
+    }
+  }
+
   const connection = createConnection(location, {
     open() {
-      connection.send("hello", {
-        client_id: clientId,
-        user_agent: navigator.userAgent || "",
-        view: location.search.slice(0, VIEW_MAX_CHARS),
-      });
+      sayHello();
       stopMetrics();
       measuredSinceConnect = false;
       metricsTimer = setInterval(sendMetrics, METRICS_INTERVAL_MS);
@@ -256,17 +300,28 @@ export function runViewer(window) {
     status: (text, connected) => render.status(text, connected),
   });
 
-  // The id this browser keeps for itself, so the operator's name for it survives a reconnection.
-  function loadClientId() {
+  // Storage the browser may refuse (a private window, a policy): then null.
+  function storage(name) {
     try {
-      let id = window.localStorage.getItem("viewer_client_id");
-      if (!id) {
-        id = "v-" + Math.random().toString(36).substring(2) + Date.now();
-        window.localStorage.setItem("viewer_client_id", id);
-      }
-      return id;
+      return window[name] ?? null;
     } catch (error) {
-      return "v-" + Date.now();
+      return null;
+    }
+  }
+
+  function keep(store, key, value) {
+    try {
+      store?.setItem(key, value);
+    } catch (error) {
+      // Kept for this page only.
+    }
+  }
+
+  function keptRole() {
+    try {
+      return readRole(JSON.parse(storage("sessionStorage")?.getItem(ROLE_KEY) ?? "null"));
+    } catch (error) {
+      return NO_ROLE;
     }
   }
 
@@ -282,15 +337,16 @@ export function runViewer(window) {
     }
   }
 
+  const identity = new DisplayIdentity({
+    session: storage("sessionStorage"),
+    browser: storage("localStorage"),
+    channel: typeof BroadcastChannel === "function" ? new BroadcastChannel(CHANNEL_NAME) : null,
+  });
+  // A duplicated tab's copy of its id: the page goes by its new one at once.
+  identity.onChange(sayHello);
+  role = keptRole();
   render.options(location.search);
-  if (showsSchedule) {
-    drawSchedule();
-    setInterval(drawSchedule, SCHEDULE_REFRESH_MS);
-  }
-  if (showsNext) {
-    drawNext();
-  }
-  const clientId = loadClientId();
+  applyRole();
   connection.connect();
   startFrames();
   tickClock();

@@ -5,7 +5,8 @@ import QtQuick.Layouts
 import Chronel.Ui
 
 // "Écrans": every connected display, its name (typed here, kept for the next time it connects),
-// its address and options, its figures, and the button that shows its name on it.
+// its address and options, its figures, its view and its own blackout (chosen here, over what its
+// address asks for), and the button that shows its name on it.
 Pane {
     id: panel
     Material.background: Theme.surface
@@ -96,6 +97,8 @@ Pane {
                 required property string addressLine
                 required property string figures
                 required property string accessibleText
+                required property int viewIndex
+                required property bool screenBlackout
                 width: ListView.view.width
                 spacing: 2
                 Accessible.role: Accessible.ListItem
@@ -123,6 +126,34 @@ Pane {
                         font.capitalization: Font.MixedCase
                         Accessible.name: "Identifier l'écran " + (row.name !== "" ? row.name : row.addressLine)
                         onClicked: vm.identify(row.displayId)
+                    }
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 8
+                    ComboBox {
+                        objectName: "screenView" + row.index
+                        model: vm.viewChoices
+                        currentIndex: row.viewIndex
+                        enabled: row.canRename
+                        Layout.fillWidth: true
+                        Accessible.name: "Vue de l'écran " + (row.name !== "" ? row.name : row.addressLine)
+                        // The choice shows once the list has it: the binding is set again.
+                        onActivated: index => {
+                            vm.setView(row.displayId, index)
+                            currentIndex = Qt.binding(() => row.viewIndex)
+                        }
+                    }
+                    Switch {
+                        objectName: "screenBlackout" + row.index
+                        text: "Noir"
+                        checked: row.screenBlackout
+                        enabled: row.canRename
+                        Accessible.name: "Noir sur l'écran " + (row.name !== "" ? row.name : row.addressLine)
+                        onToggled: {
+                            vm.setBlackout(row.displayId, checked)
+                            checked = Qt.binding(() => row.screenBlackout)
+                        }
                     }
                 }
                 Label {

@@ -4,6 +4,8 @@
 #include "providers/display_list_provider.h"
 #include "ui/common/view_model_support.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace chronel::ui {
@@ -12,6 +14,15 @@ namespace {
 
 constexpr int contactTickMs = 1000;
 constexpr int failureMessageMs = 4000;
+
+// The views of viewChoices, in its order.
+constexpr std::array<std::optional<models::DisplayView>, 5> roleViews{
+    std::nullopt, models::DisplayView::full, models::DisplayView::timer, models::DisplayView::schedule,
+    models::DisplayView::next};
+
+int viewIndexOf(const models::DisplayRole &role) {
+    return static_cast<int>(std::find(roleViews.begin(), roleViews.end(), role.view) - roleViews.begin());
+}
 
 QString decimal(double value) {
     return QString::number(value, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','));
@@ -48,6 +59,10 @@ ScreensPanelViewModel::ScreensPanelViewModel(QObject *parent)
     connect(&_displays, &providers::DisplayListNotifier::displayAboutToBeRemoved, this,
             [this](int row) { beginRemoveRows({}, row, row); });
     connect(&_displays, &providers::DisplayListNotifier::displayRemoved, this, [this] { endRemoveRows(); });
+    // A row moved keeps its delegate, and so what is being typed in it.
+    connect(&_displays, &providers::DisplayListNotifier::displayAboutToBeMoved, this,
+            [this](int from, int to) { beginMoveRows({}, from, from, {}, to > from ? to + 1 : to); });
+    connect(&_displays, &providers::DisplayListNotifier::displayMoved, this, [this] { endMoveRows(); });
     // A display's figures leave its name alone, so a name being typed stays as it is.
     connect(&_displays, &providers::DisplayListNotifier::displayUpdated, this, [this](int row, bool renamed) {
         if (renamed) {
@@ -55,7 +70,7 @@ ScreensPanelViewModel::ScreensPanelViewModel(QObject *parent)
         } else {
             emit dataChanged(index(row), index(row),
                              {CanRenameRole, AddressRole, ViewRole, RttRole, OffsetRole, ContactRole,
-                              AddressLineRole, FiguresRole, AccessibleRole});
+                              AddressLineRole, FiguresRole, AccessibleRole, ViewIndexRole, BlackoutRole});
         }
     });
     connect(&_displays, &providers::DisplayListNotifier::countChanged, this, [this] {
@@ -84,7 +99,9 @@ QHash<int, QByteArray> ScreensPanelViewModel::roleNames() const {
             {ContactRole, "contact"},
             {AddressLineRole, "addressLine"},
             {FiguresRole, "figures"},
-            {AccessibleRole, "accessibleText"}};
+            {AccessibleRole, "accessibleText"},
+            {ViewIndexRole, "viewIndex"},
+            {BlackoutRole, "screenBlackout"}};
 }
 
 QVariant ScreensPanelViewModel::data(const QModelIndex &index, int role) const {
@@ -118,10 +135,16 @@ QVariant ScreensPanelViewModel::data(const QModelIndex &index, int role) const {
             .arg(rttText(display.rttMs), offsetText(display.clockOffsetMs),
                  contactText(_container.clock().nowMs() - display.lastContactAt));
     case AccessibleRole:
-        return QStringLiteral("%1, %2, aller-retour %3, décalage %4, %5")
+        return QStringLiteral("%1, %2, vue %3%4, aller-retour %5, décalage %6, %7")
             .arg(QString::fromStdString(providers::DisplayListNotifier::labelOf(entry)), display.address,
-                 rttText(display.rttMs), offsetText(display.clockOffsetMs),
+                 viewChoices().at(viewIndexOf(entry.role)).toLower(),
+                 entry.role.blackout ? QStringLiteral(", au noir") : QString(), rttText(display.rttMs),
+                 offsetText(display.clockOffsetMs),
                  contactText(_container.clock().nowMs() - display.lastContactAt));
+    case ViewIndexRole:
+        return viewIndexOf(entry.role);
+    case BlackoutRole:
+        return entry.role.blackout;
     default:
         return {};
     }
@@ -164,6 +187,31 @@ void ScreensPanelViewModel::identify(const QString &displayId) {
         emit message(QStringLiteral("Cet écran n'est plus connecté"), QStringLiteral("warning"),
                      failureMessageMs);
     }
+}
+
+void ScreensPanelViewModel::setView(const QString &displayId, int viewIndex) {
+    const int row = _displays.rowOf(displayId.toULongLong());
+    if (row < 0 || viewIndex < 0 || viewIndex >= static_cast<int>(roleViews.size())) {
+        return;
+    }
+    models::DisplayRole role = _displays.displays()[static_cast<std::size_t>(row)].role;
+    role.view = roleViews[static_cast<std::size_t>(viewIndex)];
+    _displays.setRole(displayId.toULongLong(), role);
+}
+
+void ScreensPanelViewModel::setBlackout(const QString &displayId, bool blackout) {
+    const int row = _displays.rowOf(displayId.toULongLong());
+    if (row < 0) {
+        return;
+    }
+    models::DisplayRole role = _displays.displays()[static_cast<std::size_t>(row)].role;
+    role.blackout = blackout;
+    _displays.setRole(displayId.toULongLong(), role);
+}
+
+QStringList ScreensPanelViewModel::viewChoices() {
+    return {QStringLiteral("Selon l'adresse"), QStringLiteral("Complet"),
+            QStringLiteral("Compte à rebours seul"), QStringLiteral("Planning"), QStringLiteral("Ensuite")};
 }
 
 QString ScreensPanelViewModel::countText(int count) {

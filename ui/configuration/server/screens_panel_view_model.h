@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
@@ -17,15 +18,17 @@ class DisplayListNotifier;
 namespace chronel::ui {
 
 // The "Écrans" panel: one row per connected display with its name (editable), address, options,
-// round trip, clock offset and time since its last message, and the verb that makes it show its
-// name. While the panel is shown (active), the times since the last message are read again every
-// second; nothing else polls.
+// round trip, clock offset and time since its last message, its role (the view it shows and its
+// own blackout, chosen here), and the verb that makes it show its name. While the panel is shown (active),
+// the times since the last message are read again every second; nothing else polls.
 class ScreensPanelViewModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(QString countText READ countText NOTIFY countTextChanged)
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
+    // The views a screen can be given, in the order of viewIndex.
+    Q_PROPERTY(QStringList viewChoices READ viewChoices CONSTANT)
 public:
     enum Role {
         DisplayIdRole = Qt::UserRole + 1,
@@ -39,6 +42,8 @@ public:
         AddressLineRole, // "192.168.1.20 · par défaut"
         FiguresRole,     // "Aller-retour 12 ms · Décalage +2,5 s · il y a 4 s"
         AccessibleRole,  // the row as a screen reader reads it
+        ViewIndexRole,   // its role's view in viewChoices; 0: as its address says
+        BlackoutRole,    // black on this screen alone
     };
     Q_ENUM(Role)
 
@@ -55,6 +60,10 @@ public:
 
     Q_INVOKABLE void rename(const QString &displayId, const QString &name);
     Q_INVOKABLE void identify(const QString &displayId);
+    Q_INVOKABLE void setView(const QString &displayId, int viewIndex);
+    Q_INVOKABLE void setBlackout(const QString &displayId, bool blackout);
+
+    [[nodiscard]] static QStringList viewChoices();
 
     // "1 écran", "3 écrans" (none reads "0 écran").
     [[nodiscard]] static QString countText(int count);

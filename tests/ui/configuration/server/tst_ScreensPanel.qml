@@ -82,6 +82,30 @@ TestCase {
         compare(Show.identifiedNames(1)[0], "Écran 127.0.0.1")
     }
 
+    // A screen's view and its own blackout, chosen on its row, go to that display alone.
+    function test_roleChosenOnTheRow() {
+        verify(Show.connectDisplay("v-hall", ""))
+        // An id of this run alone: what earlier runs chose stays with theirs.
+        verify(Show.connectDisplay("v-stage-" + Date.now(), "?only=timer"))
+        tryVerify(() => findChild(app.contentItem, "screenView1") !== null)
+        tryVerify(() => Show.lastRole(1) !== "")
+        showPanel()
+        const view = child("screenView1")
+        tryVerify(() => view.enabled)
+        compare(view.displayText, "Selon l'adresse")
+        compare(view.Accessible.name, "Vue de l'écran 127.0.0.1 · only=timer")
+        view.forceActiveFocus()
+        for (let i = 0; i < 3; ++i)
+            keyClick(Qt.Key_Down)
+        tryVerify(() => Show.lastRole(1) === '{"view":"schedule","blackout":false}')
+        compare(view.displayText, "Planning")
+        const blackout = child("screenBlackout1")
+        mouseClick(blackout)
+        tryVerify(() => Show.lastRole(1) === '{"view":"schedule","blackout":true}')
+        verify(blackout.checked)
+        compare(Show.lastRole(0), '{"view":null,"blackout":false}')
+    }
+
     // A display that has not introduced itself has no id to keep a name under.
     function test_displayWithoutIdWaits() {
         verify(Show.connectDisplay("", ""))

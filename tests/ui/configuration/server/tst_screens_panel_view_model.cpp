@@ -139,6 +139,56 @@ private slots:
         QCOMPARE(warnings.count(), 1);
         server.stop();
     }
+
+    // Rows move with their names (the model's moves, checked by the tester), and the view and the
+    // blackout chosen on a row reach that display alone.
+    void rowsMoveAndRolesReachTheirDisplay() {
+        ViewModelFixture fixture;
+        services::ChronelServer &server = fixture.container().serverProvider().createServer(23484);
+        QVERIFY(server.start().ok());
+        ScreensPanelViewModel panel;
+        QAbstractItemModelTester tester(&panel, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        DisplayClient hall;
+        DisplayClient stage;
+        for (auto [client, id] : {std::pair{&hall, "v-hall"}, std::pair{&stage, "v-stage"}}) {
+            QVERIFY(client->open(static_cast<quint16>(server.port()), "/ws?view=lean"));
+            client->send(Json{{"type", "hello"}, {"data", {{"client_id", id}}}});
+            fixture.clock.advance(10);
+        }
+        const auto rowText = [&](int row, int role) { return panel.index(row).data(role).toString(); };
+        QVERIFY(waitFor([&] {
+            return panel.count() == 2 && rowText(1, ScreensPanelViewModel::CanRenameRole) == "true";
+        }));
+        const QString stageId = rowText(1, ScreensPanelViewModel::DisplayIdRole);
+        QSignalSpy moved(&panel, &ScreensPanelViewModel::rowsMoved);
+        panel.rename(stageId, QStringLiteral("Accueil"));
+        QCOMPARE(moved.count(), 1);
+        QCOMPARE(rowText(0, ScreensPanelViewModel::DisplayIdRole), stageId);
+        QCOMPARE(panel.index(0).data(ScreensPanelViewModel::ViewIndexRole).toInt(), 0);
+
+        QCOMPARE(ScreensPanelViewModel::viewChoices().at(3), QStringLiteral("Planning"));
+        panel.setView(stageId, 3);
+        panel.setBlackout(stageId, true);
+        panel.setView(stageId, 9); // no such view: nothing changes
+        QCOMPARE(panel.index(0).data(ScreensPanelViewModel::ViewIndexRole).toInt(), 3);
+        QVERIFY(panel.index(0).data(ScreensPanelViewModel::BlackoutRole).toBool());
+        QVERIFY(rowText(0, ScreensPanelViewModel::AccessibleRole)
+                    .startsWith("Accueil, 127.0.0.1, vue planning, au noir, "));
+        const auto lastRole = [](const DisplayClient &client) {
+            models::Json role;
+            for (const models::Json &message : client.messages()) {
+                if (message.value("type", "") == "role") {
+                    role = message["data"];
+                }
+            }
+            return models::dumpCompact(role);
+        };
+        QVERIFY(waitFor([&] { return lastRole(stage) == R"({"view":"schedule","blackout":true})"; }));
+        QCOMPARE(lastRole(hall), std::string(R"({"view":null,"blackout":false})"));
+        panel.setView(stageId, 0);
+        QVERIFY(waitFor([&] { return lastRole(stage) == R"({"view":null,"blackout":true})"; }));
+        server.stop();
+    }
 };
 
 QTEST_GUILESS_MAIN(ScreensPanelViewModelTest)
