@@ -186,6 +186,16 @@ TestCase {
             field.text = names[i]
             field.editingFinished()
         }
+        // The lobby screen shows the stage manager's panel, blacked out for now.
+        child(app, "screenView2").activated(3)
+        const blackout = child(app, "screenBlackout2")
+        // An earlier run may have left it so: the choice is kept by the display's id.
+        if (!blackout.checked) {
+            blackout.toggle()
+            blackout.toggled()
+        }
+        tryVerify(() => Show.lastRole(2) === '{"view":"schedule","blackout":true}')
+        compare(child(app, "screenView2").displayText, "Planning")
         compare(child(app, "serverStatusText").text, "Serveur actif · 3 écrans")
         // The server region scrolls to the panel, as the operator would.
         const region = child(app, "serverRegion")
@@ -195,6 +205,12 @@ TestCase {
         wait(300)
         grabImage(app.contentItem).save(Show.screenshotPath("screens_panel_1280x720.png"))
         grabImage(panel).save(Show.screenshotPath("screens_panel.png"))
+        // The last row, with its role, scrolled into the panel's list.
+        const list = child(app, "screensList")
+        list.positionViewAtEnd()
+        waitForRendering(app.contentItem)
+        wait(300)
+        grabImage(panel).save(Show.screenshotPath("screens_panel_roles.png"))
         const inWindow = panel.mapToItem(app.contentItem, 0, 0)
         verify(inWindow.x >= 0 && inWindow.x + panel.width <= app.contentItem.width, "the panel is cut")
         app.closeConfirmed = true

@@ -834,7 +834,9 @@ describe('lean messages, contact and timecode', () => {
     await server.engine('next');
     await waitForView(page, { title: 'Session 6', message: 'Plus que 5 minutes' });
 
-    const [first, ...rest] = traffic.received.filter((message) => message.type !== 'sync');
+    // The screen's own role comes once, after its hello, beside the feed.
+    assert.equal(traffic.received.filter((message) => message.type === 'role').length, 1);
+    const [first, ...rest] = traffic.received.filter((message) => !['sync', 'role'].includes(message.type));
     assert.equal(first.type, 'state');
     // What the page shows and nothing of the running order: a reconnection costs what a change costs.
     assert.equal(first.data.timers, undefined);

@@ -37,10 +37,12 @@ class RefusedStorage {
 // One browser: its local storage, the channel its pages share (messages reach the other pages
 // later, never the sender, as a BroadcastChannel's do), and a clock and random numbers the test
 // steers.
-function browser() {
+// descending: each page's random numbers below the last one's, so the later page's instance comes
+// first in their order.
+function browser({ descending = false } = {}) {
   const channels = new Set();
   const queue = [];
-  let seed = 0;
+  let seed = descending ? 900 : 0;
   const world = {
     time: 1_700_000_000_000,
     local: new Storage(),
@@ -64,7 +66,7 @@ function browser() {
       const page = { session, channel, changes: [] };
       page.identity = new DisplayIdentity({
         session, browser: world.local, channel,
-        random: () => (seed += 1) / 1000 + 0.000123, now: () => world.time,
+        random: () => (seed += descending ? -1 : 1) / 1000 + 0.000123, now: () => world.time,
       });
       page.identity.onChange((id) => page.changes.push(id));
       world.pages.push(page);
@@ -129,6 +131,23 @@ describe("a display page's id", () => {
     assert.equal(duplicate.session.getItem(ID_KEY), duplicate.identity.id);
     assert.equal(original.session.getItem(ID_KEY), original.identity.id);
     assert.deepEqual(original.changes, []);
+  });
+
+  it('stays with a page reloaded a moment before it was duplicated', () => {
+    for (const descending of [false, true]) {
+      const world = browser({ descending });
+      const original = world.open();
+      world.settle();
+      world.wait(CLAIM_SETTLE_MS);
+      world.close(original);
+      const reloaded = world.open(original.session);
+      world.wait(1);
+      const duplicate = world.open(copy(reloaded.session));
+      world.settle();
+      assert.equal(reloaded.identity.id, original.identity.id, `descending: ${descending}`);
+      assert.deepEqual(reloaded.changes, []);
+      assert.notEqual(duplicate.identity.id, original.identity.id);
+    }
   });
 
   it("goes to the browser's id when no page holds it, and to one of two pages that claim it at once", () => {

@@ -9,8 +9,9 @@ export const ID_KEY = "viewer_client_id";
 // The name the page's address gave, once sent for this tab's id.
 export const NAMED_KEY = "viewer_named";
 export const CHANNEL_NAME = "chronel-display-ids";
-// A page still claiming its id answers a rival claim only when it comes first in the order of
-// their instances, so two pages that claim at once do not both give the id up.
+// A page that holds its id for this long answers every claim of it. Before, two pages claim it
+// at once (a tab reloaded and duplicated in the same moment, tabs opened together): the one that
+// started first keeps it, and the other gives it up, whichever hears the other first.
 export const CLAIM_SETTLE_MS = 500;
 export const NAME_MAX_CHARS = 60;
 
@@ -56,6 +57,7 @@ export class DisplayIdentity {
     this._random = random;
     this._now = now;
     this._instance = newDisplayId(random, now);
+    this._since = now();
     this._changed = () => {};
     const own = read(session, ID_KEY);
     const shared = read(browser, ID_KEY);
@@ -72,7 +74,7 @@ export class DisplayIdentity {
     if (channel !== null) {
       channel.onmessage = (event) => this._hear(event.data);
       if (this._claimedAt !== null) {
-        channel.postMessage({ type: "claim", id: this.id, from: this._instance });
+        channel.postMessage({ type: "claim", id: this.id, from: this._instance, since: this._since });
       }
     }
   }
@@ -96,18 +98,31 @@ export class DisplayIdentity {
     return this._claimedAt === null || this._now() - this._claimedAt >= CLAIM_SETTLE_MS;
   }
 
+  // Whether this page started before the one that sent the claim.
+  _precedes(claim) {
+    const since = typeof claim.since === "number" ? claim.since : Infinity;
+    return this._since < since || (this._since === since && this._instance < claim.from);
+  }
+
+  _yield() {
+    this.id = newDisplayId(this._random, this._now);
+    this._claimedAt = null;
+    write(this._session, ID_KEY, this.id);
+    this._changed(this.id);
+  }
+
   _hear(message) {
     if (message === null || typeof message !== "object" || message.id !== this.id) {
       return;
     }
-    if (message.type === "claim" && message.from !== this._instance &&
-        (this._settled() || this._instance < message.from)) {
-      this._channel.postMessage({ type: "taken", id: this.id, to: message.from });
+    if (message.type === "claim" && message.from !== this._instance) {
+      if (this._settled() || this._precedes(message)) {
+        this._channel.postMessage({ type: "taken", id: this.id, to: message.from });
+      } else {
+        this._yield();
+      }
     } else if (message.type === "taken" && message.to === this._instance) {
-      this.id = newDisplayId(this._random, this._now);
-      this._claimedAt = null;
-      write(this._session, ID_KEY, this.id);
-      this._changed(this.id);
+      this._yield();
     }
   }
 }

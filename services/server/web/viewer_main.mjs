@@ -345,8 +345,8 @@ export function runViewer(window) {
   // A duplicated tab's copy of its id: the page goes by its new one at once.
   identity.onChange(sayHello);
   role = keptRole();
-  render.options(location.search);
   applyRole();
+  render.options(location.search);
   connection.connect();
   startFrames();
   tickClock();

@@ -131,11 +131,15 @@ Pane {
                 RowLayout {
                     Layout.fillWidth: true
                     spacing: 8
+                    // Compact: the row stays a few lines high in a list of many screens.
                     ComboBox {
                         objectName: "screenView" + row.index
                         model: vm.viewChoices
                         currentIndex: row.viewIndex
                         enabled: row.canRename
+                        flat: true
+                        font.pixelSize: 13
+                        Layout.preferredHeight: 36
                         Layout.fillWidth: true
                         Accessible.name: "Vue de l'écran " + (row.name !== "" ? row.name : row.addressLine)
                         // The choice shows once the list has it: the binding is set again.
@@ -149,6 +153,8 @@ Pane {
                         text: "Noir"
                         checked: row.screenBlackout
                         enabled: row.canRename
+                        font.pixelSize: 13
+                        Layout.preferredHeight: 36
                         Accessible.name: "Noir sur l'écran " + (row.name !== "" ? row.name : row.addressLine)
                         onToggled: {
                             vm.setBlackout(row.displayId, checked)
