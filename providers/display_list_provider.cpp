@@ -128,8 +128,10 @@ void DisplayListNotifier::_onChanged(const services::DisplayInfo &display) {
     if (display.clientId.empty()) {
         return;
     }
-    // The name its address gives it, as the operator would have typed it.
-    if (!display.askedName.empty() && _profiles.setName(display.clientId, display.askedName)) {
+    // The name its address gives it, as the operator would have typed it; but a page cannot make
+    // the list forget the names the operator gave.
+    if (!display.askedName.empty() && _profiles.hasRoomFor(display.clientId) &&
+        _profiles.setName(display.clientId, display.askedName)) {
         _saveNames();
     }
     _applyProfile(display.clientId);

@@ -53,6 +53,10 @@ public:
     // False when nothing changed, or the id cannot be a display's.
     bool setRole(const std::string &id, const DisplayRole &role);
     [[nodiscard]] std::size_t size() const { return _entries.size(); }
+    // Whether the id can be set without forgetting another display.
+    [[nodiscard]] bool hasRoomFor(const std::string &id) const {
+        return _entries.size() < maxEntries || _find(id) != nullptr;
+    }
 
     // [{"id": "...", "name": "...", "view": "schedule", "blackout": true}, ...], the display set
     // longest ago first; "view" and "blackout" only when given.

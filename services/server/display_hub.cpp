@@ -222,7 +222,10 @@ void DisplayHub::_handleHello(DisplayConnection &socket, _Connection &connection
     connection.display.clientId = hello->clientId;
     connection.display.userAgent = hello->userAgent;
     connection.display.view = hello->view;
-    connection.display.askedName = hello->name;
+    // One name from the address a connection: a page that names a new id at every hello would
+    // otherwise write the preferences at every message.
+    connection.display.askedName = connection.askedName ? std::string() : hello->name;
+    connection.askedName = connection.askedName || !hello->name.empty();
     _changed(connection);
     // Once a connection: a display that says hello in a loop must not fill the log.
     if (firstHello) {

@@ -76,6 +76,8 @@ private:
         bool lean = false;
         // Said hello or authenticated: it has earned its place in a full table.
         bool introduced = false;
+        // Gave the name its address holds in a hello already.
+        bool askedName = false;
         // What it said of itself; its clientId is the id it announced (or its metrics named),
         // empty when none.
         DisplayInfo display{};

@@ -18,7 +18,8 @@ struct DisplayInfo {
     QString address{};
     // The page's own options (its URL query), as it gave them.
     std::string view{};
-    // The name the page's address gives the screen, said in its hello; empty when none.
+    // The name the page's address gives the screen, said in the hello that set its id; empty when
+    // none (and after the first such name of the connection).
     std::string askedName{};
     std::string userAgent{};
     // The display's best estimates: round trip, and the server's time minus its own clock.

@@ -258,20 +258,42 @@ private slots:
         QCOMPARE(order(), (std::vector<std::string>{"v-stage", "v-desk", "v-hall", "v-late"}));
     }
 
-    // The name a page's address gives it is kept as if typed in the window, for the other
-    // connections of its id too.
+    // The name a page's address gives it is kept as if typed in the window; once a connection,
+    // and never in the place of a name the operator gave.
     void addressNamesTheDisplay() {
         connectDisplay({{"client_id", "v-plain"}});
-        connectDisplay({{"client_id", "v-set"}, {"name", "  Régie\tson  "}});
+        DisplayClient &set = connectDisplay({{"client_id", "v-set"}, {"name", "  Régie\tson  "}});
         QVERIFY(
             waitFor([&] { return list().count() == 2 && list().displays().front().name == "Régie son"; }));
         QCOMPARE(list().displays().front().display.clientId, std::string("v-set"));
         QVERIFY(list().displays().back().name.empty());
+        set.send(Json{{"type", "hello"}, {"data", {{"client_id", "v-again"}, {"name", "Encore"}}}});
+        QVERIFY(waitFor([&] { return displayIdOf("v-again") != 0; }));
+        QCOMPARE(list().displays()[static_cast<std::size_t>(list().rowOf(displayIdOf("v-again")))].name,
+                 std::string());
         _clients.clear();
         _container = std::make_unique<Container>(_clock);
         startServer();
         connectDisplay({{"client_id", "v-set"}});
         QVERIFY(waitForLast([](const auto &entry) { return entry.name == "Régie son"; }));
+
+        // A full list of names: a page's name does not push out the oldest.
+        Json full = Json::array();
+        for (std::size_t i = 0; i < models::DisplayProfiles::maxEntries; ++i) {
+            full.push_back({{"id", "v-kept" + std::to_string(i)}, {"name", "Gardé"}});
+        }
+        _clients.clear();
+        _container.reset();
+        services::SettingsStore().writeText(DisplayListNotifier::namesKey, models::dumpCompact(full));
+        _container = std::make_unique<Container>(_clock);
+        startServer();
+        connectDisplay({{"client_id", "v-new"}, {"name", "Intrus"}});
+        connectDisplay({{"client_id", "v-kept0"}});
+        QVERIFY(waitFor([&] { return list().count() == 2 && list().displays().front().name == "Gardé"; }));
+        QVERIFY(list().displays().back().name.empty());
+        // The operator's own naming still makes room.
+        list().rename(displayIdOf("v-new"), "Accueil");
+        QCOMPARE(list().displays().front().name, std::string("Accueil"));
     }
 
     // A role reaches the displays of its id alone, at once and whenever they introduce themselves,

@@ -197,9 +197,20 @@ describe("the address's name", () => {
 
   it("goes with the hello until this tab's id was given it, and again when it changes", () => {
     const world = browser();
+    const first = world.open();
+    world.settle();
+    // A claimed id may be another page's: its name waits until no page said so.
+    world.close(first);
+    const claimed = world.open(first.session);
+    world.settle();
+    assert.equal(claimed.identity.helloName('Régie'), null);
+    world.wait(CLAIM_SETTLE_MS);
+    assert.equal(claimed.identity.helloName('Régie'), 'Régie');
+
     const page = world.open();
     world.settle();
     const identity = page.identity;
+    assert.deepEqual(page.changes, [identity.id], "the browser's id was the claimed page's");
     assert.equal(identity.helloName(''), null);
     assert.equal(identity.helloName('Régie'), 'Régie');
     // Not sent (no connection yet): still to give.

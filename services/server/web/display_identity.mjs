@@ -85,9 +85,12 @@ export class DisplayIdentity {
   }
 
   // The name the hello carries: the address's, unless this tab's id was given it already; null
-  // when there is none to give.
+  // when there is none to give, and while the id may still be another page's (it would rename
+  // that page's screen).
   helloName(name) {
-    return name !== "" && read(this._session, NAMED_KEY) !== this.id + "\n" + name ? name : null;
+    return name !== "" && this._settled() && read(this._session, NAMED_KEY) !== this.id + "\n" + name
+      ? name
+      : null;
   }
 
   nameSent(name) {

@@ -1,7 +1,7 @@
 // The display page: wires the server's clock, the view feed, the rules and the render together,
 // runs the frame loop and the timers, and speaks for the page on its connection.
 import { createConnection } from "./connection.mjs";
-import { CHANNEL_NAME, DisplayIdentity, addressName } from "./display_identity.mjs";
+import { CHANNEL_NAME, CLAIM_SETTLE_MS, DisplayIdentity, addressName } from "./display_identity.mjs";
 import { NO_ROLE, readRole, shownView } from "./display_role.mjs";
 import { countdownView, findTimer, msUntilNextFlip, remainingMs, transportOf } from "./countdown.mjs";
 import { ViewFeed, flashRises, parseMessage } from "./protocol.mjs";
@@ -342,8 +342,14 @@ export function runViewer(window) {
     browser: storage("localStorage"),
     channel: typeof BroadcastChannel === "function" ? new BroadcastChannel(CHANNEL_NAME) : null,
   });
-  // A duplicated tab's copy of its id: the page goes by its new one at once.
+  // A duplicated tab's copy of its id: the page goes by its new one at once. An id it claimed is
+  // its own once no page said otherwise: the address's name goes then.
   identity.onChange(sayHello);
+  setTimeout(() => {
+    if (identity.helloName(addressName(location.search)) !== null) {
+      sayHello();
+    }
+  }, CLAIM_SETTLE_MS);
   role = keptRole();
   applyRole();
   render.options(location.search);
