@@ -10,7 +10,9 @@
 #include "providers/server_provider.h"
 #include "services/log.h"
 #include "services/remote/auth_rate_limiter.h"
+#include "services/remote/pairing_codes.h"
 #include "services/remote/remote_token_store.h"
+#include "services/remote/session_store.h"
 #include "services/storage/file_chooser.h"
 #include "services/storage/storage_service.h"
 #include "services/timecode/timecode_ingestor.h"
@@ -107,6 +109,20 @@ services::RemoteTokenStore &Container::remoteTokenProvider() {
         _remoteToken = std::make_unique<services::RemoteTokenStore>();
     }
     return *_remoteToken;
+}
+
+services::SessionStore &Container::sessionStoreProvider() {
+    if (!_sessionStore) {
+        _sessionStore = std::make_unique<services::SessionStore>(_clock);
+    }
+    return *_sessionStore;
+}
+
+services::PairingCodes &Container::pairingCodesProvider() {
+    if (!_pairingCodes) {
+        _pairingCodes = std::make_unique<services::PairingCodes>(_clock);
+    }
+    return *_pairingCodes;
 }
 
 ShowCommandDispatcher &Container::showCommandDispatcherProvider() {

@@ -9,7 +9,9 @@
 namespace chronel::services {
 class AuthRateLimiter;
 class FileChooser;
+class PairingCodes;
 class RemoteTokenStore;
+class SessionStore;
 class StorageService;
 class TimeCodeIngestor;
 } // namespace chronel::services
@@ -48,6 +50,9 @@ public:
     // forged and so must never lock a controller out of the other two.
     RemoteControlSettings &remoteControlSettingsProvider();
     services::RemoteTokenStore &remoteTokenProvider();
+    // Browsers let in by pairing, and the pairing codes waiting.
+    services::SessionStore &sessionStoreProvider();
+    services::PairingCodes &pairingCodesProvider();
     ShowCommandDispatcher &showCommandDispatcherProvider();
     services::AuthRateLimiter &authRateLimiterProvider();
     services::AuthRateLimiter &oscAuthRateLimiterProvider();
@@ -74,6 +79,8 @@ private:
     std::unique_ptr<AppSettingsNotifier> _appSettings;
     std::unique_ptr<RemoteControlSettings> _remoteControlSettings;
     std::unique_ptr<services::RemoteTokenStore> _remoteToken;
+    std::unique_ptr<services::SessionStore> _sessionStore;
+    std::unique_ptr<services::PairingCodes> _pairingCodes;
     std::unique_ptr<services::AuthRateLimiter> _authRateLimiter;
     std::unique_ptr<services::AuthRateLimiter> _oscAuthRateLimiter;
     std::unique_ptr<RemoteRefusalLog> _remoteRefusalLog;

@@ -8,6 +8,7 @@
 #include "providers/room_state_provider.h"
 #include "services/remote/auth_rate_limiter.h"
 #include "services/remote/remote_token_store.h"
+#include "services/remote/session_store.h"
 #include "services/log.h"
 
 namespace chronel::providers {
@@ -22,6 +23,8 @@ ServerNotifier::ServerNotifier(Container &container, QObject *parent)
             _server->notifyStateChange(_engine.getSynchronizedState());
         }
     });
+    connect(&container.sessionStoreProvider(), &services::SessionStore::revoked, this,
+            [this](const QStringList &ids) { _server->closeSessions(ids); });
     // A new token or the switch turned off: WebSocket controllers must authenticate again.
     connect(&container.remoteTokenProvider(), &services::RemoteTokenStore::tokenChanged, this,
             [this] { _server->revokeControllers(); });
@@ -118,6 +121,8 @@ void ServerNotifier::_setupServer(services::ChronelServer &server) {
                                       ? std::optional<std::string>(result.saveError->toStdString())
                                       : std::nullopt};
              },
+         .sessions = &_container.sessionStoreProvider(),
+         .pairings = &_container.pairingCodesProvider(),
          .refused =
              [&refusals](const QString &transport, const QString &sender, int status,
                          const std::string &reason) {

@@ -58,8 +58,9 @@ enum class ShowCommandKind {
     Preset9,
 };
 
-// What a sender must be allowed to do to give a command.
-enum class CommandRight { read, editTimers, messages, transport, settings };
+// What a sender must be allowed to do to give a command. access: let other browsers in (pairing
+// codes) and close their sessions.
+enum class CommandRight { read, editTimers, messages, transport, settings, access };
 
 // The show settings a Settings command changes; what is not given stays as it is.
 struct ShowSettingsChanges {

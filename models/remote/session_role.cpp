@@ -33,4 +33,16 @@ std::optional<SessionRole> parseSessionRole(std::string_view name) {
     return std::nullopt;
 }
 
+bool roleAllows(SessionRole role, CommandRight right) {
+    switch (role) {
+    case SessionRole::regie:
+        return true;
+    case SessionRole::plateau:
+        return right == CommandRight::read || right == CommandRight::messages;
+    case SessionRole::lecture:
+        return right == CommandRight::read;
+    }
+    return false;
+}
+
 } // namespace chronel::models

@@ -74,6 +74,8 @@ public:
     // WebSocket controllers go back to displays and must authenticate again (the token changed,
     // or remote control was switched off).
     void revokeControllers() { _displays.revokeControllers(); }
+    // The revoked sessions' connections close now.
+    void closeSessions(const QStringList &sessionIds) { _displays.closeSessions(sessionIds); }
 
     // Sends the viewer form of the state to every display.
     void notifyStateChange(const models::RoomState &state) { _displays.notifyStateChange(state); }

@@ -62,7 +62,8 @@ void DisplayHub::adopt(int descriptor, const QByteArray &early, const HttpReques
     const std::int64_t now = _clock.nowMs();
     const _Connection &entry =
         _connections
-            .emplace(display, _Connection{.lean = lean,
+            .emplace(display, _Connection{.sessionId = _control.sessionOf(request),
+                                          .lean = lean,
                                           .display = {.id = ++_lastDisplayId,
                                                       .address = display->peerAddress().toString(),
                                                       .connectedAt = now,
@@ -186,8 +187,8 @@ void DisplayHub::_dispatch(DisplayConnection &socket, _Connection &connection, c
         return;
     }
     if (type == "command") {
-        _hub.send(&socket, WebSocketControl::reply(
-                               _control.command(socket.peerAddress(), connection.controller, message)));
+        _hub.send(&socket, WebSocketControl::reply(_control.command(
+                               socket.peerAddress(), connection.controller, message, connection.caller)));
         return;
     }
     // A lean display that missed a change asks for the whole state again.
@@ -257,7 +258,8 @@ void DisplayHub::_handleMetrics(DisplayConnection &socket, _Connection &connecti
 
 // The connection becomes a controller, or stays a display.
 void DisplayHub::_handleAuth(DisplayConnection &socket, _Connection &connection, const Json &message) {
-    const WebSocketControl::Result refused = _control.authenticate(socket.peerAddress(), message);
+    const WebSocketControl::Result refused =
+        _control.authenticate(socket.peerAddress(), message, connection.sessionId, connection.caller);
     const bool wasController = connection.controller;
     connection.controller = !refused;
     connection.introduced = connection.introduced || !refused;
@@ -285,6 +287,19 @@ void DisplayHub::revokeControllers() {
             connection.controller = false;
             emit displayChanged(connection.display);
         }
+    }
+}
+
+void DisplayHub::closeSessions(const QStringList &sessionIds) {
+    std::vector<DisplayConnection *> closing;
+    for (const auto &[socket, connection] : _connections) {
+        if ((connection.sessionId && sessionIds.contains(*connection.sessionId)) ||
+            (connection.caller.sessionId && sessionIds.contains(*connection.caller.sessionId))) {
+            closing.push_back(socket);
+        }
+    }
+    for (DisplayConnection *socket : closing) {
+        _dismiss(socket, QStringLiteral("session révoquée"));
     }
 }
 

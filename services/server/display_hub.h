@@ -58,6 +58,8 @@ public:
     bool sendRole(std::uint64_t displayId, const models::DisplayRole &role);
     // Controllers go back to displays and must authenticate again.
     void revokeControllers();
+    // Closes every connection whose handshake carried one of the sessions.
+    void closeSessions(const QStringList &sessionIds);
 
     [[nodiscard]] const WebSocketHub &hub() const { return _hub; }
     [[nodiscard]] std::size_t connectionCount() const { return _connections.size(); }
@@ -72,6 +74,10 @@ private:
     // One WebSocket connection: a display, or a controller once it presented the token.
     struct _Connection {
         bool controller = false;
+        // The session its handshake's cookie named, sent by a page of this server; and who
+        // authenticated it as a controller.
+        std::optional<QString> sessionId{};
+        RemoteControlEndpoint::Caller caller{};
         // Takes only what changed, numbered (the project's own display page).
         bool lean = false;
         // Said hello or authenticated: it has earned its place in a full table.

@@ -11,7 +11,9 @@
 namespace chronel::services {
 
 class AuthRateLimiter;
+class PairingCodes;
 class RemoteTokenStore;
+class SessionStore;
 
 // What an edit of the show came to: the dispatcher's outcome with its reason, and the storage's
 // error when the change was applied but not saved.
@@ -32,6 +34,9 @@ struct RemoteAccess {
     std::function<models::RemoteCommandOutcome(const models::RemoteCommand &)> apply{};
     // The edits of the show API (timers, settings, look, undo), through the same dispatcher.
     std::function<EditReply(const models::ShowCommand &)> edit{};
+    // Browsers let in by pairing, and the codes waiting; without them only the token is taken.
+    SessionStore *sessions = nullptr;
+    PairingCodes *pairings = nullptr;
     // Told of every refused command or authentication ("HTTP" or "WebSocket", the sender, the
     // status and the reason), for the operator's list of refusals; optional.
     std::function<void(const QString &transport, const QString &sender, int status,

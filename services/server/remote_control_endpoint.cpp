@@ -4,6 +4,8 @@
 #include "models/exchange/utf8.h"
 #include "services/remote/auth_rate_limiter.h"
 #include "services/remote/remote_token_store.h"
+#include "services/remote/session_store.h"
+#include "services/server/browser_credentials.h"
 #include "services/server/http_request.h"
 
 #include <QUrlQuery>
@@ -63,13 +65,81 @@ RemoteControlEndpoint::Result RemoteControlEndpoint::_report(const QString &tran
 }
 
 RemoteControlEndpoint::Result RemoteControlEndpoint::authenticate(const QString &sender,
-                                                                  const std::optional<QString> &token) {
-    return _report(QStringLiteral("WebSocket"), sender, _authenticate(sender, token));
+                                                                  const std::optional<QString> &token,
+                                                                  const std::optional<QString> &sessionId,
+                                                                  Caller *caller) {
+    if (!token && sessionId && isEnabled() && _access.sessions) {
+        const BrowserSession *session = _access.sessions->findById(*sessionId);
+        if (session == nullptr) {
+            return _report(QStringLiteral("WebSocket"), sender, Refusal{401, "session revoked"});
+        }
+        _access.sessions->touch(session->id, sender);
+        if (caller != nullptr) {
+            *caller = {.sessionId = session->id, .role = session->role};
+        }
+        return std::nullopt;
+    }
+    Result refused = _authenticate(sender, token);
+    if (!refused && caller != nullptr) {
+        *caller = {};
+    }
+    return _report(QStringLiteral("WebSocket"), sender, std::move(refused));
 }
 
 RemoteControlEndpoint::Result RemoteControlEndpoint::run(const QString &sender, std::string_view name,
-                                                         const models::Json &arguments) {
-    return _report(QStringLiteral("WebSocket"), sender, _run(sender, name, arguments));
+                                                         const models::Json &arguments,
+                                                         const Caller &caller) {
+    return _report(QStringLiteral("WebSocket"), sender, _run(sender, name, arguments, caller));
+}
+
+std::optional<QString> RemoteControlEndpoint::sessionOf(const HttpRequest &request) const {
+    const std::optional<QString> cookie = browser_credentials::sessionCookie(request);
+    if (!cookie || _access.sessions == nullptr || !browser_credentials::comesFromOwnOrigin(request)) {
+        return std::nullopt;
+    }
+    const BrowserSession *session = _access.sessions->find(*cookie);
+    return session != nullptr ? std::optional(session->id) : std::nullopt;
+}
+
+std::variant<RemoteControlEndpoint::Caller, Refusal>
+RemoteControlEndpoint::_identify(const QString &sender, const HttpRequest &request) {
+    const std::optional<QString> token = presentedToken(request);
+    const std::optional<QString> cookie = browser_credentials::sessionCookie(request);
+    if (token || !cookie || _access.sessions == nullptr) {
+        if (Result refused = _authenticate(sender, token)) {
+            return *refused;
+        }
+        return Caller{};
+    }
+    if (!isEnabled()) {
+        return Refusal{403, "remote control disabled"};
+    }
+    if (_access.authFailures->isBlocked(sender)) {
+        return Refusal{429, "too many failed authentications; try again in a minute", 60};
+    }
+    const BrowserSession *session = _access.sessions->find(*cookie);
+    if (session == nullptr) {
+        _access.authFailures->recordFailure(sender);
+        return Refusal{401, "invalid or revoked session"};
+    }
+    return Caller{.sessionId = session->id, .role = session->role};
+}
+
+RemoteControlEndpoint::Result RemoteControlEndpoint::_allow(const QString &sender, const HttpRequest &request,
+                                                            const Caller &caller,
+                                                            models::CommandRight right) {
+    if (!caller.sessionId) {
+        return std::nullopt;
+    }
+    if (browser_credentials::changesState(request) && !browser_credentials::comesFromOwnOrigin(request)) {
+        return Refusal{403, "origin: a session's changes must come from this server's pages"};
+    }
+    if (!models::roleAllows(caller.role, right)) {
+        return Refusal{403, "role " + std::string(models::sessionRoleName(caller.role)) +
+                                ": not allowed to do this"};
+    }
+    _access.sessions->touch(*caller.sessionId, sender);
+    return std::nullopt;
 }
 
 RemoteControlEndpoint::Result
@@ -99,9 +169,15 @@ RemoteControlEndpoint::Result RemoteControlEndpoint::_authenticate(const QString
 }
 
 RemoteControlEndpoint::Result RemoteControlEndpoint::_run(const QString &sender, std::string_view name,
-                                                          const models::Json &arguments) {
+                                                          const models::Json &arguments,
+                                                          const Caller &caller) {
     if (!isEnabled()) {
         return Refusal{403, "remote control disabled"};
+    }
+    if (const std::optional<models::ShowCommandKind> kind = models::remoteCommandKind(name);
+        kind && !models::roleAllows(caller.role, models::commandRow(*kind).right)) {
+        return Refusal{403, "role " + std::string(models::sessionRoleName(caller.role)) +
+                                ": not allowed to " + std::string(name)};
     }
     if (Result refused = _admitCommand(sender)) {
         return refused;
@@ -148,10 +224,18 @@ std::variant<models::Json, Refusal> RemoteControlEndpoint::jsonBody(const HttpRe
 
 RemoteControlEndpoint::Result RemoteControlEndpoint::admitHttp(const QString &sender,
                                                                const HttpRequest &request,
-                                                               models::CommandRight right) {
-    Result refused = _authenticate(sender, presentedToken(request));
+                                                               models::CommandRight right, Caller *caller) {
+    const std::variant<Caller, Refusal> identified = _identify(sender, request);
+    if (const auto *refused = std::get_if<Refusal>(&identified)) {
+        return _report(QStringLiteral("HTTP"), sender, *refused);
+    }
+    const Caller &who = std::get<Caller>(identified);
+    Result refused = _allow(sender, request, who, right);
     if (!refused && right != models::CommandRight::read) {
         refused = _admitCommand(sender);
+    }
+    if (!refused && caller != nullptr) {
+        *caller = who;
     }
     return _report(QStringLiteral("HTTP"), sender, std::move(refused));
 }
@@ -179,14 +263,20 @@ RemoteControlEndpoint::Result RemoteControlEndpoint::edit(const models::ShowComm
 
 RemoteControlEndpoint::Result
 RemoteControlEndpoint::_runHttp(const QString &sender, const HttpRequest &request, std::string_view name) {
-    if (Result refused = _authenticate(sender, presentedToken(request))) {
+    const std::variant<Caller, Refusal> identified = _identify(sender, request);
+    if (const auto *refused = std::get_if<Refusal>(&identified)) {
+        return *refused;
+    }
+    const Caller &caller = std::get<Caller>(identified);
+    // The command's own right is judged in _run, once its name is known to be one.
+    if (Result refused = _allow(sender, request, caller, models::CommandRight::read)) {
         return refused;
     }
     const std::variant<models::Json, Refusal> arguments = jsonBody(request);
     if (const auto *refused = std::get_if<Refusal>(&arguments)) {
         return *refused;
     }
-    return _run(sender, name, std::get<models::Json>(arguments));
+    return _run(sender, name, std::get<models::Json>(arguments), caller);
 }
 
 } // namespace chronel::services

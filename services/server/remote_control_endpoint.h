@@ -2,6 +2,7 @@
 
 #include "models/clock.h"
 #include "models/json_read.h"
+#include "models/remote/session_role.h"
 #include "services/remote/sender_rate_limiter.h"
 #include "services/server/http_reply.h"
 #include "services/server/remote_access.h"
@@ -19,6 +20,12 @@ namespace chronel::services {
 
 struct HttpRequest;
 
+// Who an admitted request comes from: the token (every right), or a browser session and its role.
+struct RemoteCaller {
+    std::optional<QString> sessionId{};
+    models::SessionRole role{models::SessionRole::regie};
+};
+
 // The server's side of remote control, for both of its transports: the switch, the token, the
 // limits per sender, the reading of a command and its handing over to the engine. Each check
 // answers as an HTTP status with a sentence for the client. The order: switch off 403, sender
@@ -34,6 +41,7 @@ public:
     };
     // Nothing when the command was applied.
     using Result = std::optional<Refusal>;
+    using Caller = RemoteCaller;
 
     // The clock is not owned and must outlive the endpoint.
     RemoteControlEndpoint(const models::Clock &clock, const ServerLimits &limits);
@@ -41,19 +49,34 @@ public:
     void setAccess(RemoteAccess access) { _access = std::move(access); }
     [[nodiscard]] bool isEnabled() const { return _access.isComplete() && _access.enabled(); }
 
-    // The switch, the failed-authentication limit and the token, in this order.
-    [[nodiscard]] Result authenticate(const QString &sender, const std::optional<QString> &token);
-    // An authenticated sender's command: the switch, the command rate, then the command itself.
-    [[nodiscard]] Result run(const QString &sender, std::string_view name, const models::Json &arguments);
+    // The switch, the failed-authentication limit and the token, in this order; with no token and
+    // a session (the WebSocket's handshake carried its cookie), the session if it still holds.
+    // caller becomes who authenticated.
+    [[nodiscard]] Result authenticate(const QString &sender, const std::optional<QString> &token,
+                                      const std::optional<QString> &sessionId = std::nullopt,
+                                      Caller *caller = nullptr);
+    // An authenticated sender's command: the switch, the caller's right to it, the command rate,
+    // then the command itself.
+    [[nodiscard]] Result run(const QString &sender, std::string_view name, const models::Json &arguments,
+                             const Caller &caller = {});
+    // The session whose cookie the request carries, when a page of this server sent it (for a
+    // WebSocket's handshake); none otherwise.
+    [[nodiscard]] std::optional<QString> sessionOf(const HttpRequest &request) const;
+
+    [[nodiscard]] SessionStore *sessions() const { return _access.sessions; }
+    [[nodiscard]] PairingCodes *pairings() const { return _access.pairings; }
+    // The failed-authentication limit, for the pairing exchange; null without access.
+    [[nodiscard]] AuthRateLimiter *authFailures() const { return _access.authFailures; }
 
     // POST /api/v1/<name> with the token in "Authorization: Bearer" (or, for senders that cannot
     // set a header, in the query's "token") and the arguments as the body's JSON object.
     [[nodiscard]] Result runHttp(const QString &sender, const HttpRequest &request, std::string_view name);
 
     // A request of the show API that needs the right: the switch, the failed-authentication limit
-    // and the token, then for a change the command rate. The token holds every right.
+    // and the token or the session cookie, for a session the Origin of a change and its role's
+    // rights, then for a change the command rate. The token holds every right.
     [[nodiscard]] Result admitHttp(const QString &sender, const HttpRequest &request,
-                                   models::CommandRight right);
+                                   models::CommandRight right, Caller *caller = nullptr);
     // Hands an admitted edit to the engine: 404 for an unknown timer, 400 for a value refused, 412
     // for an item changed since the edit's revision, 500 when the change could not be saved.
     [[nodiscard]] Result edit(const models::ShowCommand &command);
@@ -69,7 +92,13 @@ public:
 
 private:
     [[nodiscard]] Result _authenticate(const QString &sender, const std::optional<QString> &token);
-    [[nodiscard]] Result _run(const QString &sender, std::string_view name, const models::Json &arguments);
+    // The token, or else the session cookie, of the request.
+    [[nodiscard]] std::variant<Caller, Refusal> _identify(const QString &sender, const HttpRequest &request);
+    // A session's request: a change only from this server's pages, and the role's right.
+    [[nodiscard]] Result _allow(const QString &sender, const HttpRequest &request, const Caller &caller,
+                                models::CommandRight right);
+    [[nodiscard]] Result _run(const QString &sender, std::string_view name, const models::Json &arguments,
+                              const Caller &caller);
     [[nodiscard]] Result _runHttp(const QString &sender, const HttpRequest &request, std::string_view name);
     // The command rate of the sender.
     [[nodiscard]] Result _admitCommand(const QString &sender);

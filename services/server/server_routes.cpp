@@ -39,6 +39,12 @@ const QByteArray &openApiDocument() {
     return document;
 }
 
+// Where a pairing link leads: the code from the link, the device's name, sent to /api/v1/pair.
+const QByteArray &pairingPage() {
+    static const QByteArray page = compiledPage(QStringLiteral(":/chronel/web_viewer/pair.html"));
+    return page;
+}
+
 const QByteArray &debugSyncPage() {
     static const QByteArray page = compiledPage(QStringLiteral(":/chronel/web_viewer/debug_sync.html"));
     return page;
@@ -95,7 +101,7 @@ Notes notesFor(const HttpRequest &request) {
 ServerRoutes::ServerRoutes(const StateSource &source, const models::Clock &clock,
                            RemoteControlEndpoint &remote, const ServerLimits &limits)
     : _source(source), _clock(clock), _remote(remote), _limits(limits), _hosts(clock),
-      _api(source, clock, remote, _limits) {}
+      _api(source, clock, remote, _limits), _pairing(remote) {}
 
 // The routes in the order they are tried. The viewer's answer with the open cross-origin headers;
 // the remote commands answer without them.
@@ -123,7 +129,12 @@ void ServerRoutes::build(const QString &hostedImagesRoot) {
     fixed("/api/v1/openapi.json", [](const RouteRequest &) {
         return HttpReply{.status = 200, .contentType = "application/json", .body = openApiDocument()};
     });
+    _routes.add({.path = QStringLiteral("/pair"),
+                 .methods = read,
+                 .headers = HeaderPolicy::privateAnswer,
+                 .handler = [](const RouteRequest &) { return page(pairingPage); }});
     _api.addRoutes(_routes);
+    _pairing.addRoutes(_routes);
     // Each command's row names the right it needs (models/commands/command_table.h).
     _routes.add({.path = QString::fromLatin1(controlPrefix),
                  .prefix = true,

@@ -5,6 +5,7 @@
 #include "services/server/http_reply.h"
 #include "services/server/http_request.h"
 #include "services/server/remote_control_endpoint.h"
+#include "services/server/pairing_api.h"
 #include "services/server/route_table.h"
 #include "services/server/server_limits.h"
 #include "services/server/show_api.h"
@@ -63,6 +64,7 @@ private:
     QString _hostedImagesRoot;
     HostPolicy _hosts;
     ShowApi _api;
+    PairingApi _pairing;
     RouteTable _routes;
 };
 

@@ -6,17 +6,20 @@ namespace chronel::services {
 
 using models::Json;
 
-WebSocketControl::Result WebSocketControl::authenticate(const QHostAddress &peer, const Json &message) {
+WebSocketControl::Result WebSocketControl::authenticate(const QHostAddress &peer, const Json &message,
+                                                        const std::optional<QString> &sessionId,
+                                                        RemoteControlEndpoint::Caller &caller) {
     const auto token = message.find("token");
     const std::optional<QString> presented =
         token != message.end() && token->is_string()
             ? std::optional(QString::fromStdString(token->get_ref<const std::string &>()))
             : std::nullopt;
-    return _remote.authenticate(SenderRateLimiter::senderKey(peer), presented);
+    return _remote.authenticate(SenderRateLimiter::senderKey(peer), presented, sessionId, &caller);
 }
 
 WebSocketControl::Result WebSocketControl::command(const QHostAddress &peer, bool controller,
-                                                   const Json &message) {
+                                                   const Json &message,
+                                                   const RemoteControlEndpoint::Caller &caller) {
     if (!controller) {
         return RemoteControlEndpoint::Refusal{
             401, "not authenticated; send {\"type\": \"auth\", \"token\": \"...\"} first"};
@@ -31,7 +34,8 @@ WebSocketControl::Result WebSocketControl::command(const QHostAddress &peer, boo
     if (arguments.empty()) {
         arguments = nullptr;
     }
-    return _remote.run(SenderRateLimiter::senderKey(peer), name->get_ref<const std::string &>(), arguments);
+    return _remote.run(SenderRateLimiter::senderKey(peer), name->get_ref<const std::string &>(), arguments,
+                       caller);
 }
 
 std::string WebSocketControl::reply(const Result &result) {

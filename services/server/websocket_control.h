@@ -20,10 +20,19 @@ public:
     // The endpoint is not owned and must outlive the adapter.
     explicit WebSocketControl(RemoteControlEndpoint &remote) : _remote(remote) {}
 
-    // Nothing when the connection is now a controller.
-    [[nodiscard]] Result authenticate(const QHostAddress &peer, const models::Json &message);
-    // The arguments are the message's other members.
-    [[nodiscard]] Result command(const QHostAddress &peer, bool controller, const models::Json &message);
+    // Nothing when the connection is now a controller: by the message's token, or without one by
+    // the session its handshake carried (sessionId). caller becomes who it is.
+    [[nodiscard]] Result authenticate(const QHostAddress &peer, const models::Json &message,
+                                      const std::optional<QString> &sessionId,
+                                      RemoteControlEndpoint::Caller &caller);
+    // The arguments are the message's other members; the caller's role must allow the command.
+    [[nodiscard]] Result command(const QHostAddress &peer, bool controller, const models::Json &message,
+                                 const RemoteControlEndpoint::Caller &caller = {});
+
+    // The session a handshake's cookie names, when a page of this server opened it.
+    [[nodiscard]] std::optional<QString> sessionOf(const HttpRequest &handshake) const {
+        return _remote.sessionOf(handshake);
+    }
 
     // The reply message for a result.
     [[nodiscard]] static std::string reply(const Result &result);
