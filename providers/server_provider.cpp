@@ -24,7 +24,9 @@ ServerNotifier::ServerNotifier(Container &container, QObject *parent)
         }
     });
     connect(&container.sessionStoreProvider(), &services::SessionStore::revoked, this,
-            [this](const QStringList &ids) { _server->closeSessions(ids); });
+            [this](const QStringList &ids, const QList<QByteArray> &hashes) {
+                _server->closeSessions(ids, hashes);
+            });
     // A new token or the switch turned off: WebSocket controllers must authenticate again.
     connect(&container.remoteTokenProvider(), &services::RemoteTokenStore::tokenChanged, this,
             [this] { _server->revokeControllers(); });

@@ -106,9 +106,10 @@ SessionStore::Opened SessionStore::open(models::SessionRole role, const QString 
             std::min_element(_sessions.begin(), _sessions.end(),
                              [](const auto &a, const auto &b) { return a.lastContactMs < b.lastContactMs; });
         const QString dropped = oldest->id;
+        const QByteArray hash = oldest->secretHash;
         _savedContacts.remove(dropped);
         _sessions.erase(oldest);
-        emit revoked({dropped});
+        emit revoked({dropped}, {hash});
     }
     const std::int64_t now = _clock.nowMs();
     Opened opened{.secret = newSecret()};
@@ -175,19 +176,22 @@ bool SessionStore::revoke(const QString &id) {
         return false;
     }
     const QString name = found->name;
+    const QByteArray hash = found->secretHash;
     _sessions.erase(found);
     _savedContacts.remove(id);
     _save();
     logLine(lcRemote(), QStringLiteral("🔒 Accès: session « %1 » révoquée").arg(name));
     emit sessionsChanged();
-    emit revoked({id});
+    emit revoked({id}, {hash});
     return true;
 }
 
 int SessionStore::revokeAll() {
     QStringList ids;
+    QList<QByteArray> hashes;
     for (const BrowserSession &session : _sessions) {
         ids.append(session.id);
+        hashes.append(session.secretHash);
     }
     _sessions.clear();
     _savedContacts.clear();
@@ -196,7 +200,7 @@ int SessionStore::revokeAll() {
         logLine(lcRemote(),
                 QStringLiteral("🔒 Accès: toutes les sessions sont révoquées (%1)").arg(ids.size()));
         emit sessionsChanged();
-        emit revoked(ids);
+        emit revoked(ids, hashes);
     }
     return static_cast<int>(ids.size());
 }

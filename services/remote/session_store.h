@@ -60,8 +60,9 @@ public:
 signals:
     // Opened, revoked, renamed or touched sessions (touches as often as they are saved).
     void sessionsChanged();
-    // Sent after the sessions are gone from the store: their connections are to close now.
-    void revoked(const QStringList &ids);
+    // Sent after the sessions are gone from the store: their connections are to close now. The
+    // hashes are those of the identifiers the sessions' browsers present.
+    void revoked(const QStringList &ids, const QList<QByteArray> &secretHashes);
 
 private:
     void _load();

@@ -74,8 +74,11 @@ public:
     // WebSocket controllers go back to displays and must authenticate again (the token changed,
     // or remote control was switched off).
     void revokeControllers() { _displays.revokeControllers(); }
-    // The revoked sessions' connections close now.
-    void closeSessions(const QStringList &sessionIds) { _displays.closeSessions(sessionIds); }
+    // The revoked sessions' connections, HTTP and WebSocket, close now.
+    void closeSessions(const QStringList &sessionIds, const QList<QByteArray> &secretHashes) {
+        _displays.closeSessions(sessionIds);
+        _front.closeSessions(secretHashes);
+    }
 
     // Sends the viewer form of the state to every display.
     void notifyStateChange(const models::RoomState &state) { _displays.notifyStateChange(state); }

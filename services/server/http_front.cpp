@@ -1,6 +1,8 @@
 #include "services/server/http_front.h"
 
 #include "services/log.h"
+#include "services/remote/session_store.h"
+#include "services/server/browser_credentials.h"
 #include "services/server/connection_listener.h"
 #include "services/server/http_connection.h"
 
@@ -152,6 +154,7 @@ void HttpFront::_remove(HttpConnection *connection) {
     if (_connections.erase(connection) == 0) {
         return;
     }
+    _sessionHashes.remove(connection);
     const auto count = _perAddress.find(connection->peerAddress());
     if (count != _perAddress.end() && --count.value() == 0) {
         _perAddress.erase(count);
@@ -160,16 +163,23 @@ void HttpFront::_remove(HttpConnection *connection) {
 
 void HttpFront::_onRequest(HttpConnection &connection, const HttpRequest &request) {
     const std::int64_t startedAt = _clock.nowMs();
+    if (const std::optional<QString> cookie = browser_credentials::sessionCookie(request)) {
+        _sessionHashes.insert(&connection, SessionStore::hashOf(*cookie));
+    }
+    _answering = &connection;
+    _closeAnswering = false;
     const RouteAnswer answer = _respond({.http = request, .peer = connection.peerAddress(), .upgrade = [&]() {
                                              return _handOver(connection, request);
                                          }});
+    _answering = nullptr;
     if (!answer) {
         _logRequest(request, 101, startedAt);
         return;
     }
     const bool withBody = request.method != "HEAD";
     const bool fromFile = withBody && answer->fileBody;
-    connection.answer(serializeReply(*answer, withBody), request.keepAlive() && !answer->closesConnection,
+    connection.answer(serializeReply(*answer, withBody),
+                      request.keepAlive() && !answer->closesConnection && !_closeAnswering,
                       fromFile ? answer->fileBody->file : nullptr, fromFile ? answer->fileBody->size : 0);
     _logRequest(request, answer->status, startedAt);
 }
@@ -198,6 +208,22 @@ void HttpFront::_onClosed(HttpConnection &connection) {
 
 // A connection goes when its request has not arrived whole in time (however slowly its bytes
 // trickle), or when its client has taken nothing of an answer for the idle time.
+void HttpFront::closeSessions(const QList<QByteArray> &secretHashes) {
+    std::vector<HttpConnection *> closing;
+    for (auto it = _sessionHashes.cbegin(); it != _sessionHashes.cend(); ++it) {
+        if (secretHashes.contains(it.value())) {
+            closing.push_back(it.key());
+        }
+    }
+    for (HttpConnection *connection : closing) {
+        if (connection == _answering) {
+            _closeAnswering = true;
+        } else {
+            connection->closeNow();
+        }
+    }
+}
+
 void HttpFront::_closeStalledConnections() {
     const auto now = HttpConnection::Clock::now();
     const auto idleSince = now - std::chrono::milliseconds(_limits.idleTimeoutMs);

@@ -52,6 +52,9 @@ public:
     [[nodiscard]] bool isListening() const { return _listener != nullptr; }
 
     [[nodiscard]] std::size_t connectionCount() const { return _connections.size(); }
+    // Closes the connections whose last request carried a session of these identifiers' hashes;
+    // one answering its request now closes once its answer is sent.
+    void closeSessions(const QList<QByteArray> &secretHashes);
     // Calls to accept() made by the listener since it started (0 when not listening).
     [[nodiscard]] std::uint64_t acceptAttempts() const;
     [[nodiscard]] qint64 unsentBytes() const;
@@ -79,6 +82,11 @@ private:
     std::unique_ptr<ConnectionListener> _listener;
     QTimer _stallSweep;
     std::unordered_set<HttpConnection *> _connections;
+    // The hash of the session identifier each connection's last request carried.
+    QHash<HttpConnection *, QByteArray> _sessionHashes;
+    // The connection whose request is being answered, and whether it is to close after.
+    HttpConnection *_answering = nullptr;
+    bool _closeAnswering = false;
     // Connections from each address, for the per-address share.
     QHash<QHostAddress, std::size_t> _perAddress;
 };

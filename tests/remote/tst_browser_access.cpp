@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QNetworkRequest>
+#include <QTcpSocket>
 #include <QTest>
 #include <QWebSocket>
 
@@ -332,11 +333,24 @@ private slots:
             }
         }
 
+        // A browser keeps its HTTP connection open between requests.
+        QTcpSocket kept;
+        kept.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(_show.server->port()));
+        QVERIFY(kept.waitForConnected(5000));
+        kept.write("GET /api/v1/show HTTP/1.1\r\nHost: 127.0.0.1\r\n" + cookie + "\r\n");
+        QByteArray received;
+        QVERIFY(testing::waitFor([&] {
+            received += kept.readAll();
+            return received.contains("\r\n\r\n");
+        }));
+        QVERIFY2(received.startsWith("HTTP/1.1 200"), received.constData());
+
         const RawReply revoked =
             call("DELETE", "/api/v1/sessions/" + QByteArray::fromStdString(id), _show.bearer());
         QCOMPARE(revoked.status, 204);
         QVERIFY(
             testing::waitFor([&] { return browser.socket.state() == QAbstractSocket::UnconnectedState; }));
+        QVERIFY(testing::waitFor([&] { return kept.state() == QAbstractSocket::UnconnectedState; }));
         const RawReply after = call("GET", "/api/v1/show", cookie);
         QCOMPARE(after.status, 401);
         QCOMPARE(bodyOf(after).value("error", ""), "invalid or revoked session");
