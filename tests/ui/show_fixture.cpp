@@ -8,6 +8,7 @@
 #include "providers/server_provider.h"
 #include "scripted_file_chooser.h"
 #include "server/server_test_support.h"
+#include "services/remote/session_store.h"
 #include "services/server/chronel_server.h"
 #include "services/timecode/timecode_ingestor.h"
 #include "ui/common/url_opener.h"
@@ -49,7 +50,13 @@ ShowFixture::~ShowFixture() {
     ui::setUrlOpener({});
 }
 
+void ShowFixture::pairBrowser(const QString &role, const QString &name, const QString &address) {
+    (void)_container.sessionStoreProvider().open(
+        models::parseSessionRole(role.toStdString()).value_or(models::SessionRole::lecture), name, address);
+}
+
 void ShowFixture::reset() {
+    _container.sessionStoreProvider().revokeAll();
     auto &engine = _container.roomStateProvider();
     (void)engine.clearAllTimers();
     engine.hideMessage();

@@ -51,6 +51,8 @@ public:
     Q_INVOKABLE void select(const QString &id);
     Q_INVOKABLE void start();
     Q_INVOKABLE void showMessage(const QString &text, const QString &color);
+    // A browser paired with the role ("regie", "plateau", "lecture"), as /api/v1/pair opens it.
+    Q_INVOKABLE void pairBrowser(const QString &role, const QString &name, const QString &address);
     // Adds a message preset of that text and colour ("green", "orange" or "red").
     Q_INVOKABLE void addMessagePreset(const QString &text, const QString &color);
     Q_INVOKABLE void setServerRunning(bool running);

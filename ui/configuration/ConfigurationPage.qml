@@ -64,6 +64,10 @@ Page {
                 objectName: "remoteControlPanel"
                 Layout.fillWidth: true
             }
+            AccessPanel {
+                objectName: "accessPanel"
+                Layout.fillWidth: true
+            }
         }
     }
 }
