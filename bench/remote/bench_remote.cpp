@@ -1,13 +1,15 @@
-// Speed of remote control: commands per second over OSC and HTTP keep-alive, and the time from a command to
+// Speed of remote control: commands per second over OSC and HTTP keep-alive, the time from a command to
 // the last of 100 displays, beside the window's button path (the same command handed to the dispatcher, as
-// the panels' view models do). Run from a Release build: build-rel/bench/remote/bench_remote The displays are
-// a second process of this program holding 100 WebSocket connections on loopback, on plain epoll sockets so
-// that the figures are the program's. Each change carries its send time (CLOCK_MONOTONIC, shared by both
-// processes) in the speaker message. The machine's load average is printed: on a shared machine compare the
-// columns of one run, not separate runs.
+// the panels' view models do), and the time from an edit of the show API (a timer renamed) to the last of
+// 1,000 displays, beside the window's edit. Run from a Release build:
+// build-rel/bench/remote/bench_remote The displays are a second process of this program holding 100 WebSocket
+// connections on loopback, on plain epoll sockets so that the figures are the program's. Each change carries
+// its send time (CLOCK_MONOTONIC, shared by both processes) in the speaker message. The machine's load
+// average is printed: on a shared machine compare the columns of one run, not separate runs.
 #include "bench/common/display_swarm.h"
 #include "bench/common/event_wait.h"
 #include "bench/common/line_process.h"
+#include "bench/common/percentile.h"
 #include "bench/common/process_figures.h"
 #include "models/clock.h"
 #include "models/log_sink.h"
@@ -55,9 +57,11 @@ using namespace chronel::bench;
 namespace {
 
 constexpr int displayCount = 100;
+constexpr int wallCount = 1'000;
 constexpr int changes = 50;
 // Each path numbers its changes apart: path p marks changes p * changes + 1 to (p + 1) * changes.
-constexpr int paths = 3;
+// Paths 0 to 2 go to the 100 displays, 3 to 5 to the 1,000.
+constexpr int paths = 6;
 constexpr int throughputCommands = 20'000;
 // Datagrams in flight at once: a UDP sender that outruns the receiver loses datagrams, so the
 // sender waits for each window to be read.
@@ -95,7 +99,11 @@ public:
     HttpClient &operator=(const HttpClient &) = delete;
 
     static std::string post(const std::string &command, const QString &token, const std::string &body) {
-        return "POST /api/v1/" + command + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+        return request("POST", "/api/v1/" + command, token, body);
+    }
+    static std::string request(const std::string &method, const std::string &target, const QString &token,
+                               const std::string &body) {
+        return method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
                token.toStdString() +
                "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
                "\r\n\r\n" + body;
@@ -216,6 +224,9 @@ int runBenchmark() {
     // measures how many commands the server can take, so it is lifted.
     services::ServerLimits limits;
     limits.maxRemoteCommandsPerSecond = 10'000'000;
+    // The wall of 1,000 displays comes from one address, and its displays say no hello.
+    limits.maxDisplaysPerAddress = limits.maxDisplays;
+    limits.displayHelloTimeoutMs = 600'000;
     services::ChronelServer &server = container.serverProvider().createServer(httpPort, limits);
     if (!server.start().ok()) {
         std::fprintf(stderr, "server did not start\n");
@@ -307,12 +318,43 @@ int runBenchmark() {
         dispatcher.dispatch({.kind = models::ShowCommandKind::Message, .text = text});
     }));
     close(sender);
+    displays.write("quit");
 
     std::printf("\n%-34s %10s %10s %10s\n", "command to the last display (ms)", "median", "p95", "max");
     std::printf("%-34s %10.2f %10.2f %10.2f\n", "OSC message", osc.median, osc.p95, osc.max);
     std::printf("%-34s %10.2f %10.2f %10.2f\n", "HTTP message", viaHttp.median, viaHttp.p95, viaHttp.max);
     std::printf("%-34s %10.2f %10.2f %10.2f\n", "button path (dispatcher)", button.median, button.p95,
                 button.max);
+
+    // An edit through the show API to the last of 1,000 displays: the current timer renamed (its
+    // title is in every display's state), beside the same edit from the window's editor.
+    LineProcess wall({QStringLiteral("--displays"), QString::number(wallCount), QString::number(httpPort)});
+    if (wall.next("ready").empty()) {
+        std::fprintf(stderr, "the 1,000 displays did not connect\n");
+        return 1;
+    }
+    // A connection of its own: the first one was closed while the wall connected.
+    HttpClient api(httpPort);
+    const auto awaitEach = [&](std::vector<double> latencies) {
+        for (int i = 0; i < changes; ++i) {
+            api.awaitAnswer();
+        }
+        return latencies;
+    };
+    const std::vector<double> edit = awaitEach(fanOut(wall, 3, [&](const std::string &text) {
+        api.send(HttpClient::request("PATCH", "/api/v1/timers/a", token, R"({"title":")" + text + R"("})"));
+    }));
+    const std::vector<double> window = fanOut(wall, 5, [&](const std::string &text) {
+        models::Chronel renamed = engine.state()->timers->front();
+        renamed.title = text;
+        dispatcher.dispatch({.kind = models::ShowCommandKind::UpdateTimer, .timer = renamed});
+    });
+    wall.write("quit");
+    std::printf("\n%-34s %10s %10s\n", "change to the last of 1,000 (ms)", "median", "p99");
+    for (const auto &[name, values] :
+         {std::pair{"API edit (PATCH timer)", &edit}, std::pair{"window's edit (dispatcher)", &window}}) {
+        std::printf("%-34s %10.2f %10.2f\n", name, percentile(*values, 0.5), percentile(*values, 0.99));
+    }
     settings.setOscEnabled(false);
     server.stop();
     return 0;
