@@ -54,23 +54,6 @@ Pane {
                 elide: Text.ElideRight
                 Layout.fillWidth: true
             }
-            Switch {
-                id: autoStartSwitch
-                objectName: "autoStartSwitch"
-                checked: vm.autoStart
-                onToggled: vm.setAutoStart(checked)
-                Accessible.name: "Auto-démarrage"
-                Accessible.onPressAction: vm.setAutoStart(!vm.autoStart)
-                ToolTip.text: "Auto-démarrage"
-                ToolTip.visible: hovered && !autoStartLabel.visible
-                ToolTip.delay: 500
-            }
-            // In a narrow pane the switch keeps its name in its tooltip, so the heading stays whole.
-            Label {
-                id: autoStartLabel
-                visible: panel.availableWidth >= 360
-                text: "Auto-démarrage"
-            }
             IconButton {
                 objectName: "serverFoldButton"
                 iconName: panel.collapsed ? "expand_more" : "expand_less"
@@ -84,6 +67,16 @@ Pane {
             visible: !panel.collapsed
             Layout.fillWidth: true
             spacing: 12
+
+            SwitchRow {
+                objectName: "autoStart"
+                Layout.fillWidth: true
+                title: "Auto-démarrage"
+                subtitle: "Démarrer le serveur au lancement du programme"
+                iconName: "play_circle"
+                on: vm.autoStart
+                onSwitched: value => vm.setAutoStart(value)
+            }
 
             Rectangle {
                 objectName: "statusBox"
