@@ -109,17 +109,12 @@ void HttpFront::_accept(int descriptor) {
 bool HttpFront::_dropOldestWaiting() {
     // First the clients that keep the server waiting: for a first request, or for taking their
     // answer (since the last bytes they took); then the idle keep-alive ones; last the answers
-    // being taken now and the requests that have arrived but are not read yet (a newcomer accepted
-    // in the same instant as others: the server, not the client, is the one behind). Within a
-    // rank, the one waiting longest.
+    // being taken now. Within a rank, the one waiting longest.
     const auto now = HttpConnection::Clock::now();
     const auto readingSince = now - std::chrono::milliseconds(notReadingAfterMs);
     const auto rank = [&](const HttpConnection *connection) {
         if (connection->isAnswering()) {
             return connection->lastProgress() < readingSince ? 0 : 2;
-        }
-        if (connection->hasUnreadInput()) {
-            return 2;
         }
         return connection->hasCompletedRequest() ? 1 : 0;
     };
