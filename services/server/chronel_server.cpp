@@ -12,7 +12,10 @@ ChronelServer::ChronelServer(int port, const models::Clock &clock, ServerLimits 
       _routes(_getCurrentState, clock, _remote, _limits),
       _displays(clock, _limits, _getCurrentState, _remote, _refusals),
       _front(
-          clock, _limits, [this](const HttpRequest &request) { return _routes.checkHead(request); },
+          clock, _limits,
+          [this](const HttpRequest &request, const QHostAddress &peer) {
+              return _routes.checkHead(request, peer);
+          },
           [this](const HttpRequest &request) { return _routes.maxBodyBytes(request); },
           [this](const RouteRequest &request) { return _routes.answer(request); }, _displays, _refusals) {
     _routes.hosts().setRefusalLog(&_refusals);

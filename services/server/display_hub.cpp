@@ -60,15 +60,15 @@ void DisplayHub::adopt(int descriptor, const QByteArray &early, const HttpReques
     // The display page asks for the lean form; every other client gets whole states.
     const bool lean = QUrlQuery(request.url).queryItemValue(QStringLiteral("view")) == QLatin1String("lean");
     const std::int64_t now = _clock.nowMs();
-    const _Connection &entry =
-        _connections
-            .emplace(display, _Connection{.sessionId = _control.sessionOf(request),
-                                          .lean = lean,
-                                          .display = {.id = ++_lastDisplayId,
-                                                      .address = display->peerAddress().toString(),
-                                                      .connectedAt = now,
-                                                      .lastContactAt = now}})
-            .first->second;
+    // Filled in place rather than from a designated temporary, which g++ 12 at -O3 misreads as
+    // an optional left uninitialised.
+    _Connection &entry = _connections[display];
+    entry.sessionId = _control.sessionOf(request);
+    entry.lean = lean;
+    entry.display = {.id = ++_lastDisplayId,
+                     .address = display->peerAddress().toString(),
+                     .connectedAt = now,
+                     .lastContactAt = now};
     emit displayChanged(entry.display);
     ++_perAddress[display->peerAddress()];
     display->send(serializeReply(switchingProtocols(request), false));

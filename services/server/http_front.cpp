@@ -92,8 +92,8 @@ void HttpFront::_accept(int descriptor) {
     }
     auto *connection = new HttpConnection(
         descriptor, _limits,
-        [this](const HttpRequest &request) -> HttpConnection::HeadVerdict {
-            const std::optional<HttpReply> refused = _checkHead(request);
+        [this, peer](const HttpRequest &request) -> HttpConnection::HeadVerdict {
+            const std::optional<HttpReply> refused = _checkHead(request, peer);
             if (!refused) {
                 return {.maxBodyBytes = _bodyCap ? _bodyCap(request) : 0};
             }

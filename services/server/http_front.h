@@ -34,7 +34,7 @@ class HttpFront : public QObject {
     Q_OBJECT
 public:
     using Responder = std::function<RouteAnswer(const RouteRequest &)>;
-    using HeadCheck = std::function<std::optional<HttpReply>(const HttpRequest &)>;
+    using HeadCheck = std::function<std::optional<HttpReply>(const HttpRequest &, const QHostAddress &peer)>;
     // How large the request's body may be when its route takes more than the request cap leaves.
     using BodyCap = std::function<qint64(const HttpRequest &)>;
 

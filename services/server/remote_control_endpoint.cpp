@@ -240,6 +240,17 @@ RemoteControlEndpoint::Result RemoteControlEndpoint::admitHttp(const QString &se
     return _report(QStringLiteral("HTTP"), sender, std::move(refused));
 }
 
+RemoteControlEndpoint::Result RemoteControlEndpoint::admitHead(const QString &sender,
+                                                               const HttpRequest &request,
+                                                               models::CommandRight right) {
+    const std::variant<Caller, Refusal> identified = _identify(sender, request);
+    if (const auto *refused = std::get_if<Refusal>(&identified)) {
+        return _report(QStringLiteral("HTTP"), sender, *refused);
+    }
+    return _report(QStringLiteral("HTTP"), sender,
+                   _allow(sender, request, std::get<Caller>(identified), right));
+}
+
 RemoteControlEndpoint::Result RemoteControlEndpoint::edit(const models::ShowCommand &command) {
     if (!isEnabled() || !_access.edit) {
         return Refusal{403, "remote control disabled"};

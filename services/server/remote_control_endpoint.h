@@ -77,6 +77,11 @@ public:
     // rights, then for a change the command rate. The token holds every right.
     [[nodiscard]] Result admitHttp(const QString &sender, const HttpRequest &request,
                                    models::CommandRight right, Caller *caller = nullptr);
+    // The same checks from the head alone, for a request whose body is larger than a command's: a
+    // caller without the right is refused before its upload is read. The command rate is left to
+    // admitHttp, which the handler still runs.
+    [[nodiscard]] Result admitHead(const QString &sender, const HttpRequest &request,
+                                   models::CommandRight right);
     // Hands an admitted edit to the engine: 404 for an unknown timer, 400 for a value refused, 412
     // for an item changed since the edit's revision, 500 when the change could not be saved.
     [[nodiscard]] Result edit(const models::ShowCommand &command);

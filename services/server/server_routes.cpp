@@ -206,7 +206,7 @@ RouteAnswer ServerRoutes::_route(const RouteRequest &request, const Route *&answ
     return reply;
 }
 
-std::optional<HttpReply> ServerRoutes::checkHead(const HttpRequest &request) {
+std::optional<HttpReply> ServerRoutes::checkHead(const HttpRequest &request, const QHostAddress &peer) {
     if (std::optional<HttpReply> refused = _refusedBeforeRouting(request)) {
         return refused;
     }
@@ -221,6 +221,12 @@ std::optional<HttpReply> ServerRoutes::checkHead(const HttpRequest &request) {
     } else if (request.contentLength > route->maxBodyBytes) {
         refused = jsonReply(413, RemoteControlEndpoint::errorBody(
                                      "body: larger than " + std::to_string(route->maxBodyBytes) + " bytes"));
+    } else if (route->right && request.contentLength > _limits.maxCommandBodyBytes) {
+        // An upload is held in memory until it is whole: a stranger's is refused unread.
+        if (const RemoteControlEndpoint::Result denied =
+                _remote.admitHead(SenderRateLimiter::senderKey(peer), request, *route->right)) {
+            refused = RemoteControlEndpoint::refusalReply(*denied);
+        }
     }
     if (refused) {
         applyHeaderPolicy(route, *refused);

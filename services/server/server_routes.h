@@ -44,8 +44,10 @@ public:
 
     [[nodiscard]] RouteAnswer answer(const RouteRequest &request);
     // The answer refusing a request from its head alone (421 to another name, 501 to a method the
-    // server does not know; 411, 413 on a route that takes a body), or nothing to go on reading it.
-    [[nodiscard]] std::optional<HttpReply> checkHead(const HttpRequest &request);
+    // server does not know; 411, 413 on a route that takes a body; the caller's refusal before an
+    // upload larger than a command), or nothing to go on reading it.
+    [[nodiscard]] std::optional<HttpReply> checkHead(const HttpRequest &request,
+                                                     const QHostAddress &peer = {});
     // How large the request's body may be: its route's cap, 0 for a route without a body.
     [[nodiscard]] qint64 maxBodyBytes(const HttpRequest &request) const;
 

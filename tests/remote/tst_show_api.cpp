@@ -388,31 +388,45 @@ private slots:
         QCOMPARE(served.body, bytes);
     }
 
-    // Past its cap a body is refused from its head, before a byte of it is read.
+    // Past its cap a body is refused from its head, before a byte of it is read; so is an upload
+    // larger than a command from a caller without the right, which would otherwise be held whole.
     void bodyCaps_data() {
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QByteArray>("target");
         QTest::addColumn<qint64>("length");
+        QTest::addColumn<QByteArray>("credentials");
         QTest::addColumn<int>("status");
         const services::ServerLimits limits;
-        QTest::newRow("picture at its cap") << QByteArray("PUT") << QByteArray("/api/v1/look/logo")
-                                            << services::FileHostingService::maxFileBytes << 0;
-        QTest::newRow("picture past its cap") << QByteArray("PUT") << QByteArray("/api/v1/look/logo")
-                                              << services::FileHostingService::maxFileBytes + 1 << 413;
+        // The token is made when the server starts, after the rows: "token" stands for it.
+        const QByteArray token = "token";
+        const QByteArray wrong = "Authorization: Bearer not-the-token\r\n";
+        const QByteArray logo = "/api/v1/look/logo";
+        const qint64 picture = services::FileHostingService::maxFileBytes;
+        QTest::newRow("picture at its cap") << QByteArray("PUT") << logo << picture << token << 0;
+        QTest::newRow("picture past its cap") << QByteArray("PUT") << logo << picture + 1 << token << 413;
+        QTest::newRow("picture without a token")
+            << QByteArray("PUT") << logo << picture << QByteArray() << 401;
+        QTest::newRow("picture with a wrong token") << QByteArray("PUT") << logo << picture << wrong << 401;
+        QTest::newRow("import without a token") << QByteArray("POST") << QByteArray("/api/v1/timers/import")
+                                                << limits.maxImportBodyBytes << QByteArray() << 401;
         QTest::newRow("import past its cap") << QByteArray("POST") << QByteArray("/api/v1/timers/import")
-                                             << limits.maxImportBodyBytes + 1 << 413;
-        QTest::newRow("timer past its cap")
-            << QByteArray("POST") << QByteArray("/api/v1/timers") << limits.maxEditBodyBytes + 1 << 413;
+                                             << limits.maxImportBodyBytes + 1 << token << 413;
+        QTest::newRow("timer past its cap") << QByteArray("POST") << QByteArray("/api/v1/timers")
+                                            << limits.maxEditBodyBytes + 1 << token << 413;
         QTest::newRow("timer at its cap")
-            << QByteArray("POST") << QByteArray("/api/v1/timers") << limits.maxEditBodyBytes << 0;
+            << QByteArray("POST") << QByteArray("/api/v1/timers") << limits.maxEditBodyBytes << token << 0;
     }
 
     void bodyCaps() {
         QFETCH(QByteArray, method);
         QFETCH(QByteArray, target);
         QFETCH(qint64, length);
+        QFETCH(QByteArray, credentials);
         QFETCH(int, status);
-        const QByteArray head = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + _show.bearer() +
+        if (credentials == "token") {
+            credentials = _show.bearer();
+        }
+        const QByteArray head = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + credentials +
                                 "Content-Length: " + QByteArray::number(length) + "\r\n\r\n";
         const RawReply reply = testing::exchange(static_cast<quint16>(_show.server->port()), head);
         if (status == 0) {
