@@ -7,6 +7,7 @@
 #include "services/server/http_connection.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include <unistd.h>
@@ -121,15 +122,36 @@ bool HttpFront::_dropOldestWaiting() {
     const auto waitingSince = [](const HttpConnection *connection) {
         return connection->isAnswering() ? connection->lastProgress() : connection->requestAwaitedSince();
     };
+    // A newcomer whose request is already in the system's buffer is not keeping anyone waiting:
+    // the server is, still accepting the connections that came with it. Only the connection about
+    // to be closed is asked, and a few at most, so a flood costs no call per connection.
+    constexpr int maxSpared = 4;
+    std::array<const HttpConnection *, maxSpared> spared{};
+    int sparedCount = 0;
+    const auto isSpared = [&](const HttpConnection *connection) {
+        return std::find(spared.begin(), spared.begin() + sparedCount, connection) !=
+               spared.begin() + sparedCount;
+    };
     HttpConnection *oldest = nullptr;
-    int oldestRank = 0;
-    for (HttpConnection *connection : _connections) {
-        const int connectionRank = rank(connection);
-        if (oldest == nullptr || connectionRank < oldestRank ||
-            (connectionRank == oldestRank && waitingSince(connection) < waitingSince(oldest))) {
-            oldest = connection;
-            oldestRank = connectionRank;
+    for (;;) {
+        oldest = nullptr;
+        int oldestRank = 0;
+        for (HttpConnection *connection : _connections) {
+            if (isSpared(connection)) {
+                continue;
+            }
+            const int connectionRank = rank(connection);
+            if (oldest == nullptr || connectionRank < oldestRank ||
+                (connectionRank == oldestRank && waitingSince(connection) < waitingSince(oldest))) {
+                oldest = connection;
+                oldestRank = connectionRank;
+            }
         }
+        const bool newcomer = oldest != nullptr && !oldest->isAnswering() && !oldest->hasCompletedRequest();
+        if (!newcomer || sparedCount == maxSpared || !oldest->hasUnreadInput()) {
+            break;
+        }
+        spared[static_cast<std::size_t>(sparedCount++)] = oldest;
     }
     if (oldest == nullptr) {
         return false;

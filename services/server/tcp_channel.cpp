@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -49,6 +50,11 @@ TcpChannel::~TcpChannel() {
     if (_descriptor >= 0) {
         ::close(_descriptor);
     }
+}
+
+bool TcpChannel::hasUnreadInput() const {
+    int bytes = 0;
+    return _descriptor >= 0 && ::ioctl(_descriptor, FIONREAD, &bytes) == 0 && bytes > 0;
 }
 
 bool TcpChannel::write(const QByteArray &bytes) {

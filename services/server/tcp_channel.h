@@ -30,6 +30,8 @@ public:
     [[nodiscard]] const QHostAddress &peerAddress() const { return _peerAddress; }
     // Bytes given to write and not yet taken by the system.
     [[nodiscard]] qint64 pendingBytes() const { return _pendingBytes; }
+    // Whether the system holds bytes from the peer that have not been read yet.
+    [[nodiscard]] bool hasUnreadInput() const;
 
     // Sends what the system takes now and queues the rest; false when the connection is broken
     // (it is then closed).

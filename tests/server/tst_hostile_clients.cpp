@@ -28,6 +28,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -499,6 +500,36 @@ private slots:
             QCOMPARE(testing::request(port(), "GET", "/api/status").status, 200);
         }
         QCOMPARE(_server->httpConnectionCount(), std::size_t(40));
+    }
+
+    // A request that arrives in the same instant as more clients that will not read, the table
+    // full of answers being taken: its bytes are there, unread only because the server is still
+    // accepting, so it is not the client keeping the server waiting and is not the one closed.
+    void newcomerWithItsRequestStaysInAFullTable() {
+        startServer({.maxHttpConnections = 20, .maxHttpConnectionsPerAddress = 10});
+        hostFile(QStringLiteral("fond.jpg"), 3'000'000);
+        Descriptors clients;
+        for (const char *from : {"127.0.0.10", "127.0.0.11"}) {
+            for (int i = 0; i < 10; ++i) {
+                askAndNeverRead(clients, from, port(), "/hosted_images/fond.jpg");
+            }
+        }
+        QVERIFY(testing::waitFor([&] { return _server->httpConnectionCount() == 20; }));
+        // Sent without letting the server run in between, so that it accepts them all at once.
+        const auto sendAtOnce = [&](const char *from, const QByteArray &request) {
+            const int client = connectFrom(from, port(), 4096);
+            clients.list.push_back(client);
+            pollfd connected{client, POLLOUT, 0};
+            QVERIFY(::poll(&connected, 1, 1000) == 1);
+            QCOMPARE(::send(client, request.constData(), request.size(), MSG_NOSIGNAL), request.size());
+        };
+        sendAtOnce("127.0.0.3", "GET /api/status HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        const int status = clients.list.back();
+        for (int i = 0; i < 5; ++i) {
+            sendAtOnce("127.0.0.12", "GET /hosted_images/fond.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        }
+        QVERIFY(testing::waitFor([&] { return hasAnswer(status) || isClosedByServer(status); }));
+        QVERIFY(hasAnswer(status));
     }
 
     // Heads of a 64 MiB file (the largest that may be hosted) from 8 connections, and requests for
