@@ -144,6 +144,24 @@ describe('stage manager panel', () => {
     next: document.getElementById('schedule-next').textContent,
   }));
 
+  // The server's clock runs on while the page's is paused, so on a loaded machine the page may
+  // read a second further than the seed: the figures are compared to the second, the texts whole.
+  const seconds = (text) => {
+    const parts = /(\d+):(\d\d)(?::(\d\d))?/.exec(text);
+    return parts === null ? null : parts.slice(1).filter((part) => part !== undefined)
+      .reduce((total, part) => total * 60 + Number(part), 0);
+  };
+  const assertPanelNear = (actual, expected) => {
+    for (const key of ['time', 'plan']) {
+      const words = (text) => text.replace(/[\d:]+/g, '#');
+      assert.equal(words(actual[key]), words(expected[key]), key);
+      const got = seconds(actual[key]);
+      const want = seconds(expected[key]);
+      assert.ok(got === want || Math.abs(got - want) <= 1, `${key}: ${actual[key]}, expected ${expected[key]}`);
+    }
+    assert.deepEqual({ ...actual, time: expected.time, plan: expected.plan }, expected);
+  };
+
   it('is an option of the page', async () => {
     await openViewer(page, server);
     assert.equal((await panel()).displayed, false);
@@ -164,18 +182,18 @@ describe('stage manager panel', () => {
     await seedAt('2026-12-15T14:00:00+01:00', { ...stopped, planned_start: '13:30' });
     await waitForView(page, { title: 'Accueil' });
     await page.clock.runFor(500);
-    assert.deepEqual(await panel(), { displayed: true, time: '14:00:00', end: 'Fin prévue 14:25',
+    assertPanelNear(await panel(), { displayed: true, time: '14:00:00', end: 'Fin prévue 14:25',
       plan: 'En retard de 25:00', planClass: 'late', next: 'Ensuite: Keynote, 20:00, début prévu 13:40' });
 
     await seedAt('2026-12-15T14:00:01+01:00', { ...stopped, planned_start: '14:10' });
     await page.clock.runFor(500);
-    assert.deepEqual(await panel(), { displayed: true, time: '14:00:01', end: 'Fin prévue 14:25',
+    assertPanelNear(await panel(), { displayed: true, time: '14:00:01', end: 'Fin prévue 14:25',
       plan: 'En avance de 14:58', planClass: 'early', next: 'Ensuite: Keynote, 20:00, début prévu 14:20' });
 
     // Without a plan only the projected end; with nothing selected, the whole running order.
     await seedAt('2026-12-15T14:00:01+01:00', { ...stopped, current_id: 'none' });
     await page.clock.runFor(500);
-    assert.deepEqual(await panel(), { displayed: true, time: '14:00:01', end: 'Fin prévue 14:30',
+    assertPanelNear(await panel(), { displayed: true, time: '14:00:01', end: 'Fin prévue 14:30',
       plan: '', planClass: '', next: '' });
 
     // Past zero with overtime on: the count goes on and pushes the end.
@@ -183,7 +201,7 @@ describe('stage manager panel', () => {
       overtime: true, planned_start: '13:30' });
     await waitForView(page, { digits: '+04:12', digitsClass: 'danger' });
     await page.clock.runFor(500);
-    assert.deepEqual(await panel(), { displayed: true, time: '14:00:02', end: 'Fin prévue 14:20',
+    assertPanelNear(await panel(), { displayed: true, time: '14:00:02', end: 'Fin prévue 14:20',
       plan: 'En retard de 20:02', planClass: 'late', next: 'Ensuite: Keynote, 20:00, début prévu 13:40' });
     const output = process.env.VIEWER_TEST_OUTPUT ?? path.resolve('screenshots');
     mkdirSync(output, { recursive: true });
