@@ -75,12 +75,13 @@ Run drive(bool display, const QByteArray &bytes, qsizetype piece) {
     } else {
         channel = std::make_unique<HttpConnection>(
             ends[0], limits,
-            [](const HttpRequest &request) -> std::optional<QByteArray> {
+            [](const HttpRequest &request) -> HttpConnection::HeadVerdict {
                 // Bodies on /refuse are refused before they are read, as the remote commands' are.
                 if (request.target == "/refuse") {
-                    return QByteArray("HTTP/1.1 413 Content Too Large\r\nContent-Length: 0\r\n\r\n");
+                    return {.refusal =
+                                QByteArray("HTTP/1.1 413 Content Too Large\r\nContent-Length: 0\r\n\r\n")};
                 }
-                return std::nullopt;
+                return {};
             },
             [&run](HttpConnection &connection, const HttpRequest &request) {
                 run.events += request.method + ' ' + request.target + ' ' +
