@@ -24,7 +24,15 @@ function privateNetwork() {
 }
 
 // Extra arguments go to node's test runner (e.g. --test-name-pattern=restart).
-const tests = [process.execPath, '--test', ...process.argv.slice(2), 'viewer.test.mjs'];
+// One file at a time: the flip timing tests measure the page on a quiet machine.
+const tests = [
+  process.execPath,
+  '--test',
+  '--test-concurrency=1',
+  ...process.argv.slice(2),
+  'viewer.test.mjs',
+  'pairing.test.mjs',
+];
 const own = privateNetwork();
 if (!own) {
   console.error("tests/viewer: no network namespace here, the tests share the machine's loopback");

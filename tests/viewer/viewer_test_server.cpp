@@ -19,16 +19,24 @@
 //   name        names the display whose id is "client_id" "name", as the window's list does
 //   role        gives the display whose id is "client_id" its role from the window: "view"
 //               ("full", "timer", "schedule", "next", or null for its address's) and "blackout"
+//   pairing     lets browsers in (the operator's remote control switch on) and answers a fresh
+//               pairing "code" for "role" ("regie", "plateau" or "lecture"), as the Accès panel
+//               makes one
+//   sessions    the browser sessions: id, name and role of each
 
 #include "models/clock.h"
 #include "models/json_read.h"
+#include "models/remote/session_role.h"
 #include "models/room_state.h"
 #include "models/schedule/schedule_projection.h"
 #include "models/timecode/art_net_decoder.h"
 #include "providers/container.h"
 #include "providers/display_list_provider.h"
+#include "providers/remote_control_settings.h"
 #include "providers/room_state_provider.h"
 #include "providers/server_provider.h"
+#include "services/remote/pairing_codes.h"
+#include "services/remote/session_store.h"
 #include "services/server/chronel_server.h"
 
 #include <QCoreApplication>
@@ -306,6 +314,22 @@ private:
             if (!sent) {
                 throw std::invalid_argument("no display of that id");
             }
+        } else if (command == "pairing") {
+            const auto role = chronel::models::parseSessionRole(stringOf(line, "role"));
+            if (!role) {
+                throw std::invalid_argument("unknown role");
+            }
+            _container.remoteControlSettingsProvider().setHttpEnabled(true);
+            reply["code"] = _container.pairingCodesProvider().issue(*role).code.toStdString();
+        } else if (command == "sessions") {
+            Json list = Json::array();
+            for (const chronel::services::BrowserSession &session :
+                 _container.sessionStoreProvider().sessions()) {
+                list.push_back({{"id", session.id.toStdString()},
+                                {"name", session.name.toStdString()},
+                                {"role", std::string(chronel::models::sessionRoleName(session.role))}});
+            }
+            reply["sessions"] = std::move(list);
         } else if (command == "quit") {
             QCoreApplication::quit();
         } else {
