@@ -210,6 +210,42 @@ bool DisplayListNotifier::identify(std::uint64_t displayId) {
            _server->identify(displayId, labelOf(_displays[static_cast<std::size_t>(row)]));
 }
 
+bool DisplayListNotifier::sendMessage(std::uint64_t displayId, const std::string &text,
+                                      models::MessageColor color) {
+    return rowOf(displayId) >= 0 && _server != nullptr && _server->sendMessage(displayId, text, color);
+}
+
+services::DisplayChangeOutcome DisplayListNotifier::change(std::uint64_t displayId,
+                                                           const services::DisplayChanges &changes) {
+    const int row = rowOf(displayId);
+    if (row < 0) {
+        return services::DisplayChangeOutcome::Unknown;
+    }
+    if (_clientIdOf(displayId).empty()) {
+        return services::DisplayChangeOutcome::Anonymous;
+    }
+    models::DisplayRole role = _displays[static_cast<std::size_t>(row)].role;
+    if (changes.view) {
+        role.view = *changes.view;
+    }
+    role.blackout = changes.blackout.value_or(role.blackout);
+    if (changes.name) {
+        rename(displayId, *changes.name);
+    }
+    setRole(displayId, role);
+    return services::DisplayChangeOutcome::Applied;
+}
+
+std::vector<services::DisplayRow> DisplayListNotifier::rows() const {
+    std::vector<services::DisplayRow> rows;
+    rows.reserve(_displays.size());
+    for (const Entry &entry : _displays) {
+        rows.push_back(
+            {.display = entry.display, .name = entry.name, .role = entry.role, .label = labelOf(entry)});
+    }
+    return rows;
+}
+
 void DisplayListNotifier::_loadNames() {
     try {
         const std::optional<std::string> text = _store.readText(namesKey);

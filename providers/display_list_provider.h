@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/display/display_profiles.h"
+#include "services/server/display_directory.h"
 #include "services/server/display_info.h"
 #include "services/settings/settings_store.h"
 
@@ -59,6 +60,13 @@ public:
     void setRole(std::uint64_t displayId, const models::DisplayRole &role);
     // Shows the display's name (or, unnamed, its address) full screen on it for a few seconds.
     bool identify(std::uint64_t displayId);
+    // Shows the text on that display alone, over the show's message, until an empty text hides it;
+    // false when it is gone or is not the project's page.
+    bool sendMessage(std::uint64_t displayId, const std::string &text, models::MessageColor color);
+    // Renames it and gives it its role in one step, what is not given staying as it is.
+    services::DisplayChangeOutcome change(std::uint64_t displayId, const services::DisplayChanges &changes);
+    // The rows as the server's routes give them, in the list's order.
+    [[nodiscard]] std::vector<services::DisplayRow> rows() const;
     // What identify shows on the display.
     [[nodiscard]] static std::string labelOf(const Entry &entry);
 

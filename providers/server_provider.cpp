@@ -1,6 +1,7 @@
 #include "providers/server_provider.h"
 
 #include "providers/app_settings_provider.h"
+#include "providers/display_list_provider.h"
 #include "providers/container.h"
 #include "providers/show_command_dispatcher.h"
 #include "providers/remote_control_settings.h"
@@ -107,6 +108,18 @@ void ServerNotifier::_setupServer(services::ChronelServer &server) {
     RemoteControlSettings &settings = _container.remoteControlSettingsProvider();
     ShowCommandDispatcher &dispatcher = _container.showCommandDispatcherProvider();
     RemoteRefusalLog &refusals = _container.remoteRefusalLogProvider();
+    // The list is made on first use: it follows this holder's servers, so it cannot be made here.
+    server.setDisplayDirectory(
+        {.list = [this] { return _container.displayListProvider().rows(); },
+         .change =
+             [this](std::uint64_t id, const services::DisplayChanges &changes) {
+                 return _container.displayListProvider().change(id, changes);
+             },
+         .identify = [this](std::uint64_t id) { return _container.displayListProvider().identify(id); },
+         .message =
+             [this](std::uint64_t id, const std::string &text, models::MessageColor color) {
+                 return _container.displayListProvider().sendMessage(id, text, color);
+             }});
     server.setRemoteAccess(
         {.enabled = [&settings] { return settings.httpEnabled(); },
          .tokens = &_container.remoteTokenProvider(),

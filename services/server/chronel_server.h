@@ -5,6 +5,7 @@
 #include "services/hosting/file_hosting_service.h"
 #include "services/network/network_interfaces.h"
 #include "services/remote/osc_drop_log.h"
+#include "services/server/display_directory.h"
 #include "services/server/display_hub.h"
 #include "services/server/display_info.h"
 #include "services/server/display_messages.h"
@@ -107,6 +108,16 @@ public:
     // Tells that display the part the operator gave it; false when it is gone or takes no roles.
     bool sendRole(std::uint64_t displayId, const models::DisplayRole &role) {
         return _displays.sendRole(displayId, role);
+    }
+
+    // Shows the text on that display alone until an empty text hides it; false when it is gone or
+    // takes no messages of its own.
+    bool sendMessage(std::uint64_t displayId, const std::string &text, models::MessageColor color) {
+        return _displays.sendMessage(displayId, text, color);
+    }
+    // The operator's list of displays, for /api/v1/displays.
+    void setDisplayDirectory(DisplayDirectory directory) {
+        _routes.setDisplayDirectory(std::move(directory));
     }
 
     // Bounds on what a display says of itself.

@@ -412,6 +412,12 @@ bool DisplayHub::sendRole(std::uint64_t displayId, const models::DisplayRole &ro
     return _sendTo(displayId, Json{{"type", "role"}, {"data", role.toJson()}}, true);
 }
 
+bool DisplayHub::sendMessage(std::uint64_t displayId, const std::string &text, models::MessageColor color) {
+    const Json message{{"type", "display_message"},
+                       {"data", {{"text", text}, {"color", std::string(models::messageColorName(color))}}}};
+    return _sendTo(displayId, message, true);
+}
+
 bool DisplayHub::_sendTo(std::uint64_t displayId, const Json &message, bool leanOnly) {
     for (const auto &[socket, connection] : _connections) {
         if (connection.display.id == displayId && !connection.controller) {

@@ -56,6 +56,9 @@ public:
     // Tells that display (the project's page only: other clients know no roles) the part the
     // operator gave it; false when it is gone or takes no roles.
     bool sendRole(std::uint64_t displayId, const models::DisplayRole &role);
+    // Shows the text on that display alone, over the show's message, until an empty text hides it
+    // (the project's page only); false when it is gone or takes no messages of its own.
+    bool sendMessage(std::uint64_t displayId, const std::string &text, models::MessageColor color);
     // Controllers go back to displays and must authenticate again.
     void revokeControllers();
     // Closes every connection whose handshake carried one of the sessions.

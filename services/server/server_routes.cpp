@@ -101,7 +101,7 @@ Notes notesFor(const HttpRequest &request) {
 ServerRoutes::ServerRoutes(const StateSource &source, const models::Clock &clock,
                            RemoteControlEndpoint &remote, const ServerLimits &limits)
     : _source(source), _clock(clock), _remote(remote), _limits(limits), _hosts(clock),
-      _api(source, clock, remote, _limits), _pairing(remote) {}
+      _api(source, clock, remote, _limits), _pairing(remote), _displays(clock) {}
 
 // The routes in the order they are tried. The viewer's answer with the open cross-origin headers;
 // the remote commands answer without them.
@@ -135,6 +135,7 @@ void ServerRoutes::build(const QString &hostedImagesRoot) {
                  .handler = [](const RouteRequest &) { return page(pairingPage); }});
     _api.addRoutes(_routes);
     _pairing.addRoutes(_routes);
+    _displays.addRoutes(_routes);
     // Each command's row names the right it needs (models/commands/command_table.h).
     _routes.add({.path = QString::fromLatin1(controlPrefix),
                  .prefix = true,

@@ -5,6 +5,7 @@
 #include "services/server/http_reply.h"
 #include "services/server/http_request.h"
 #include "services/server/remote_control_endpoint.h"
+#include "services/server/displays_api.h"
 #include "services/server/pairing_api.h"
 #include "services/server/route_table.h"
 #include "services/server/server_limits.h"
@@ -37,6 +38,8 @@ public:
     void build(const QString &hostedImagesRoot);
     // Where the show API keeps the pictures it is sent; not owned.
     void setHosting(FileHostingService *hosting) { _api.setHosting(hosting); }
+    // The operator's list of displays, for /api/v1/displays.
+    void setDisplayDirectory(DisplayDirectory directory) { _displays.setDirectory(std::move(directory)); }
     [[nodiscard]] const RouteTable &table() const { return _routes; }
 
     // The names this server answers for.
@@ -67,6 +70,7 @@ private:
     HostPolicy _hosts;
     ShowApi _api;
     PairingApi _pairing;
+    DisplaysApi _displays;
     RouteTable _routes;
 };
 

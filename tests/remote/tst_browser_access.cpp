@@ -171,6 +171,11 @@ private slots:
         route("GET", "/api/v1/sessions", {}, 200, "r");
         route("DELETE", "/api/v1/sessions", {}, 200, "r");
         route("DELETE", "/api/v1/sessions/0123456789abcdef", {}, 404, "r");
+        route("GET", "/api/v1/displays", {}, 200, "rpl");
+        route("PATCH", "/api/v1/displays/999", json("{'name': 'A'}"), 404, "r");
+        route("POST", "/api/v1/displays/999/identify", {}, 404, "r");
+        route("POST", "/api/v1/displays/999/message", json("{'text': 'A'}"), 404, "r");
+        route("DELETE", "/api/v1/displays/999/message", {}, 404, "r");
     }
 
     void contract() {

@@ -1036,6 +1036,40 @@ describe('identification', () => {
   });
 });
 
+describe('a message to one screen', () => {
+  it('shows over the show\'s message until it is hidden', async () => {
+    await openViewer(page, server, '');
+    let displays = [];
+    for (let tries = 0; displays.length === 0 || displays[0].client_id === ''; tries += 1) {
+      assert.ok(tries < 200, 'the page introduces itself');
+      await sleep(25);
+      displays = (await server.command({ cmd: 'displays' })).displays;
+    }
+    await server.engine('showMessage', { text: 'Bravo', color: 'green' });
+    const message = () => page.evaluate(() => {
+      const element = document.getElementById('message-container');
+      return { text: element.textContent, className: element.className, markup: element.children.length };
+    });
+    await page.waitForFunction(() => document.getElementById('message-container').textContent === 'Bravo');
+    const clientId = displays[0].client_id;
+    await server.command({ cmd: 'message', client_id: clientId, text: 'Plus que <b>2</b> min', color: 'orange' });
+    await page.waitForFunction(() => document.getElementById('message-container').textContent.startsWith('Plus'));
+    const own = await message();
+    assert.equal(own.text, 'Plus que <b>2</b> min');
+    assert.equal(own.markup, 0);
+    assert.match(own.className, /visible/);
+    assert.match(own.className, /orange/);
+    // The show's message changes underneath; this screen keeps its own.
+    await server.engine('showMessage', { text: 'Pause', color: 'red' });
+    await sleep(200);
+    assert.equal((await message()).text, 'Plus que <b>2</b> min');
+
+    await server.command({ cmd: 'message', client_id: clientId, text: '' });
+    await page.waitForFunction(() => document.getElementById('message-container').textContent === 'Pause');
+    assert.match((await message()).className, /red/);
+  });
+});
+
 describe('screens as individuals', () => {
   // The ids the server knows, with the names the window's list holds, until the check passes.
   async function displaysUntil(check, what) {

@@ -16,6 +16,8 @@
 //   displays    what the server knows of each display: id, client_id, view, and the name the
 //               window's list holds for it, in the list's order
 //   identify    shows "name" on the display whose id is "client_id"
+//   message     shows "text" in "color" on the display whose id is "client_id" alone, as the
+//               window's list does (an empty text hides it)
 //   name        names the display whose id is "client_id" "name", as the window's list does
 //   role        gives the display whose id is "client_id" its role from the window: "view"
 //               ("full", "timer", "schedule", "next", or null for its address's) and "blackout"
@@ -330,6 +332,20 @@ private:
                                 {"role", std::string(chronel::models::sessionRoleName(session.role))}});
             }
             reply["sessions"] = std::move(list);
+        } else if (command == "message") {
+            chronel::providers::DisplayListNotifier &displays = _container.displayListProvider();
+            bool sent = false;
+            for (const auto &entry : displays.displays()) {
+                if (entry.display.clientId == stringOf(line, "client_id")) {
+                    sent = displays.sendMessage(entry.display.id, stringOf(line, "text"),
+                                                chronel::models::messageColorFromName(stringOf(line, "color"))
+                                                    .value_or(chronel::models::MessageColor::green)) ||
+                           sent;
+                }
+            }
+            if (!sent) {
+                throw std::invalid_argument("no display of that id");
+            }
         } else if (command == "quit") {
             QCoreApplication::quit();
         } else {

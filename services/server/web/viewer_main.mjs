@@ -41,6 +41,8 @@ export function runViewer(window) {
   let scheduleTimer = null;
   // The operator's choice for this screen (display_role.mjs).
   let role = NO_ROLE;
+  // A message the operator sent to this screen alone, shown over the show's until hidden.
+  let ownMessage = null;
 
   // The server's time now, as well as the page knows it: the countdown and the timecode run on it.
   const serverNow = () => clock.now(performance.now(), Date.now());
@@ -171,7 +173,7 @@ export function runViewer(window) {
       drawCountdown();
     }
     if (moved("message")) {
-      render.message(next, flash);
+      drawMessage(flash);
     }
     if (moved("blackout")) {
       drawBlackout();
@@ -188,6 +190,11 @@ export function runViewer(window) {
     if (countdownMoved) {
       scheduleFlip();
     }
+  }
+
+  // This screen's own message, or else the show's.
+  function drawMessage(flash) {
+    render.message(ownMessage !== null ? { message: ownMessage } : view ?? {}, flash);
   }
 
   // The show's blackout, or this screen's own.
@@ -263,6 +270,10 @@ export function runViewer(window) {
       }
     } else if (message.type === "identify" && isObject(message.data)) {
       render.identify(message.data.name);
+    } else if (message.type === "display_message" && isObject(message.data)) {
+      const text = typeof message.data.text === "string" ? message.data.text : "";
+      ownMessage = text === "" ? null : { text, color: message.data.color, visible: true };
+      drawMessage(ownMessage !== null);
     } else if (message.type === "role") {
       role = readRole(message.data);
       keep(storage("sessionStorage"), ROLE_KEY, JSON.stringify(role));

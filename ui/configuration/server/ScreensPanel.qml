@@ -162,6 +162,48 @@ Pane {
                         }
                     }
                 }
+                // A message to this screen alone, over the show's.
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 8
+                    TextField {
+                        id: ownMessage
+                        objectName: "screenMessage" + row.index
+                        placeholderText: "Message pour cet écran"
+                        maximumLength: 500
+                        selectByMouse: true
+                        font.pixelSize: 13
+                        Layout.fillWidth: true
+                        Accessible.name: "Message pour l'écran " + (row.name !== "" ? row.name : row.addressLine)
+                        onAccepted: vm.sendMessage(row.displayId, text, ownColor.currentIndex)
+                    }
+                    ComboBox {
+                        id: ownColor
+                        objectName: "screenMessageColor" + row.index
+                        model: vm.messageColors
+                        flat: true
+                        font.pixelSize: 13
+                        Layout.preferredHeight: 36
+                        Accessible.name: "Couleur du message pour l'écran " + (row.name !== "" ? row.name : row.addressLine)
+                    }
+                    Button {
+                        objectName: "screenMessageSend" + row.index
+                        text: "Envoyer"
+                        flat: true
+                        enabled: ownMessage.text.trim() !== ""
+                        font.capitalization: Font.MixedCase
+                        Accessible.name: "Envoyer le message à l'écran " + (row.name !== "" ? row.name : row.addressLine)
+                        onClicked: vm.sendMessage(row.displayId, ownMessage.text, ownColor.currentIndex)
+                    }
+                    Button {
+                        objectName: "screenMessageHide" + row.index
+                        text: "Masquer"
+                        flat: true
+                        font.capitalization: Font.MixedCase
+                        Accessible.name: "Masquer le message de l'écran " + (row.name !== "" ? row.name : row.addressLine)
+                        onClicked: vm.sendMessage(row.displayId, "", 0)
+                    }
+                }
                 Label {
                     objectName: "screenAddress" + row.index
                     text: row.addressLine

@@ -189,6 +189,22 @@ void ScreensPanelViewModel::identify(const QString &displayId) {
     }
 }
 
+QStringList ScreensPanelViewModel::messageColors() {
+    return {QStringLiteral("Vert"), QStringLiteral("Orange"), QStringLiteral("Rouge")};
+}
+
+void ScreensPanelViewModel::sendMessage(const QString &displayId, const QString &text, int colorIndex) {
+    static constexpr std::array colors{models::MessageColor::green, models::MessageColor::orange,
+                                       models::MessageColor::red};
+    const models::MessageColor color = colorIndex >= 0 && colorIndex < static_cast<int>(colors.size())
+                                           ? colors[static_cast<std::size_t>(colorIndex)]
+                                           : models::MessageColor::green;
+    if (!_displays.sendMessage(displayId.toULongLong(), text.trimmed().toStdString(), color)) {
+        emit message(QStringLiteral("Cet écran n'est plus connecté"), QStringLiteral("warning"),
+                     failureMessageMs);
+    }
+}
+
 void ScreensPanelViewModel::setView(const QString &displayId, int viewIndex) {
     const int row = _displays.rowOf(displayId.toULongLong());
     if (row < 0 || viewIndex < 0 || viewIndex >= static_cast<int>(roleViews.size())) {

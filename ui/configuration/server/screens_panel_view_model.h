@@ -29,6 +29,8 @@ class ScreensPanelViewModel : public QAbstractListModel {
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
     // The views a screen can be given, in the order of viewIndex.
     Q_PROPERTY(QStringList viewChoices READ viewChoices CONSTANT)
+    // The colours of a screen's own message, in the order of sendMessage's colorIndex.
+    Q_PROPERTY(QStringList messageColors READ messageColors CONSTANT)
 public:
     enum Role {
         DisplayIdRole = Qt::UserRole + 1,
@@ -62,6 +64,12 @@ public:
     Q_INVOKABLE void identify(const QString &displayId);
     Q_INVOKABLE void setView(const QString &displayId, int viewIndex);
     Q_INVOKABLE void setBlackout(const QString &displayId, bool blackout);
+    // A message on that screen alone, over the show's, in the colour of messageColors' index; an
+    // empty text hides it.
+    Q_INVOKABLE void sendMessage(const QString &displayId, const QString &text, int colorIndex);
+
+    // The colours a screen's own message can take: "Vert", "Orange", "Rouge".
+    [[nodiscard]] static QStringList messageColors();
 
     [[nodiscard]] static QStringList viewChoices();
 

@@ -187,6 +187,27 @@ private slots:
         QCOMPARE(lastRole(hall), std::string(R"({"view":null,"blackout":false})"));
         panel.setView(stageId, 0);
         QVERIFY(waitFor([&] { return lastRole(stage) == R"({"view":null,"blackout":true})"; }));
+
+        // A message of its own reaches that screen alone, in the colour chosen; an empty one hides it.
+        const auto ownMessages = [](const DisplayClient &client) {
+            std::vector<std::string> sent;
+            for (const models::Json &message : client.messages()) {
+                if (message.value("type", "") == "display_message") {
+                    sent.push_back(models::dumpCompact(message["data"]));
+                }
+            }
+            return sent;
+        };
+        QCOMPARE(ScreensPanelViewModel::messageColors().at(2), QStringLiteral("Rouge"));
+        panel.sendMessage(stageId, QStringLiteral(" Micro HS "), 2);
+        panel.sendMessage(stageId, QString(), 0);
+        QVERIFY(waitFor([&] { return ownMessages(stage).size() == 2; }));
+        QCOMPARE(ownMessages(stage).front(), std::string(R"({"text":"Micro HS","color":"red"})"));
+        QCOMPARE(ownMessages(stage).back(), std::string(R"({"text":"","color":"green"})"));
+        QVERIFY(ownMessages(hall).empty());
+        QSignalSpy warnings(&panel, &ScreensPanelViewModel::message);
+        panel.sendMessage(QStringLiteral("99999"), QStringLiteral("Hi"), 0);
+        QCOMPARE(warnings.count(), 1);
         server.stop();
     }
 };
