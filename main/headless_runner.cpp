@@ -1,6 +1,7 @@
 #include "main/headless_runner.h"
 
 #include "models/clock.h"
+#include "providers/broker_link_provider.h"
 #include "providers/container.h"
 #include "providers/osc_control_provider.h"
 #include "providers/remote_control_settings.h"
@@ -58,6 +59,8 @@ int runHeadless(QCoreApplication &app, const LaunchOptions &options) {
     // when it is on.
     const providers::RoomStateNotifier &engine = container.roomStateProvider();
     container.oscControlProvider();
+    // The room goes on its broker when one is set.
+    container.brokerLinkProvider();
     // The displays' names and roles, kept from the window or given by their addresses, hold here too.
     container.displayListProvider();
 

@@ -1,9 +1,13 @@
 #include "main/launch_options.h"
 
+#include "models/broker/broker_address.h"
+#include "models/broker/room_topics.h"
 #include "providers/app_settings_provider.h"
+#include "providers/broker_settings.h"
 #include "providers/container.h"
 #include "providers/remote_control_settings.h"
 #include "providers/server_provider.h"
+#include "services/log.h"
 
 #include <QCommandLineParser>
 
@@ -19,6 +23,8 @@ const QString allowedHostsName = QStringLiteral("allowed-hosts");
 const QString remoteHttpName = QStringLiteral("remote-http");
 const QString remoteOscName = QStringLiteral("remote-osc");
 const QString verboseName = QStringLiteral("verbose");
+const QString brokerName = QStringLiteral("broker");
+const QString roomName = QStringLiteral("room");
 
 } // namespace
 
@@ -53,7 +59,17 @@ LaunchRequest parseLaunch(const QStringList &arguments) {
     const QCommandLineOption verbose(
         verboseName, QStringLiteral("Journal détaillé : chaque paquet reçu, chaque requête (équivaut à "
                                     "QT_LOGGING_RULES=\"chronel.*.debug=true\")."));
-    parser.addOptions({help, version, headless, port, allowedHosts, remoteHttp, remoteOsc, verbose});
+    const QCommandLineOption broker(
+        brokerName,
+        QStringLiteral("Publie la salle sur le broker MQTT d'un réseau d'événements (mqtt://hôte:port ou "
+                       "mqtts://hôte:port ; une valeur vide coupe le lien ; réglage conservé)."),
+        QStringLiteral("url"));
+    const QCommandLineOption room(roomName,
+                                  QStringLiteral("Nom de la salle sur le broker : a-z, 0-9 et « - », unique "
+                                                 "par broker (réglage conservé)."),
+                                  QStringLiteral("nom"));
+    parser.addOptions(
+        {help, version, headless, port, allowedHosts, remoteHttp, remoteOsc, verbose, broker, room});
 
     LaunchRequest request;
     if (!parser.parse(arguments)) {
@@ -82,6 +98,26 @@ LaunchRequest parseLaunch(const QStringList &arguments) {
     request.options.verbose = parser.isSet(verbose);
     if (parser.isSet(allowedHosts)) {
         request.options.allowedHosts = parser.value(allowedHosts).trimmed();
+    }
+    if (parser.isSet(broker)) {
+        request.options.broker = parser.value(broker).trimmed();
+    }
+    if (parser.isSet(room)) {
+        request.options.room = parser.value(room).trimmed();
+    }
+    if (request.options.broker && !request.options.broker->isEmpty() &&
+        !models::parseBrokerUrl(request.options.broker->toStdString())) {
+        request.action = LaunchRequest::Action::error;
+        request.text =
+            QStringLiteral("--broker : mqtt://hôte:port ou mqtts://hôte:port est attendu, pas « %1 »")
+                .arg(*request.options.broker);
+        return request;
+    }
+    if (request.options.room && !models::isRoomSlug(request.options.room->toStdString())) {
+        request.action = LaunchRequest::Action::error;
+        request.text =
+            QStringLiteral("--room : a-z, 0-9 et « - » sont attendus, pas « %1 »").arg(*request.options.room);
+        return request;
     }
     if (parser.isSet(port)) {
         bool ok = false;
@@ -123,6 +159,15 @@ void applyLaunchOptions(providers::Container &container, const LaunchOptions &op
     }
     if (options.remoteOsc) {
         container.remoteControlSettingsProvider().setOscEnabled(true);
+    }
+    if (options.broker || options.room) {
+        providers::BrokerSettings &broker = container.brokerSettingsProvider();
+        providers::BrokerSettings::Values values = broker.values();
+        values.url = options.broker.value_or(values.url);
+        values.room = options.room.value_or(values.room);
+        if (const auto problem = broker.setValues(values)) {
+            logLine(lcBroker(), QStringLiteral("Broker: %1").arg(*problem));
+        }
     }
 }
 

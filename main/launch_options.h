@@ -19,6 +19,9 @@ struct LaunchOptions {
     std::optional<QString> allowedHosts{};
     bool remoteHttp = false;
     bool remoteOsc = false;
+    // The event network's broker and the room's name on it; none: unchanged.
+    std::optional<QString> broker{};
+    std::optional<QString> room{};
     // Every area's debug detail in the log (each datagram, request, poll).
     bool verbose = false;
 };

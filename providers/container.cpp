@@ -1,6 +1,8 @@
 #include "providers/container.h"
 
 #include "providers/app_settings_provider.h"
+#include "providers/broker_link_provider.h"
+#include "providers/broker_settings.h"
 #include "providers/display_list_provider.h"
 #include "providers/osc_control_provider.h"
 #include "providers/show_command_dispatcher.h"
@@ -171,6 +173,20 @@ OscControl &Container::oscControlProvider() {
         _oscControl = std::make_unique<OscControl>(*this);
     }
     return *_oscControl;
+}
+
+BrokerSettings &Container::brokerSettingsProvider() {
+    if (!_brokerSettings) {
+        _brokerSettings = std::make_unique<BrokerSettings>();
+    }
+    return *_brokerSettings;
+}
+
+BrokerLink &Container::brokerLinkProvider() {
+    if (!_brokerLink) {
+        _brokerLink = std::make_unique<BrokerLink>(*this);
+    }
+    return *_brokerLink;
 }
 
 Container *Container::instance() {

@@ -19,6 +19,8 @@ class TimeCodeIngestor;
 namespace chronel::providers {
 
 class AppSettingsNotifier;
+class BrokerLink;
+class BrokerSettings;
 class DisplayListNotifier;
 class OscControl;
 class ShowCommandDispatcher;
@@ -66,6 +68,10 @@ public:
     void installFileChooser(std::unique_ptr<services::FileChooser> chooser);
     // OSC remote control: main creates it at start-up so that it follows the settings at once.
     OscControl &oscControlProvider();
+    // The room on an event network's broker: its settings, and the link main creates at start-up,
+    // which stays idle while no broker is set.
+    BrokerSettings &brokerSettingsProvider();
+    BrokerLink &brokerLinkProvider();
 
     // The program's own container, for the window and its view models; null until one is installed.
     static Container *instance();
@@ -89,6 +95,8 @@ private:
     std::unique_ptr<ServerNotifier> _server;
     std::unique_ptr<DisplayListNotifier> _displayList;
     std::unique_ptr<OscControl> _oscControl;
+    std::unique_ptr<BrokerSettings> _brokerSettings;
+    std::unique_ptr<BrokerLink> _brokerLink;
     std::unique_ptr<services::TimeCodeIngestor> _timeCodeIngestor;
     std::unique_ptr<services::FileChooser> _fileChooser;
 };

@@ -7,7 +7,7 @@ build_packages=(
     build-essential cmake ninja-build pkg-config git
     qt6-base-dev qt6-declarative-dev
     nlohmann-json3-dev libqrcodegencpp-dev liblo-dev
-    libltc-dev qt6-multimedia-dev
+    libltc-dev qt6-multimedia-dev libmosquitto-dev
 )
 # What the program needs at run time beyond its libraries: the package's own list.
 mapfile -t runtime_packages < <(grep -E '^[a-z0-9]' "$(dirname "$0")/runtime-packages.txt")
@@ -16,6 +16,7 @@ test_packages=(
     qt6-websockets-dev qml6-module-qttest xvfb xauth clang libclang-rt-14-dev
     chromium nodejs npm
     iproute2 util-linux pulseaudio pulseaudio-utils
+    mosquitto mosquitto-clients
 )
 
 # Building the Debian package, and checking its menu entry and AppStream data.

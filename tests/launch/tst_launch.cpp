@@ -44,6 +44,14 @@ private slots:
         QTest::newRow("help lists every option")
             << QStringList{"--headless", "--help"} << Action::help << false << 0 << "--remote-osc";
         QTest::newRow("version") << QStringList{"-v"} << Action::version << false << 0 << "Chronel ";
+        QTest::newRow("broker and room")
+            << QStringList{"--headless", "--broker", "mqtts://broker.example", "--room", "salle-a"}
+            << Action::run << true << 0 << "";
+        QTest::newRow("broker turned off") << QStringList{"--broker", ""} << Action::run << false << 0 << "";
+        QTest::newRow("broker of another scheme") << QStringList{"--broker", "http://broker:1883"}
+                                                  << Action::error << false << 0 << "http://broker";
+        QTest::newRow("room that is no topic level")
+            << QStringList{"--room", "salle/a"} << Action::error << false << 0 << "salle/a";
     }
     void commandLine() {
         QFETCH(QStringList, arguments);
