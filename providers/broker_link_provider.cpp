@@ -77,6 +77,49 @@ models::Json BrokerLink::statusJson() const {
     return status;
 }
 
+std::optional<std::string> BrokerLink::change(const models::Json &changes) {
+    if (!changes.is_object()) {
+        return "expected a JSON object";
+    }
+    BrokerSettings &settings = _container.brokerSettingsProvider();
+    BrokerSettings::Values values = settings.values();
+    std::optional<QString> password;
+    for (const auto &[key, value] : changes.items()) {
+        if (!value.is_string()) {
+            return key + ": expected a text";
+        }
+        const QString text = QString::fromStdString(value.get<std::string>()).trimmed();
+        if (key == "url") {
+            values.url = text;
+        } else if (key == "room") {
+            values.room = text;
+        } else if (key == "prefix") {
+            values.prefix = text;
+        } else if (key == "user") {
+            values.user = text;
+        } else if (key == "ca_file") {
+            values.caFile = text;
+        } else if (key == "password") {
+            password = QString::fromStdString(value.get<std::string>());
+        } else {
+            return key + ": unknown field";
+        }
+    }
+    if (const auto problem = BrokerSettings::problemWith(values)) {
+        return problem->toStdString();
+    }
+    // The password first: the settings' change reconnects with it.
+    if (password) {
+        if (const auto error = settings.setPassword(*password)) {
+            return "password: " + error->toStdString();
+        }
+    }
+    if (const auto error = settings.setValues(values)) {
+        return error->toStdString();
+    }
+    return std::nullopt;
+}
+
 bool BrokerLink::publish(const QByteArray &topic, const QByteArray &payload) {
     return _client->publish(topic, payload, 0, false);
 }

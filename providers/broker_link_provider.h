@@ -8,6 +8,8 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace chronel::services {
 class MqttClient;
@@ -41,6 +43,10 @@ public:
     // {"connected", "url", "room", "prefix", "user", "password_set", "ca_file", "last_error",
     // "messages_out"}: the settings and the status, the password never.
     [[nodiscard]] models::Json statusJson() const;
+
+    // Takes the members given (url, room, prefix, user, password, ca_file: texts; an empty url cuts
+    // the link), all or none; the refusal naming the field at fault, or none.
+    [[nodiscard]] std::optional<std::string> change(const models::Json &changes);
 
     // A message of another feature (an automation's action) on any topic, QoS 0, not retained;
     // false while not connected.

@@ -1,6 +1,7 @@
 #include "providers/server_provider.h"
 
 #include "providers/app_settings_provider.h"
+#include "providers/broker_link_provider.h"
 #include "providers/display_list_provider.h"
 #include "providers/container.h"
 #include "providers/show_command_dispatcher.h"
@@ -120,6 +121,11 @@ void ServerNotifier::_setupServer(services::ChronelServer &server) {
              [this](std::uint64_t id, const std::string &text, models::MessageColor color) {
                  return _container.displayListProvider().sendMessage(id, text, color);
              }});
+    server.setBrokerControl({.status = [this] { return _container.brokerLinkProvider().statusJson(); },
+                             .change =
+                                 [this](const models::Json &changes) {
+                                     return _container.brokerLinkProvider().change(changes);
+                                 }});
     server.setRemoteAccess(
         {.enabled = [&settings] { return settings.httpEnabled(); },
          .tokens = &_container.remoteTokenProvider(),

@@ -119,6 +119,8 @@ public:
     void setDisplayDirectory(DisplayDirectory directory) {
         _routes.setDisplayDirectory(std::move(directory));
     }
+    // The event network's broker, for /api/v1/broker.
+    void setBrokerControl(BrokerControl control) { _routes.setBrokerControl(std::move(control)); }
 
     // Bounds on what a display says of itself.
     static constexpr std::size_t maxClientIdBytes = display_messages::maxClientIdBytes;

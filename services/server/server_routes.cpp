@@ -136,6 +136,7 @@ void ServerRoutes::build(const QString &hostedImagesRoot) {
     _api.addRoutes(_routes);
     _pairing.addRoutes(_routes);
     _displays.addRoutes(_routes);
+    _broker.addRoutes(_routes);
     // Each command's row names the right it needs (models/commands/command_table.h).
     _routes.add({.path = QString::fromLatin1(controlPrefix),
                  .prefix = true,

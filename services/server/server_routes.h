@@ -5,6 +5,7 @@
 #include "services/server/http_reply.h"
 #include "services/server/http_request.h"
 #include "services/server/remote_control_endpoint.h"
+#include "services/server/broker_api.h"
 #include "services/server/displays_api.h"
 #include "services/server/pairing_api.h"
 #include "services/server/route_table.h"
@@ -40,6 +41,8 @@ public:
     void setHosting(FileHostingService *hosting) { _api.setHosting(hosting); }
     // The operator's list of displays, for /api/v1/displays.
     void setDisplayDirectory(DisplayDirectory directory) { _displays.setDirectory(std::move(directory)); }
+    // The event network's broker, for /api/v1/broker.
+    void setBrokerControl(BrokerControl control) { _broker.setControl(std::move(control)); }
     [[nodiscard]] const RouteTable &table() const { return _routes; }
 
     // The names this server answers for.
@@ -71,6 +74,7 @@ private:
     ShowApi _api;
     PairingApi _pairing;
     DisplaysApi _displays;
+    BrokerApi _broker;
     RouteTable _routes;
 };
 

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <memory>
 
+using chronel::testing::exchange;
 using chronel::testing::request;
 using chronel::testing::waitFor;
 
@@ -22,10 +23,11 @@ struct Room {
     HeadlessProgram program{home};
     quint16 port = 0;
 
-    bool start(const QString &broker, const QString &room) {
-        port = program.startServing({QStringLiteral("--headless"), QStringLiteral("--port"),
-                                     QString::number(freePort()), QStringLiteral("--broker"), broker,
-                                     QStringLiteral("--room"), room});
+    bool start(const QString &broker, const QString &room, const QStringList &more = {}) {
+        port = program.startServing(QStringList{QStringLiteral("--headless"), QStringLiteral("--port"),
+                                                QString::number(freePort()), QStringLiteral("--broker"),
+                                                broker, QStringLiteral("--room"), room} +
+                                    more);
         return port != 0;
     }
     QByteArray token() const {
@@ -138,6 +140,56 @@ private slots:
         // A room that stops cleanly says it is gone at once.
         a.program.process.terminate();
         QVERIFY(a.program.process.waitForFinished(10'000));
+        QCOMPARE(retained(broker.port(), QStringLiteral("salle-a"), "presence"), QByteArray("offline"));
+    }
+
+    // The panel's settings over HTTP: read with the status, changed all or nothing, the password
+    // never shown; a new room name is published at once.
+    void settingsOverTheApi() {
+        TestBroker broker;
+        QVERIFY(broker.start());
+        Room room;
+        QVERIFY(room.start(broker.url(), QStringLiteral("salle-a"), {QStringLiteral("--remote-http")}));
+        const QByteArray bearer = "Authorization: Bearer " + room.token() + "\r\n";
+        const auto call = [&](const QByteArray &method, const QByteArray &body = {}) {
+            return exchange(room.port, method + " /api/v1/broker HTTP/1.1\r\nHost: 127.0.0.1\r\n" + bearer +
+                                           "Content-Type: application/json\r\nContent-Length: " +
+                                           QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        };
+        QVERIFY(waitFor([&] { return call("GET").body.contains("\"connected\":true"); }));
+        const auto status = chronel::models::Json::parse(call("GET").body.toStdString());
+        QCOMPARE(status["room"].get<std::string>(), "salle-a");
+        QCOMPARE(status["prefix"].get<std::string>(), "chronel/v1");
+        QCOMPARE(status["url"].get<std::string>(), broker.url().toStdString());
+        QVERIFY(status["messages_out"].get<int>() >= 3);
+        QCOMPARE(request(room.port, "GET", "/api/v1/broker").status, 401);
+
+        struct Refused {
+            QByteArray body;
+            QByteArray error;
+        };
+        const Refused refusals[] = {
+            {"{\"room\":\"Salle A\"}", "room:"},
+            {"{\"url\":\"ftp://x\",\"room\":\"salle-b\"}", "url:"},
+            {"{\"prefix\":\"a/#\"}", "prefix:"},
+            {"{\"room\":7}", "room: expected a text"},
+            {"{\"colour\":\"red\"}", "colour: unknown field"},
+        };
+        for (const Refused &refused : refusals) {
+            const auto reply = call("PATCH", refused.body);
+            QCOMPARE(reply.status, 400);
+            QVERIFY2(reply.body.contains(refused.error), reply.body.constData());
+        }
+        QVERIFY(call("GET").body.contains("\"room\":\"salle-a\""));
+
+        const auto moved = call("PATCH", "{\"room\":\"salle-c\",\"user\":\"regie\",\"password\":\"s3cret\"}");
+        QCOMPARE(moved.status, 200);
+        QVERIFY(moved.body.contains("\"password_set\":true"));
+        QVERIFY(!moved.body.contains("s3cret"));
+        QVERIFY(waitFor(
+            [&] { return retained(broker.port(), QStringLiteral("salle-c"), "presence", 1) == "online"; },
+            10'000));
+        // The room it left says it is gone.
         QCOMPARE(retained(broker.port(), QStringLiteral("salle-a"), "presence"), QByteArray("offline"));
     }
 
