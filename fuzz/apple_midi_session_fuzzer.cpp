@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         position += length;
         now += std::int64_t(control & 0x7F) * 1000;
         const AppleMidiPort port = (control & 0x80) ? AppleMidiPort::data : AppleMidiPort::control;
-        const AppleMidiSession::Outcome outcome = session.receive(port, datagram, now);
+        const AppleMidiSession::Outcome outcome = session.receive(port, datagram, {"10.0.0.2", 5004}, now);
         const std::size_t reply = outcome.reply.size();
         // NO (16), OK with the name "Chronel" (24), CK 1 (36).
         if (reply != 0 && reply != 16 && reply != 24 && reply != 36) {

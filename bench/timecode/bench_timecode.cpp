@@ -106,9 +106,13 @@ void benchDecoders() {
     std::vector<std::vector<std::uint8_t>> rtpMidi;
     for (std::uint32_t i = 0; i < 64; ++i) {
         artNet.push_back(artNetDatagram(i));
-        std::vector<std::uint8_t> link{'Q', 's', 'p', 't'};
-        link.resize(16, 0);
-        link.insert(link.end(), {1, 2, 3, static_cast<std::uint8_t>(i)});
+        // A player's absolute position packet: magic, type 0x0b, name, player 1 at 0x21, the length
+        // of the rest at 0x22, the playhead in milliseconds at 0x28.
+        std::vector<std::uint8_t> link{'Q', 's', 'p', 't', '1', 'W', 'm', 'J', 'O', 'L', 0x0b};
+        link.resize(0x3c, 0);
+        link[0x21] = 1;
+        link[0x23] = 0x3c - 0x24;
+        link[0x2a] = static_cast<std::uint8_t>(i);
         proDjLink.push_back(link);
         // One quarter frame a datagram, the pieces in sequence: a time every four.
         rtpMidi.push_back({0x80, 0x61, 0x12, 0x34, 0, 0, 0, 1, 0, 0, 0, 1, 0x02, 0xF1,
@@ -121,7 +125,7 @@ void benchDecoders() {
         std::printf("  Art-Net OpTimeCode  %s %12.0f\n", label,
                     decodeRate(artNet, [&](Datagram d) { return decodeArtNetPacket(d, sender, 1, log); }));
         std::printf("  Pro DJ Link         %s %12.0f\n", label, decodeRate(proDjLink, [&](Datagram d) {
-                        return decodeProDjLinkPacket(d, sender, 1, log);
+                        return decodeProDjLinkPacket(d, sender, 1, ProDjLinkChoice{}, log);
                     }));
         std::printf("  RTP-MIDI MTC        %s %12.0f\n", label,
                     decodeRate(rtpMidi, [&, assembler = MtcAssembler()](Datagram d) mutable {

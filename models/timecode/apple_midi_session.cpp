@@ -74,14 +74,17 @@ AppleMidiSession::AppleMidiSession(std::uint32_t ownSsrc, std::string ownName)
     : _ownSsrc(ownSsrc), _ownName(std::move(ownName)) {}
 
 AppleMidiSession::Outcome AppleMidiSession::receive(AppleMidiPort port, Datagram datagram,
-                                                    std::int64_t nowMs) {
+                                                    const Endpoint &from, std::int64_t nowMs) {
     if (datagram.size() < 4 || datagram[0] != 0xFF || datagram[1] != 0xFF) {
         return {};
     }
     expire(nowMs);
     const std::uint16_t code = std::uint16_t(datagram[2] << 8 | datagram[3]);
     if (code == command('I', 'N')) {
-        return _invitation(port, datagram, nowMs);
+        return _invitation(port, datagram, from, nowMs);
+    }
+    if (_state == State::idle || from.address != _peerAddress) {
+        return {.isSessionCommand = true}; // only the peer speaks for its session
     }
     if (code == command('C', 'K') && port == AppleMidiPort::data) {
         return _synchronisation(datagram, nowMs);
@@ -97,7 +100,7 @@ AppleMidiSession::Outcome AppleMidiSession::receive(AppleMidiPort port, Datagram
 }
 
 AppleMidiSession::Outcome AppleMidiSession::_invitation(AppleMidiPort port, Datagram datagram,
-                                                        std::int64_t nowMs) {
+                                                        const Endpoint &from, std::int64_t nowMs) {
     Outcome outcome{.isSessionCommand = true};
     if (datagram.size() < sessionHeaderLength || read32(datagram, 4) != protocolVersion) {
         return outcome;
@@ -106,7 +109,7 @@ AppleMidiSession::Outcome AppleMidiSession::_invitation(AppleMidiPort port, Data
     const std::uint32_t ssrc = read32(datagram, 12);
     const std::string name = nameOf(datagram);
     // The control port opens a session, the data port completes it; a peer may invite again.
-    const bool samePeer = _state != State::idle && ssrc == _peerSsrc;
+    const bool samePeer = _isPeer(from, ssrc);
     const bool accepted = port == AppleMidiPort::control ? (_state == State::idle || samePeer) : samePeer;
     if (!accepted) {
         outcome.reply = sessionPacket(command('N', 'O'), token, _ownSsrc, {});
@@ -118,9 +121,12 @@ AppleMidiSession::Outcome AppleMidiSession::_invitation(AppleMidiPort port, Data
         _state = State::invited;
         _peerSsrc = ssrc;
         _peerName = name;
+        _peerAddress = from.address;
+        _peerDataPort = 0;
         _lastFeedbackMs.reset();
     } else {
         _state = State::open;
+        _peerDataPort = from.port;
         outcome.logLines.push_back("AppleMIDI: session ouverte avec " + _peerName);
     }
     _lastHeardMs = nowMs;
@@ -164,6 +170,14 @@ AppleMidiSession::Outcome AppleMidiSession::_end(Datagram datagram) {
     return outcome;
 }
 
+bool AppleMidiSession::_isPeer(const Endpoint &from, std::uint32_t ssrc) const {
+    return _state != State::idle && ssrc == _peerSsrc && from.address == _peerAddress;
+}
+
+bool AppleMidiSession::isPeerMidi(const Endpoint &from, std::uint32_t ssrc) const {
+    return _state == State::open && _isPeer(from, ssrc) && from.port == _peerDataPort;
+}
+
 std::vector<std::uint8_t> AppleMidiSession::midiReceived(std::uint32_t ssrc, std::uint16_t sequenceNumber,
                                                          std::int64_t nowMs) {
     if (_state != State::open || ssrc != _peerSsrc) {
@@ -194,6 +208,8 @@ void AppleMidiSession::_close() {
     _state = State::idle;
     _peerSsrc = 0;
     _peerName.clear();
+    _peerAddress.clear();
+    _peerDataPort = 0;
     _lastFeedbackMs.reset();
 }
 

@@ -1,5 +1,7 @@
 #include "models/timecode/mtc_assembler.h"
 
+#include <array>
+
 namespace chronel::models {
 
 namespace {
@@ -20,10 +22,23 @@ RateCode rateOf(unsigned code) {
     return rates[code & 3];
 }
 
+// The bits of each piece's nibble that carry nothing and must be zero: the high nibbles of frames,
+// seconds and minutes, and the hours' piece beside its high bit and rate code.
+constexpr std::array<std::uint8_t, pieceCount> reservedBits{0x0, 0xE, 0x0, 0xC, 0x0, 0xC, 0x0, 0x8};
+
+// Whether each part of the time lies within a day at its rate.
+bool isTimeOfDay(const MtcTime &time) {
+    return time.value.hours < 24 && time.value.minutes < 60 && time.value.seconds < 60 &&
+           time.value.frames < nominalFramesPerSecond(time.rate);
+}
+
 } // namespace
 
 std::optional<MtcTime> MtcAssembler::quarterFrame(std::uint8_t data) {
     const int piece = (data >> 4) & 0x07;
+    if ((data & reservedBits[std::size_t(piece)]) != 0) {
+        return std::nullopt; // not a piece of any time: as if it never came
+    }
     int direction = 0;
     if (_lastPiece >= 0) {
         if (piece == (_lastPiece + 1) % pieceCount) {
@@ -49,6 +64,10 @@ std::optional<MtcTime> MtcAssembler::quarterFrame(std::uint8_t data) {
     const int middle = _direction > 0 ? 3 : 4;
     if (_direction != 0 && piece == lastOfSet && _run >= pieceCount) {
         MtcTime time = _assembled();
+        if (!isTimeOfDay(time)) {
+            _current.reset();
+            return std::nullopt;
+        }
         time.value = addFrames(time.value, 2 * _direction, time.rate, time.drop);
         _current = time;
         return _current;
@@ -65,14 +84,18 @@ std::optional<MtcTime> MtcAssembler::systemExclusive(Datagram body) {
     if (body.size() != 8 || body[0] != 0x7F || body[2] != 0x01 || body[3] != 0x01) {
         return std::nullopt;
     }
-    reset();
     const RateCode rate = rateOf(body[4] >> 5);
-    _current = MtcTime{.value = {.hours = body[4] & 0x1Fu,
+    const MtcTime time{.value = {.hours = body[4] & 0x1Fu,
                                  .minutes = body[5] & 0x7Fu,
                                  .seconds = body[6] & 0x7Fu,
                                  .frames = body[7] & 0x7Fu},
                        .rate = rate.rate,
                        .drop = rate.drop};
+    if (!isTimeOfDay(time)) {
+        return std::nullopt;
+    }
+    reset();
+    _current = time;
     return _current;
 }
 

@@ -14,6 +14,7 @@
 #include <QRandomGenerator>
 #include <QUdpSocket>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -44,23 +45,23 @@ QString senderText(const QHostAddress &address) {
 } // namespace
 
 TimeCodeIngestor::TimeCodeIngestor(const models::Clock &clock, QObject *parent)
-    : QObject(parent), _clock(clock), _session(_newSession()), _ltc(new LtcAudioInput(this)) {
+    : QObject(parent), _clock(clock), _midi(_newMidiInput()), _ltc(new LtcAudioInput(this)) {
     connect(_ltc, &LtcAudioInput::frameDecoded, this, &TimeCodeIngestor::_onLtcFrame);
     _lossTimer.setSingleShot(true);
     _lossTimer.setTimerType(Qt::PreciseTimer);
-    connect(&_lossTimer, &QTimer::timeout, this, &TimeCodeIngestor::_loseSignal);
+    connect(&_lossTimer, &QTimer::timeout, this, &TimeCodeIngestor::_dropSilentSources);
     _sessionTimer.setInterval(sessionCheckMs);
     connect(&_sessionTimer, &QTimer::timeout, this, [this] {
-        if (_session.expire(_clock.nowMs())) {
+        if (_midi.expire(_clock.nowMs())) {
             logLine(lcTimecode(), "AppleMIDI: session terminée, le pair ne répond plus");
             emit sessionChanged();
         }
     });
 }
 
-models::AppleMidiSession TimeCodeIngestor::_newSession() {
+models::NetworkMidiInput TimeCodeIngestor::_newMidiInput() {
     // Any number that tells this end apart from its peer will do.
-    return models::AppleMidiSession(QRandomGenerator::global()->generate(), "Chronel");
+    return models::NetworkMidiInput(QRandomGenerator::global()->generate(), "Chronel");
 }
 
 TimeCodeIngestor::~TimeCodeIngestor() {
@@ -219,9 +220,12 @@ void TimeCodeIngestor::stopListening() {
     _close(_rtpMidiSocket);
     _close(_rtpMidiDataSocket);
     _ltc->stop();
-    _loseSignal();
-    if (_session.state() != models::AppleMidiSession::State::idle) {
-        _session = _newSession();
+    const std::optional<models::TimeCodeType> inUse = _selector.inUse();
+    const std::vector<models::TimeCodeType> present = _selector.present();
+    _selector.clear();
+    _afterSelection(inUse, present);
+    if (_midi.session().state() != models::AppleMidiSession::State::idle) {
+        _midi = _newMidiInput();
         emit sessionChanged();
     }
     _sessionTimer.stop();
@@ -259,33 +263,22 @@ void TimeCodeIngestor::_handleArtNetPacket(const Received &received) {
 
 void TimeCodeIngestor::_handleProDjLinkPacket(const Received &received) {
     _report(models::decodeProDjLinkPacket(received.payload, received.sender.toStdString(), _clock.nowMs(),
-                                          decoderLog()));
+                                          _proDjLinkChoice, decoderLog()));
 }
 
 void TimeCodeIngestor::_handleRtpMidiPacket(const Received &received) {
-    const quint16 port = received.socket->localPort();
-    const std::int64_t now = _clock.nowMs();
-    const models::AppleMidiSession::State before = _session.state();
-    const models::AppleMidiSession::Outcome outcome = _session.receive(
-        port == models::appleMidiDataPort ? models::AppleMidiPort::data : models::AppleMidiPort::control,
-        received.payload, now);
+    const bool dataPort = received.socket->localPort() == models::appleMidiDataPort;
+    models::NetworkMidiInput::Outcome outcome = _midi.receive(
+        dataPort ? models::AppleMidiPort::data : models::AppleMidiPort::control, received.payload,
+        {received.sender.toStdString(), received.senderPort}, _clock.nowMs(), decoderLog());
     for (const std::string &line : outcome.logLines) {
         logLine(lcTimecode(), line);
     }
     _reply(received, outcome.reply);
-    if (_session.state() != before) {
+    if (outcome.sessionChanged) {
         emit sessionChanged();
     }
-    if (outcome.isSessionCommand) {
-        return;
-    }
-    if (port == models::appleMidiDataPort) {
-        if (const auto packet = models::parseRtpMidiPacket(received.payload)) {
-            _reply(received, _session.midiReceived(packet->ssrc, packet->sequenceNumber, now));
-        }
-    }
-    _report(models::decodeRtpMidiPacket(_mtc, received.payload, port, received.sender.toStdString(), now,
-                                        decoderLog()));
+    _report(std::move(outcome.decoded));
 }
 
 void TimeCodeIngestor::_reply(const Received &received, const std::vector<std::uint8_t> &bytes) {
@@ -296,9 +289,10 @@ void TimeCodeIngestor::_reply(const Received &received, const std::vector<std::u
 }
 
 QString TimeCodeIngestor::sessionPeerName() const {
-    return _session.state() == models::AppleMidiSession::State::idle
+    const models::AppleMidiSession &session = _midi.session();
+    return session.state() == models::AppleMidiSession::State::idle
                ? QString()
-               : QString::fromStdString(_session.peerName());
+               : QString::fromStdString(session.peerName());
 }
 
 void TimeCodeIngestor::_report(models::DecodedDatagram decoded) {
@@ -312,12 +306,24 @@ void TimeCodeIngestor::_report(models::DecodedDatagram decoded) {
     }
 }
 
+void TimeCodeIngestor::setSourcePriority(const std::vector<models::TimeCodeType> &priority) {
+    _selector.setPriority(priority);
+    emit sourcesChanged();
+}
+
 void TimeCodeIngestor::_publish(models::TimeCodeSignal signal) {
     if (_closed) {
         return;
     }
-    _signalLive = true;
-    _lossTimer.start(int(models::signalLossDelayMs(signal)));
+    const std::optional<models::TimeCodeType> inUse = _selector.inUse();
+    const std::vector<models::TimeCodeType> present = _selector.present();
+    const std::int64_t now = _selectionNowMs();
+    const bool accepted = _selector.offer(signal, now);
+    _armLossTimer(now);
+    _afterSelection(inUse, present);
+    if (!accepted) {
+        return;
+    }
     // Posted, not emitted: subscribers always receive it in a later turn of the loop, in order.
     QMetaObject::invokeMethod(
         this,
@@ -329,14 +335,53 @@ void TimeCodeIngestor::_publish(models::TimeCodeSignal signal) {
         Qt::QueuedConnection);
 }
 
-void TimeCodeIngestor::_loseSignal() {
-    _lossTimer.stop();
-    // Quarter frames that come back later start a new time of their own.
-    _mtc.reset();
-    if (!_signalLive) {
+std::int64_t TimeCodeIngestor::_selectionNowMs() {
+    _selectionMs = std::max(_selectionMs, _clock.nowMs());
+    return _selectionMs;
+}
+
+void TimeCodeIngestor::_armLossTimer(std::int64_t nowMs) {
+    const std::optional<std::int64_t> due = _selector.nextLossMs();
+    if (!due) {
+        _lossTimer.stop();
         return;
     }
-    _signalLive = false;
+    _lossDueMs = *due;
+    _lossTimer.start(int(std::max<std::int64_t>(0, *due - nowMs)));
+}
+
+void TimeCodeIngestor::_dropSilentSources() {
+    // The timer's own delay has passed, even where the clock says a little less (its milliseconds
+    // are rounded down) or has not been moved (a test's manual clock).
+    _selectionMs = std::max(_selectionMs, _lossDueMs);
+    const std::int64_t now = _selectionNowMs();
+    const std::optional<models::TimeCodeType> inUse = _selector.inUse();
+    const std::vector<models::TimeCodeType> present = _selector.present();
+    const models::SourceSelector::Expiry expiry = _selector.expire(now);
+    if (std::find(expiry.lost.begin(), expiry.lost.end(), models::TimeCodeType::rtpMidi) !=
+        expiry.lost.end()) {
+        // Quarter frames that come back later start a new time of their own.
+        _midi.resetTime();
+    }
+    _armLossTimer(now);
+    _afterSelection(inUse, present);
+}
+
+void TimeCodeIngestor::_afterSelection(std::optional<models::TimeCodeType> inUseBefore,
+                                       const std::vector<models::TimeCodeType> &presentBefore) {
+    const std::optional<models::TimeCodeType> inUse = _selector.inUse();
+    // A source taking over needs no line of its own: the engine logs the first time of a new source.
+    if (inUseBefore && !inUse) {
+        _loseSignal();
+    }
+    if (inUse != inUseBefore || _selector.present() != presentBefore) {
+        emit sourcesChanged();
+    }
+}
+
+void TimeCodeIngestor::_loseSignal() {
+    _lossTimer.stop();
+    _midi.resetTime();
     logLine(lcTimecode(), "Signal TimeCode perdu");
     // Posted like the signals, so that it never overtakes the last one.
     QMetaObject::invokeMethod(

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "models/clock.h"
-#include "models/timecode/apple_midi_session.h"
 #include "models/timecode/decoded_datagram.h"
 #include "models/timecode/ltc_decoder.h"
-#include "models/timecode/mtc_assembler.h"
+#include "models/timecode/network_midi_input.h"
+#include "models/timecode/pro_dj_link_decoder.h"
+#include "models/timecode/source_selector.h"
 #include "models/timecode_signal.h"
 
 #include <QByteArray>
@@ -15,6 +16,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class QNetworkDatagram;
@@ -25,13 +27,14 @@ namespace chronel::services {
 class LtcAudioInput;
 
 // Listens for show timecode on UDP: Art-Net (6454), Pro DJ Link (50001) and RTP-MIDI (the network
-// MIDI session's ports 5004 and 5005), one socket per port of every enabled protocol, and publishes
-// every decoded time on timeCodeStream. Answers the session of a computer that sends MIDI Time
-// Code and assembles its quarter frames. Reads linear timecode (LTC) from an audio input through
-// the same path. A signal that stops (models/timecode/frame_count.h) is
-// announced on signalLost. Every socket is bound to the wildcard address; with one interface chosen, only the
-// datagrams that came in on it are kept (unicast and broadcast alike). Lives on the main thread; every socket
-// is an event source of that loop.
+// MIDI session's ports 5004 and 5005), one socket per port of every enabled protocol. Answers the
+// session of a computer that sends MIDI Time Code and assembles its peer's quarter frames. Reads a
+// player's position from Pro DJ Link, and linear timecode (LTC) from an audio input through the
+// same path. Of the sources that send at once, one is in use (models/timecode/source_selector.h):
+// only its times are published on timeCodeStream. When it stops (models/timecode/frame_count.h)
+// and another is present, that one goes on at once; when none is left, signalLost says so. Every socket is
+// bound to the wildcard address; with one interface chosen, only the datagrams that came in on it are kept
+// (unicast and broadcast alike). Lives on the main thread; every socket is an event source of that loop.
 class TimeCodeIngestor : public QObject {
     Q_OBJECT
 public:
@@ -41,6 +44,21 @@ public:
 
     // Takes effect at the next startListening. networkInterface: "any", or a numeric local address.
     void configureProtocols(bool artNet, const QString &networkInterface, bool proDjLink, bool rtpMidi);
+    // Which player's position Pro DJ Link gives, and at what rate; takes effect at once.
+    void configureProDjLink(const models::ProDjLinkChoice &choice) { _proDjLinkChoice = choice; }
+    [[nodiscard]] const models::ProDjLinkChoice &proDjLinkChoice() const { return _proDjLinkChoice; }
+    // The order in which present sources are taken, highest first; sources left out follow in the
+    // default order. Takes effect at once: a higher source takes over when next heard.
+    void setSourcePriority(const std::vector<models::TimeCodeType> &priority);
+    [[nodiscard]] const std::vector<models::TimeCodeType> &sourcePriority() const {
+        return _selector.priority();
+    }
+    // The source whose times reach the show; none while no source is present.
+    [[nodiscard]] std::optional<models::TimeCodeType> sourceInUse() const { return _selector.inUse(); }
+    // The sources heard and not lost since, in priority order.
+    [[nodiscard]] std::vector<models::TimeCodeType> sourcesPresent() const { return _selector.present(); }
+    // The RTP-MIDI datagrams dropped as not the open session's peer's, since construction.
+    [[nodiscard]] std::uint64_t foreignMidiDropped() const { return _midi.droppedCount(); }
     // Linear timecode from an audio input (its id, empty for the default one) and channel (from 0);
     // takes effect at the next startListening, like the protocols.
     void configureLtc(bool enabled, const QByteArray &deviceId, int channel);
@@ -64,8 +82,8 @@ public:
     [[nodiscard]] bool isClosed() const { return _closed; }
     // The sockets bound by the last start, in protocol order (Art-Net, Pro DJ Link, RTP-MIDI).
     [[nodiscard]] int boundSocketCount() const;
-    // Whether a signal came in and has not been lost since.
-    [[nodiscard]] bool hasLiveSignal() const { return _signalLive; }
+    // Whether a source is in use.
+    [[nodiscard]] bool hasLiveSignal() const { return _selector.inUse().has_value(); }
     // The name of the computer whose network MIDI session is open or opening; empty without one.
     [[nodiscard]] QString sessionPeerName() const;
 
@@ -84,6 +102,8 @@ signals:
     void signalLost();
     // The network MIDI session opened, closed or changed peer.
     void sessionChanged();
+    // The source in use, the sources present or their priority changed.
+    void sourcesChanged();
 
 private:
     struct Protocol;
@@ -109,11 +129,17 @@ private:
     void _handleRtpMidiPacket(const Received &received);
     void _report(models::DecodedDatagram decoded);
     void _publish(models::TimeCodeSignal signal);
+    // The time the sources are judged at: the clock's, never running backwards.
+    [[nodiscard]] std::int64_t _selectionNowMs();
+    void _armLossTimer(std::int64_t nowMs);
+    void _dropSilentSources();
+    void _afterSelection(std::optional<models::TimeCodeType> inUseBefore,
+                         const std::vector<models::TimeCodeType> &presentBefore);
     void _loseSignal();
     void _startLtc();
     void _onLtcFrame(const models::LtcFrame &frame);
     static void _reply(const Received &received, const std::vector<std::uint8_t> &bytes);
-    static models::AppleMidiSession _newSession();
+    static models::NetworkMidiInput _newMidiInput();
     static void _close(QPointer<QUdpSocket> &socket);
 
     const models::Clock &_clock;
@@ -128,11 +154,13 @@ private:
     QString _networkInterface = QStringLiteral("any");
     bool _closed = false;
     QByteArray _buffer; // the payload of the datagram being decoded
-    models::MtcAssembler _mtc;
-    models::AppleMidiSession _session;
-    QTimer _lossTimer;    // single-shot, armed by every signal published
+    models::NetworkMidiInput _midi;
+    models::ProDjLinkChoice _proDjLinkChoice;
+    models::SourceSelector _selector;
+    QTimer _lossTimer;           // single-shot, armed for the next source to fall silent
+    std::int64_t _lossDueMs = 0; // when the loss timer is due, on the clock
+    std::int64_t _selectionMs = 0;
     QTimer _sessionTimer; // while listening: ends a session whose peer went silent
-    bool _signalLive = false;
     bool _ltcEnabled = false;
     QByteArray _ltcDevice;
     int _ltcChannel = 0;

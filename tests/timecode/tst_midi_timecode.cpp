@@ -2,6 +2,7 @@
 #include "models/timecode/apple_midi_session.h"
 #include "models/timecode/frame_count.h"
 #include "models/timecode/mtc_assembler.h"
+#include "models/timecode/network_midi_input.h"
 #include "models/timecode/rtp_midi_decoder.h"
 #include "models/timecode/timecode_text.h"
 #include "models/timecode_signal.h"
@@ -61,7 +62,12 @@ struct Step {
     QByteArray reply; // hex, empty: none
     AppleMidiSession::State state = AppleMidiSession::State::idle;
     qint64 atMs = 0;
+    std::string address = "10.0.0.2"; // the sender, from its port 5004 or 5005 like the port it sends to
 };
+
+Endpoint senderOf(const Step &step) {
+    return {step.address, std::uint16_t(step.port == AppleMidiPort::control ? 5004 : 5005)};
+}
 
 constexpr std::uint32_t ownSsrc = 0x01020304;
 constexpr qint64 start = 1'700'000'000'000;
@@ -85,9 +91,53 @@ const QByteArray bye = "ffff425900000002"
                        "12345678"
                        "aabbccdd";
 
+// One datagram of a conversation with the network MIDI input: who sent it, to which port, and its
+// bytes (not hex).
+struct Sent {
+    AppleMidiPort port = AppleMidiPort::data;
+    Endpoint from{};
+    QByteArray bytes{};
+};
+
+const Endpoint regieControl{"10.0.0.2", 6000};
+const Endpoint regieData{"10.0.0.2", 6001};
+const Endpoint otherControl{"10.0.0.3", 6000};
+const Endpoint otherData{"10.0.0.3", 6001};
+
+// Regie's invitation on both ports.
+QList<Sent> opening() {
+    return {{AppleMidiPort::control, regieControl, QByteArray::fromHex(invite)},
+            {AppleMidiPort::data, regieData, QByteArray::fromHex(invite)}};
+}
+
+// The quarter frames of a time, one per RTP-MIDI packet of the SSRC, from the endpoint.
+QList<Sent> quarterFramesFrom(const Endpoint &from, const QByteArray &pieces, const char *ssrc = "aabbccdd") {
+    QList<Sent> sent;
+    for (const char piece : pieces) {
+        sent.push_back({AppleMidiPort::data, from,
+                        QByteArray::fromHex(QByteArray("8061000100000000") + ssrc + "02f1") + piece});
+    }
+    return sent;
+}
+
+// Interleaves b's datagrams after each of a's.
+QList<Sent> interleaved(const QList<Sent> &a, const QList<Sent> &b) {
+    QList<Sent> sent;
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
+        if (i < a.size()) {
+            sent.push_back(a[i]);
+        }
+        if (i < b.size()) {
+            sent.push_back(b[i]);
+        }
+    }
+    return sent;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<Step>)
+Q_DECLARE_METATYPE(QList<Sent>)
 
 class MidiTimeCodeTest : public QObject {
     Q_OBJECT
@@ -209,6 +259,17 @@ private slots:
         jump[4] = char(0x62); // piece 6 where 4 belongs
         QTest::newRow("a piece out of sequence starts over")
             << jump + at0106 << QStringList{"01:02:03:08 25"};
+        QByteArray reservedRate = at0104;
+        reservedRate[7] = char(0x7F); // hours' high bit, rate code 30 and the reserved bit 3
+        QTest::newRow("a reserved bit makes the piece no piece")
+            << reservedRate + at0106 << QStringList{"01:02:03:08 25"};
+        QByteArray reservedFrames = at0104;
+        reservedFrames[1] = char(0x13); // frames' high nibble with bit 1 set
+        QTest::newRow("reserved bits in the frames' high nibble")
+            << reservedFrames + at0106 << QStringList{"01:02:03:08 25"};
+        QTest::newRow("no time of day") << quarterFrames(24, 0, 0, 0, 1) + quarterFrames(1, 0, 60, 0, 1) +
+                                               quarterFrames(1, 0, 0, 25, 1) + at0104
+                                        << QStringList{"01:02:03:06 25"};
         QTest::newRow("seven pieces are no time") << at0104.left(7) << QStringList{};
         QTest::newRow("forwards then backwards starts over")
             << at0104 + reversed(at0104) << QStringList{"01:02:03:06 25", "01:02:03:02 25"};
@@ -233,6 +294,8 @@ private slots:
         QTest::newRow("all devices, 30") << QByteArray("7f7f010161020304") << "01:02:03:04 30";
         QTest::newRow("device 5, 29.97 drop") << QByteArray("7f05010145020304") << "05:02:03:04 29.97 drop";
         QTest::newRow("24") << QByteArray("7f7f010117000000") << "23:00:00:00 24";
+        QTest::newRow("hours past the day") << QByteArray("7f7f010118000000") << "";
+        QTest::newRow("frames past the rate") << QByteArray("7f7f01012100001e") << "";
         QTest::newRow("user bits message") << QByteArray("7f7f010261020304") << "";
         QTest::newRow("non real time") << QByteArray("7e7f010161020304") << "";
         QTest::newRow("short") << QByteArray("7f7f0101610203") << "";
@@ -387,6 +450,15 @@ private slots:
                                            << "Regie";
         QTest::newRow("end on the control port")
             << open + QList<Step>{{control, bye, "", State::idle, start + 20}} << "";
+        QTest::newRow("the peer's SSRC from another address is another peer")
+            << open + QList<Step>{{control, invite,
+                                   "ffff4e4f00000002"
+                                   "12345678"
+                                   "01020304",
+                                   State::open, start + 10, "10.0.0.3"}}
+            << "Regie";
+        QTest::newRow("its end from another address")
+            << open + QList<Step>{{control, bye, "", State::open, start + 20, "10.0.0.3"}} << "Regie";
         QTest::newRow("end from someone else") << open + QList<Step>{{control,
                                                                       "ffff425900000002"
                                                                       "0a0b0c0d"
@@ -423,7 +495,8 @@ private slots:
         AppleMidiSession session(ownSsrc, "Chronel");
         for (const Step &step : steps) {
             const std::vector<std::uint8_t> in = bytesOf(step.in);
-            const AppleMidiSession::Outcome outcome = session.receive(step.port, in, step.atMs);
+            const AppleMidiSession::Outcome outcome =
+                session.receive(step.port, in, senderOf(step), step.atMs);
             QVERIFY(outcome.isSessionCommand);
             QCOMPARE(hexOf(outcome.reply), step.reply);
             QCOMPARE(session.state(), step.state);
@@ -431,11 +504,65 @@ private slots:
         QCOMPARE(QString::fromStdString(session.peerName()), peer);
     }
 
+    // Only the open session's peer reaches the time: from its address and data port, with its SSRC,
+    // between the invitation and the end.
+    void sessionInTheLoop_data() {
+        QTest::addColumn<QList<Sent>>("conversation");
+        QTest::addColumn<QStringList>("times");
+        QTest::addColumn<int>("dropped");
+        const QByteArray at0104 = quarterFrames(1, 2, 3, 4, 1);
+        const QList<Sent> regie = quarterFramesFrom(regieData, at0104);
+        QTest::newRow("the session's quarter frames")
+            << opening() + regie << QStringList{"01:02:03:06 25"} << 0;
+        QTest::newRow("no invitation") << regie << QStringList{} << 8;
+        QTest::newRow("invited on the control port only")
+            << opening().mid(0, 1) + regie << QStringList{} << 8;
+        const QList<Sent> refused{{AppleMidiPort::control, otherControl, QByteArray::fromHex(inviteOther)}};
+        QTest::newRow("a refused initiator's quarter frames")
+            << opening() + refused +
+                   interleaved(regie, quarterFramesFrom(otherData, quarterFrames(9, 9, 9, 9, 3), "11223344"))
+            << QStringList{"01:02:03:06 25"} << 8;
+        QTest::newRow("a stray packet from another port of the peer's machine")
+            << opening() + interleaved(regie, quarterFramesFrom({"10.0.0.2", 7777}, "\x35"))
+            << QStringList{"01:02:03:06 25"} << 1;
+        QTest::newRow("another SSRC from the peer's data port")
+            << opening() + interleaved(regie, quarterFramesFrom(regieData, "\x35", "01010101"))
+            << QStringList{"01:02:03:06 25"} << 1;
+        const Sent strayFullFrame{AppleMidiPort::data, otherData,
+                                  QByteArray::fromHex("8061000100000000aabbccdd0af07f7f017f17000000f7")};
+        QTest::newRow("a stray full frame")
+            << opening() + regie.mid(0, 4) + QList<Sent>{strayFullFrame} + regie.mid(4)
+            << QStringList{"01:02:03:06 25"} << 1;
+        QTest::newRow("the peer's MIDI on the control port")
+            << opening() + quarterFramesFrom(regieControl, at0104) << QStringList{} << 8;
+        const Sent end{AppleMidiPort::control, regieControl, QByteArray::fromHex(bye)};
+        QTest::newRow("after the end") << opening() + QList<Sent>{end} + regie << QStringList{} << 8;
+    }
+    void sessionInTheLoop() {
+        QFETCH(QList<Sent>, conversation);
+        QFETCH(QStringList, times);
+        QFETCH(int, dropped);
+        NetworkMidiInput input(ownSsrc, "Chronel");
+        QStringList produced;
+        qint64 at = start;
+        for (const Sent &sent : conversation) {
+            const std::vector<std::uint8_t> bytes(sent.bytes.begin(), sent.bytes.end());
+            const NetworkMidiInput::Outcome outcome = input.receive(sent.port, bytes, sent.from, at += 10);
+            if (outcome.decoded.signal) {
+                produced << QString::fromStdString(outcome.decoded.signal->tc) + " " +
+                                QString::fromLatin1(frameRateText(outcome.decoded.signal->fps));
+            }
+        }
+        QCOMPARE(produced, times);
+        QCOMPARE(input.droppedCount(), std::uint64_t(dropped));
+    }
+
     void midiIsNoSessionCommand() {
         AppleMidiSession session(ownSsrc, "Chronel");
         const QByteArray datagram = rtp("02f125");
         const std::vector<std::uint8_t> bytes(datagram.begin(), datagram.end());
-        const AppleMidiSession::Outcome outcome = session.receive(AppleMidiPort::data, bytes, start);
+        const AppleMidiSession::Outcome outcome =
+            session.receive(AppleMidiPort::data, bytes, regieData, start);
         QVERIFY(!outcome.isSessionCommand);
         QVERIFY(outcome.reply.empty());
     }
@@ -443,9 +570,9 @@ private slots:
     void receiverFeedback() {
         AppleMidiSession session(ownSsrc, "Chronel");
         QVERIFY(session.midiReceived(0xaabbccdd, 7, start).empty()); // no session yet
-        (void)session.receive(AppleMidiPort::control, bytesOf(invite), start);
+        (void)session.receive(AppleMidiPort::control, bytesOf(invite), regieControl, start);
         QVERIFY(session.midiReceived(0xaabbccdd, 7, start).empty()); // not open yet
-        (void)session.receive(AppleMidiPort::data, bytesOf(invite), start);
+        (void)session.receive(AppleMidiPort::data, bytesOf(invite), regieData, start);
         QCOMPARE(hexOf(session.midiReceived(0xaabbccdd, 7, start)), QByteArray("ffff5253"
                                                                                "01020304"
                                                                                "0007"

@@ -1,6 +1,7 @@
 #include "models/timecode/art_net_decoder.h"
 #include "models/timecode/pro_dj_link_decoder.h"
 #include "models/timecode/rtp_midi_decoder.h"
+#include "pro_dj_link_packets.h"
 
 #include <QStringList>
 #include <QTest>
@@ -9,7 +10,7 @@ using namespace chronel::models;
 
 namespace {
 
-enum Decoder { artNet, proDjLink, rtpMidi };
+enum Decoder { artNet, rtpMidi };
 
 constexpr std::int64_t now = 1'700'000'123'456;
 const std::string sender = "10.0.0.9";
@@ -18,14 +19,6 @@ QByteArray artNetTimeCode(int frames, int seconds, int minutes, int hours, int t
     QByteArray bytes("Art-Net", 8); // with its terminating zero
     bytes += QByteArray::fromHex("0097000e0000");
     for (const int value : {frames, seconds, minutes, hours, type}) {
-        bytes += static_cast<char>(value);
-    }
-    return bytes;
-}
-
-QByteArray proDjLinkTime(const QByteArray &magic, int hours, int minutes, int seconds, int frames) {
-    QByteArray bytes = magic + QByteArray(12, '\x5a');
-    for (const int value : {hours, minutes, seconds, frames}) {
         bytes += static_cast<char>(value);
     }
     return bytes;
@@ -59,8 +52,6 @@ DecodedDatagram decodeWith(int decoder, const QByteArray &bytes, DecoderLog log)
     switch (decoder) {
     case artNet:
         return decodeArtNetPacket(datagram, sender, now, log);
-    case proDjLink:
-        return decodeProDjLinkPacket(datagram, sender, now, log);
     default: {
         MtcAssembler assembler;
         return decodeRtpMidiPacket(assembler, datagram, rtpMidiPort, sender, now, log);
@@ -142,19 +133,6 @@ private slots:
                            "Paquet complet: 41 72 74 2d 4e",
                            "Header ART-Net invalide ou paquet trop court: 5 bytes"};
 
-        const QByteArray link = proDjLinkTime("Qspt", 1, 2, 3, 4);
-        QTest::newRow("pro dj link") << int(proDjLink) << link << "01:02:03:04" << fps25 << false
-                                     << QStringList{"Pro DJ Link TC: 01:02:03:04"};
-        QTest::newRow("pro dj link 19 bytes")
-            << int(proDjLink) << link.left(19) << "" << 0 << false << QStringList{};
-        QTest::newRow("pro dj link QSPT")
-            << int(proDjLink) << proDjLinkTime("QSPT", 1, 2, 3, 4) << "" << 0 << false << QStringList{};
-        QTest::newRow("pro dj link empty")
-            << int(proDjLink) << QByteArray() << "" << 0 << false << QStringList{};
-        QTest::newRow("pro dj link wide values, trailing bytes")
-            << int(proDjLink) << proDjLinkTime("Qspt", 100, 0, 59, 255) + "tail"
-            << "100:00:59:255" << fps25 << false << QStringList{"Pro DJ Link TC: 100:00:59:255"};
-
         // MIDI Time Code over RTP-MIDI, here as one full-frame message (02:03:04:05 at 25 fps) in a
         // command section of 10 bytes; the quarter frames have tests of their own.
         const char *fullFrame = "0af07f7f010122030405f7";
@@ -204,8 +182,8 @@ private slots:
             return;
         }
         const TimeCodeSignal &signal = *decoded.signal;
-        const std::array types{TimeCodeType::artnet, TimeCodeType::proDjLink, TimeCodeType::rtpMidi};
-        const std::array ports{"6454", "50001", "5004"};
+        const std::array types{TimeCodeType::artnet, TimeCodeType::rtpMidi};
+        const std::array ports{"6454", "5004"};
         QCOMPARE(signal.type, types[decoder]);
         QCOMPARE(QString::fromStdString(signal.tc), tc);
         QCOMPARE(static_cast<int>(signal.fps), fps);
@@ -218,6 +196,53 @@ private slots:
         QVERIFY(quiet.logLines.empty());
         QVERIFY(quiet.signal.has_value());
         QCOMPARE(dumpCompact(quiet.signal->toJson()), dumpCompact(signal.toJson()));
+    }
+
+    // Players send several kinds of packet on the same port; only the chosen one's position is a time.
+    void proDjLink_data() {
+        QTest::addColumn<QByteArray>("datagram");
+        QTest::addColumn<int>("player");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<QString>("tc");
+        const int fps25 = int(FrameRate::fps25);
+        const QByteArray position = proDjLinkPosition(2, 3'723'500); // 1 h 2 min 3.5 s into the track
+        QTest::newRow("position at 25") << position << 2 << fps25 << "01:02:03:12";
+        QTest::newRow("position at 24") << position << 2 << int(FrameRate::fps24) << "01:02:03:12";
+        QTest::newRow("position at 30") << position << 2 << int(FrameRate::fps30) << "01:02:03:15";
+        QTest::newRow("position at 29.97, drop frame")
+            << position << 2 << int(FrameRate::fps2997) << "01:02:03:15";
+        QTest::newRow("start of the track") << proDjLinkPosition(2, 0) << 2 << fps25 << "00:00:00:00";
+        QTest::newRow("another player's position") << position << 1 << fps25 << "";
+        QTest::newRow("beat packet") << proDjLinkBeat(2) << 2 << fps25 << "";
+        QTest::newRow("channels on air") << proDjLinkChannelsOnAir() << 33 << fps25 << "";
+        QTest::newRow("position cut short") << position.chopped(1) << 2 << fps25 << "";
+        QTest::newRow("position with a byte it does not announce") << position + '\0' << 2 << fps25 << "";
+        QByteArray header = position;
+        header[4] = '2';
+        QTest::newRow("another magic") << header << 2 << fps25 << "";
+        QTest::newRow("header only") << position.left(0x24) << 2 << fps25 << "";
+        QTest::newRow("empty") << QByteArray() << 2 << fps25 << "";
+    }
+    void proDjLink() {
+        QFETCH(QByteArray, datagram);
+        QFETCH(int, player);
+        QFETCH(int, rate);
+        QFETCH(QString, tc);
+        const std::vector<std::uint8_t> bytes(datagram.begin(), datagram.end());
+        const ProDjLinkChoice choice{.player = player, .rate = FrameRate(rate)};
+        const DecodedDatagram decoded = decodeProDjLinkPacket(bytes, ::sender, now, choice);
+        QCOMPARE(decoded.signal ? QString::fromStdString(decoded.signal->tc) : QString(), tc);
+        if (!decoded.signal) {
+            QVERIFY(decoded.logLines.empty());
+            return;
+        }
+        QCOMPARE(decoded.signal->type, TimeCodeType::proDjLink);
+        QCOMPARE(int(decoded.signal->fps), rate);
+        QCOMPARE(decoded.signal->drop, FrameRate(rate) == FrameRate::fps2997);
+        QCOMPARE(decoded.signal->source, std::string("UDP 50001 (10.0.0.9)"));
+        QCOMPARE(decoded.logLines,
+                 std::vector<std::string>{"Pro DJ Link position du lecteur " + std::to_string(player) + ": " +
+                                          tc.toStdString()});
     }
 };
 

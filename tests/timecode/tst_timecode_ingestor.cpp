@@ -87,15 +87,16 @@ private slots:
             << QList<QByteArray>{artNetTimeCode(1)} << QStringList{"02:03:04:01"};
         QTest::newRow("pro dj link") << int(proDjLink) << "127.0.0.1"
                                      << QStringList{"Écoute Pro DJ Link sur UDP 50001 (127.0.0.1)"}
-                                     << QList<QByteArray>{proDjLinkTime(9), QByteArray("Qspt"),
+                                     << QList<QByteArray>{proDjLinkTime(9), proDjLinkBeat(1),
                                                           proDjLinkTime(10)}
                                      << QStringList{"01:02:03:09", "01:02:03:10"};
+        // MIDI Time Code comes only through a session (networkMidiSession): without one it is dropped.
         QTest::newRow("rtp-midi") << int(rtpMidi) << "127.0.0.1"
                                   << QStringList{"Écoute RTP-MIDI sur UDP 5004 (127.0.0.1)",
                                                  "Écoute RTP-MIDI sur UDP 5005 (127.0.0.1)"}
                                   << QList<QByteArray>{rtpMidiFullFrame(7), rtpMidiQuarterFrame(0x25),
                                                        rtpMidiFullFrame(8)}
-                                  << QStringList{"02:03:04:07", "02:03:04:08"};
+                                  << QStringList{};
     }
     void receivesDatagramsInOrder() {
         QFETCH(int, protocol);
@@ -125,6 +126,9 @@ private slots:
         // Sent back to back: each is read on a readiness event of its own.
         for (const QByteArray &datagram : datagrams) {
             sendToLoopback(port, datagram);
+        }
+        if (protocol == rtpMidi) {
+            QTRY_COMPARE(ingestor.foreignMidiDropped(), std::uint64_t(datagrams.size()));
         }
         QTRY_COMPARE(spy.count(), tcs.size());
         for (int i = 0; i < tcs.size(); ++i) {
@@ -325,6 +329,69 @@ private slots:
                                     QHostAddress::LocalHost, ports[rtpMidi]);
         QTRY_COMPARE(sessionChanged.count(), 3); // invited, open, ended
         QVERIFY(ingestor.sessionPeerName().isEmpty());
+    }
+
+    // Art-Net and a network MIDI session at once, both at 25 fps: Art-Net, the higher of the two by
+    // default, keeps the show; once it stops, MIDI Time Code goes on without a loss in between.
+    void oneSourceAtATime() {
+        if (!udpPortIsFree(ports[artNet]) || !rtpMidiPortsFree()) {
+            QSKIP("UDP port 6454, 5004 or 5005 is taken on this machine: not tested");
+        }
+        ManualClock clock;
+        TimeCodeIngestor ingestor(clock);
+        QSignalSpy stream(&ingestor, &TimeCodeIngestor::timeCodeStream);
+        ingestor.configureProtocols(true, QStringLiteral("127.0.0.1"), false, true);
+        ingestor.startListening();
+        SessionPeer regie;
+        const QByteArray invitation = QByteArray::fromHex("ffff494e0000000212345678aabbccdd526567696500");
+        regie.control.writeDatagram(invitation, QHostAddress::LocalHost, ports[rtpMidi]);
+        QVERIFY(SessionPeer::answer(regie.control).startsWith("ffff4f4b"));
+        regie.data.writeDatagram(invitation, QHostAddress::LocalHost, sessionDataPort);
+        QVERIFY(SessionPeer::answer(regie.data).startsWith("ffff4f4b"));
+
+        // 01:02:03:04 at 25 fps, then a frame every four pieces.
+        const unsigned nibbles[8] = {4, 0, 3, 0, 2, 0, 1, 2};
+        unsigned piece = 0;
+        const auto sendQuarterFrame = [&] {
+            regie.data.writeDatagram(rtpMidiQuarterFrame(int(piece << 4 | nibbles[piece])),
+                                     QHostAddress::LocalHost, sessionDataPort);
+            piece = (piece + 1) % 8;
+        };
+        // The clock moves with the event loop's time.
+        const auto pass = [&clock](int ms) {
+            clock.advance(ms);
+            QTest::qWait(ms);
+        };
+        using chronel::models::TimeCodeType;
+        for (int frame = 0; frame < 20; ++frame) {
+            sendToLoopback(ports[artNet], artNetTimeCode(frame));
+            for (int quarter = 0; quarter < 4; ++quarter) {
+                sendQuarterFrame();
+            }
+            pass(10);
+        }
+        QTRY_COMPARE(ingestor.sourcesPresent(), (std::vector{TimeCodeType::artnet, TimeCodeType::rtpMidi}));
+        QCOMPARE(ingestor.sourceInUse(), std::optional(TimeCodeType::artnet));
+        QTRY_VERIFY(stream.count() >= 20);
+        for (int i = 0; i < stream.count(); ++i) {
+            QCOMPARE(signalAt(stream, i).type, TimeCodeType::artnet);
+        }
+
+        // Art-Net stops; the quarter frames go on until MIDI Time Code has the show.
+        const qsizetype before = stream.count();
+        QDeadlineTimer deadline(10'000);
+        while (ingestor.sourceInUse() != TimeCodeType::rtpMidi && !deadline.hasExpired()) {
+            sendQuarterFrame();
+            pass(10);
+        }
+        QCOMPARE(ingestor.sourceInUse(), std::optional(TimeCodeType::rtpMidi));
+        QCOMPARE(ingestor.sourcesPresent(), std::vector{TimeCodeType::rtpMidi});
+        for (int i = 0; i < 8; ++i) {
+            sendQuarterFrame();
+            pass(10);
+        }
+        QTRY_COMPARE(signalAt(stream, int(stream.count() - 1)).type, TimeCodeType::rtpMidi);
+        QVERIFY(stream.count() > before);
     }
 
     void disposeStopsAndClosesTheStream() {

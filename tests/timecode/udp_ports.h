@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pro_dj_link_packets.h"
+
 #include <QHostAddress>
 #include <QUdpSocket>
 
@@ -21,8 +23,7 @@ inline QByteArray artNetTimeCode(int frames) {
            QByteArray::fromHex("04030201");
 }
 
-// Pro DJ Link time 01:02:03:<frames>.
+// Player 1's position at 01:02:03:<frames> at 25 fps, in its absolute position packet.
 inline QByteArray proDjLinkTime(int frames) {
-    return QByteArray("Qspt") + QByteArray(12, '\0') + QByteArray::fromHex("010203") +
-           static_cast<char>(frames);
+    return proDjLinkPosition(1, std::uint32_t(3'723'000 + frames * 40));
 }
