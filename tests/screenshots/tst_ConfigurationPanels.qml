@@ -23,6 +23,8 @@ TestCase {
         tryVerify(() => !findChild(app.contentItem, "navigator").busy)
         const timecode = findChild(app.contentItem, "timeCodeControls")
         timecode.viewModel.rtpMidi = true
+        timecode.viewModel.proDjLink = true
+        timecode.viewModel.chooseDjLinkPlayer(2)
         // Without a sound server the panel shows that no audio input was found.
         timecode.viewModel.ltc = true
         const portFree = Show.udpPortIsFree(6454)
@@ -35,10 +37,18 @@ TestCase {
         wait(300)
         grabImage(app.contentItem).save(Show.screenshotPath("timecode_controls.png"))
 
+        // Further down: the sources in use and present, and their priority.
+        const flick = findChild(app.contentItem, "configurationScroller").contentItem
+        const priority = findChild(app.contentItem, "priorityBlock")
+        const bottom = priority.mapToItem(flick.contentItem, 0, priority.height).y + 16
+        flick.contentY = Math.max(0, Math.min(bottom - flick.height, flick.contentHeight - flick.height))
+        waitForRendering(app.contentItem)
+        wait(300)
+        grabImage(app.contentItem).save(Show.screenshotPath("timecode_sources.png"))
+
         const look = findChild(app.contentItem, "viewerCustomizationControls")
         look.viewModel.setBackgroundAddress("https://exemple.com/images/fond_scene.jpg")
         look.viewModel.showCurrentTime = true
-        const flick = findChild(app.contentItem, "configurationScroller").contentItem
         flick.contentY = Math.max(0, look.mapToItem(flick.contentItem, 0, 0).y - 16)
         waitForRendering(app.contentItem)
         wait(300)

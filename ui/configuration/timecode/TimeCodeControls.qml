@@ -131,6 +131,33 @@ Pane {
             }
         }
 
+        RowLayout {
+            objectName: "djLinkPlayerBlock"
+            visible: vm.proDjLink
+            spacing: 12
+            Layout.fillWidth: true
+            Label {
+                text: "Pro DJ Link, position du lecteur"
+                color: Theme.lightGrey
+                font.pixelSize: 12
+            }
+            SpinBox {
+                objectName: "djLinkPlayerBox"
+                from: 1
+                to: 6
+                value: vm.djLinkPlayer
+                Accessible.name: "Numéro du lecteur Pro DJ Link"
+                onValueModified: vm.chooseDjLinkPlayer(value)
+            }
+            ComboBox {
+                objectName: "djLinkRateBox"
+                model: vm.djLinkRateChoices
+                currentIndex: vm.djLinkRateIndex
+                Accessible.name: "Cadence de la position du lecteur"
+                onActivated: index => vm.chooseDjLinkRate(index)
+            }
+        }
+
         ColumnLayout {
             spacing: 4
             Layout.fillWidth: true
@@ -289,6 +316,16 @@ Pane {
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
+            Repeater {
+                model: 2
+                Label {
+                    required property int index
+                    objectName: "sourceLine" + index
+                    text: vm.sourceLines[index] ?? ""
+                    Layout.fillWidth: true
+                    Accessible.name: text
+                }
+            }
         }
 
         Label {
@@ -298,6 +335,37 @@ Pane {
             color: Theme.grey
             wrapMode: Text.Wrap
             Layout.fillWidth: true
+        }
+
+        ColumnLayout {
+            objectName: "priorityBlock"
+            spacing: 2
+            Layout.fillWidth: true
+            Label {
+                text: "Priorité des sources:"
+                font.bold: true
+            }
+            // A fixed number of rows, one per source, for the same reason as the signal lines below.
+            Repeater {
+                model: 4
+                RowLayout {
+                    required property int index
+                    spacing: 8
+                    Layout.fillWidth: true
+                    Label {
+                        objectName: "priorityLine" + index
+                        text: vm.priorityLines[index] ?? ""
+                        Layout.fillWidth: true
+                    }
+                    ToolButton {
+                        objectName: "raiseSource" + index
+                        text: "Monter"
+                        enabled: index > 0
+                        Accessible.name: "Monter " + (vm.priorityLines[index] ?? "")
+                        onClicked: vm.raiseSource(index)
+                    }
+                }
+            }
         }
     }
 }

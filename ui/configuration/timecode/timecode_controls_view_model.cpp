@@ -41,6 +41,8 @@ TimeCodeControlsViewModel::TimeCodeControlsViewModel(services::InterfaceEnumerat
     connect(&ingestor, &services::TimeCodeIngestor::signalLost, this,
             &TimeCodeControlsViewModel::_onSignalLost);
     connect(&ingestor, &services::TimeCodeIngestor::sessionChanged, this, [this] { _announcer.announce(); });
+    connect(&ingestor, &services::TimeCodeIngestor::sourcesChanged, this,
+            [this] { _sourceAnnouncer.announce(); });
     const std::optional<std::string> &stored =
         _container.appSettingsProvider().state().timecodeNetworkInterface;
     if (stored) {
@@ -81,6 +83,97 @@ QString TimeCodeControlsViewModel::sessionLine() const {
     const QString peer = _container.timeCodeIngestorProvider().sessionPeerName();
     return QStringLiteral("Session MIDI réseau: ") +
            (peer.isEmpty() ? QStringLiteral("en attente d'une invitation") : peer);
+}
+
+namespace {
+
+// The rates a player's position can be counted at, in the order of the drop-down.
+constexpr models::FrameRate djLinkRates[] = {models::FrameRate::fps24, models::FrameRate::fps25,
+                                             models::FrameRate::fps2997, models::FrameRate::fps30};
+constexpr int djLinkPlayers = 6;
+
+} // namespace
+
+QString TimeCodeControlsViewModel::sourceLabel(models::TimeCodeType type, int djLinkPlayer) {
+    if (type == models::TimeCodeType::proDjLink) {
+        return QStringLiteral("Pro DJ Link (position du lecteur %1)").arg(djLinkPlayer);
+    }
+    return text(models::timeCodeTypeLabel(type));
+}
+
+QStringList TimeCodeControlsViewModel::sourceLines(std::optional<models::TimeCodeType> inUse,
+                                                   const std::vector<models::TimeCodeType> &present,
+                                                   int djLinkPlayer) {
+    QStringList labels;
+    for (const models::TimeCodeType type : present) {
+        labels << sourceLabel(type, djLinkPlayer);
+    }
+    const QString none = QStringLiteral("aucune");
+    return {QStringLiteral("Source utilisée: ") + (inUse ? sourceLabel(*inUse, djLinkPlayer) : none),
+            QStringLiteral("Sources présentes: ") +
+                (labels.isEmpty() ? none : labels.join(QStringLiteral(", ")))};
+}
+
+QStringList TimeCodeControlsViewModel::sourceLines() const {
+    const services::TimeCodeIngestor &ingestor = _container.timeCodeIngestorProvider();
+    return sourceLines(ingestor.sourceInUse(), ingestor.sourcesPresent(), djLinkPlayer());
+}
+
+QStringList TimeCodeControlsViewModel::priorityLines() const {
+    QStringList lines;
+    for (const models::TimeCodeType type : _container.timeCodeIngestorProvider().sourcePriority()) {
+        lines << QStringLiteral("%1. ").arg(lines.size() + 1) + sourceLabel(type, djLinkPlayer());
+    }
+    return lines;
+}
+
+void TimeCodeControlsViewModel::raiseSource(int index) {
+    services::TimeCodeIngestor &ingestor = _container.timeCodeIngestorProvider();
+    std::vector<models::TimeCodeType> order = ingestor.sourcePriority();
+    if (index < 1 || index >= int(order.size())) {
+        return;
+    }
+    std::swap(order[std::size_t(index)], order[std::size_t(index - 1)]);
+    ingestor.setSourcePriority(order); // announced through sourcesChanged
+}
+
+int TimeCodeControlsViewModel::djLinkPlayer() const {
+    return _container.timeCodeIngestorProvider().proDjLinkChoice().player;
+}
+
+QStringList TimeCodeControlsViewModel::djLinkRateChoices() const {
+    QStringList choices;
+    for (const models::FrameRate rate : djLinkRates) {
+        choices << text(models::frameRateLabel(rate));
+    }
+    return choices;
+}
+
+int TimeCodeControlsViewModel::djLinkRateIndex() const {
+    const models::FrameRate rate = _container.timeCodeIngestorProvider().proDjLinkChoice().rate;
+    return int(std::find(std::begin(djLinkRates), std::end(djLinkRates), rate) - std::begin(djLinkRates));
+}
+
+void TimeCodeControlsViewModel::chooseDjLinkPlayer(int player) {
+    services::TimeCodeIngestor &ingestor = _container.timeCodeIngestorProvider();
+    models::ProDjLinkChoice choice = ingestor.proDjLinkChoice();
+    if (player < 1 || player > djLinkPlayers || player == choice.player) {
+        return;
+    }
+    choice.player = player;
+    ingestor.configureProDjLink(choice);
+    _sourceAnnouncer.announce();
+}
+
+void TimeCodeControlsViewModel::chooseDjLinkRate(int index) {
+    services::TimeCodeIngestor &ingestor = _container.timeCodeIngestorProvider();
+    models::ProDjLinkChoice choice = ingestor.proDjLinkChoice();
+    if (index < 0 || index >= int(std::size(djLinkRates)) || djLinkRates[index] == choice.rate) {
+        return;
+    }
+    choice.rate = djLinkRates[index];
+    ingestor.configureProDjLink(choice);
+    _sourceAnnouncer.announce();
 }
 
 QString TimeCodeControlsViewModel::buttonText() const {

@@ -67,6 +67,14 @@ class TimeCodeControlsViewModel : public QObject {
     // While listening for RTP-MIDI: who the network MIDI session is open with.
     Q_PROPERTY(bool showsSession READ showsSession NOTIFY showsSessionChanged)
     Q_PROPERTY(QString sessionLine READ sessionLine NOTIFY sessionLineChanged)
+    // While listening: "Source utilisée: …" and "Sources présentes: …", as the ingestor chose them.
+    Q_PROPERTY(QStringList sourceLines READ sourceLines NOTIFY sourceLinesChanged)
+    // The sources in the order they are taken, highest first, each "1. Art-Net" and so on.
+    Q_PROPERTY(QStringList priorityLines READ priorityLines NOTIFY priorityLinesChanged)
+    // The player whose position Pro DJ Link gives (1 to 6), and the rate it is counted at.
+    Q_PROPERTY(int djLinkPlayer READ djLinkPlayer NOTIFY djLinkPlayerChanged)
+    Q_PROPERTY(QStringList djLinkRateChoices READ djLinkRateChoices CONSTANT)
+    Q_PROPERTY(int djLinkRateIndex READ djLinkRateIndex NOTIFY djLinkRateIndexChanged)
 public:
     explicit TimeCodeControlsViewModel(QObject *parent = nullptr);
     using AudioInputs = std::function<std::vector<services::LtcAudioInput::Device>()>;
@@ -117,6 +125,22 @@ public:
     [[nodiscard]] bool signalLost() const { return _signalLost; }
     [[nodiscard]] bool showsSession() const { return _listening && _rtpMidi; }
     [[nodiscard]] QString sessionLine() const;
+    [[nodiscard]] QStringList sourceLines() const;
+    [[nodiscard]] QStringList priorityLines() const;
+    // Moves the source at that place of the priority one place up; the first stays first.
+    Q_INVOKABLE void raiseSource(int index);
+    [[nodiscard]] int djLinkPlayer() const;
+    [[nodiscard]] QStringList djLinkRateChoices() const;
+    [[nodiscard]] int djLinkRateIndex() const;
+    Q_INVOKABLE void chooseDjLinkPlayer(int player);
+    Q_INVOKABLE void chooseDjLinkRate(int index);
+
+    // What the operator reads of a source: its protocol, and for Pro DJ Link the player.
+    [[nodiscard]] static QString sourceLabel(models::TimeCodeType type, int djLinkPlayer);
+    // The two lines of the sources: the one in use and those present, in priority order.
+    [[nodiscard]] static QStringList sourceLines(std::optional<models::TimeCodeType> inUse,
+                                                 const std::vector<models::TimeCodeType> &present,
+                                                 int djLinkPlayer);
 
     // "1 protocole sélectionné", "2 protocoles sélectionnés", "0 protocole sélectionné".
     [[nodiscard]] static QString protocolCountText(int count);
@@ -159,6 +183,10 @@ signals:
     void signalLostChanged();
     void showsSessionChanged();
     void sessionLineChanged();
+    void sourceLinesChanged();
+    void priorityLinesChanged();
+    void djLinkPlayerChanged();
+    void djLinkRateIndexChanged();
 
 private:
     void _onSignal(const models::TimeCodeSignal &signal);
@@ -210,6 +238,8 @@ private:
                                   "showsSession",
                                   "sessionLine"}};
     PropertyAnnouncer _signalAnnouncer{this, {"hasSignal", "signalLines", "signalLost"}};
+    PropertyAnnouncer _sourceAnnouncer{this,
+                                       {"sourceLines", "priorityLines", "djLinkPlayer", "djLinkRateIndex"}};
 };
 
 } // namespace chronel::ui

@@ -177,6 +177,73 @@ private slots:
     }
 
     // Which address the drop-down shows and the next start binds to.
+    void sourceLines_data() {
+        QTest::addColumn<int>("inUse"); // -1: none
+        QTest::addColumn<QList<int>>("present");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("none") << -1 << QList<int>{}
+                              << QStringList{"Source utilisée: aucune", "Sources présentes: aucune"};
+        QTest::newRow("two present") << int(TimeCodeType::artnet)
+                                     << QList<int>{int(TimeCodeType::artnet), int(TimeCodeType::rtpMidi)}
+                                     << QStringList{"Source utilisée: Art-Net",
+                                                    "Sources présentes: Art-Net, RTP-MIDI"};
+        QTest::newRow("a player's position")
+            << int(TimeCodeType::proDjLink) << QList<int>{int(TimeCodeType::proDjLink)}
+            << QStringList{"Source utilisée: Pro DJ Link (position du lecteur 3)",
+                           "Sources présentes: Pro DJ Link (position du lecteur 3)"};
+    }
+    void sourceLines() {
+        QFETCH(int, inUse);
+        QFETCH(QList<int>, present);
+        QFETCH(QStringList, lines);
+        std::vector<TimeCodeType> types;
+        for (const int type : present) {
+            types.push_back(TimeCodeType(type));
+        }
+        const auto used = inUse < 0 ? std::nullopt : std::optional(TimeCodeType(inUse));
+        QCOMPARE(TimeCodeControlsViewModel::sourceLines(used, types, 3), lines);
+    }
+
+    // The operator's order reaches the ingestor at once; the ends of the list stay put.
+    void raisingASource() {
+        makePanel({});
+        QCOMPARE(_panel->priorityLines(), (QStringList{"1. LTC (audio)", "2. Art-Net", "3. RTP-MIDI",
+                                                       "4. Pro DJ Link (position du lecteur 1)"}));
+        QSignalSpy changed(_panel.get(), &TimeCodeControlsViewModel::priorityLinesChanged);
+        _panel->raiseSource(2);
+        QCOMPARE(ingestor().sourcePriority(), (std::vector{TimeCodeType::ltc, TimeCodeType::rtpMidi,
+                                                           TimeCodeType::artnet, TimeCodeType::proDjLink}));
+        QCOMPARE(_panel->priorityLines().at(1), QStringLiteral("2. RTP-MIDI"));
+        QCOMPARE(changed.count(), 1);
+        for (const int index : {0, 4, -1}) {
+            _panel->raiseSource(index);
+        }
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(_panel->sourceLines(),
+                 (QStringList{"Source utilisée: aucune", "Sources présentes: aucune"}));
+    }
+
+    void djLinkPlayerAndRate() {
+        makePanel({});
+        QCOMPARE(_panel->djLinkPlayer(), 1);
+        QCOMPARE(_panel->djLinkRateChoices(), (QStringList{"24 i/s", "25 i/s", "29,97 i/s", "30 i/s"}));
+        QCOMPARE(_panel->djLinkRateIndex(), 1);
+        QSignalSpy player(_panel.get(), &TimeCodeControlsViewModel::djLinkPlayerChanged);
+        _panel->chooseDjLinkPlayer(4);
+        _panel->chooseDjLinkRate(3);
+        for (const int outside : {0, 7}) {
+            _panel->chooseDjLinkPlayer(outside);
+        }
+        for (const int outside : {-1, 4}) {
+            _panel->chooseDjLinkRate(outside);
+        }
+        QCOMPARE(ingestor().proDjLinkChoice().player, 4);
+        QCOMPARE(ingestor().proDjLinkChoice().rate, FrameRate::fps30);
+        QCOMPARE(_panel->djLinkRateIndex(), 3);
+        QCOMPARE(player.count(), 1);
+        QCOMPARE(_panel->priorityLines().last(), QStringLiteral("4. Pro DJ Link (position du lecteur 4)"));
+    }
+
     void interfaceChoice_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QStringList>("interfaces");
