@@ -323,6 +323,13 @@ private slots:
         // The first MIDI packet is acknowledged.
         QCOMPARE(SessionPeer::answer(regie.data).left(8), QByteArray("ffff5253"));
 
+        // Another socket of the same machine, with the peer's SSRC: dropped, the show untouched.
+        QUdpSocket stray;
+        stray.writeDatagram(rtpMidiFullFrame(9), QHostAddress::LocalHost, sessionDataPort);
+        QTRY_COMPARE(ingestor.foreignMidiDropped(), std::uint64_t(1));
+        QCoreApplication::processEvents();
+        QCOMPARE(stream.count(), 1);
+
         regie.control.writeDatagram(QByteArray::fromHex("ffff425900000002"
                                                         "12345678"
                                                         "aabbccdd"),
