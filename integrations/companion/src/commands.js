@@ -43,6 +43,14 @@ function messageArgs(options) {
   return { text: [...String(options.text)].slice(0, MAX_MESSAGE_CHARS).join(""), color: options.color ?? "green" };
 }
 
+// A timer of the running order by its id: the list as the show last gave it ("2. Keynote"), or
+// an id typed in.
+export function timerChoiceOption(timers = null) {
+  const choices = (Array.isArray(timers) ? timers : []).map((timer, index) =>
+    ({ id: String(timer?.id ?? ""), label: `${index + 1}. ${String(timer?.title ?? "")}` }));
+  return { id: "id", type: "dropdown", label: "Timer", choices, default: choices[0]?.id ?? "", allowCustom: true };
+}
+
 // "on" / "off" / "toggle" as the show reads a switch.
 function switchValue(option) {
   return option === "on" ? true : option === "off" ? false : "toggle";
@@ -72,9 +80,9 @@ export const ACTIONS = [
   },
   {
     id: "select_id",
-    name: "Choisir un timer par son identifiant",
+    name: "Choisir un timer de la liste (ou par son identifiant)",
     command: "select",
-    options: [{ id: "id", type: "textinput", label: "Identifiant du timer", default: "", useVariables: true }],
+    options: [timerChoiceOption()],
     args: (options) => {
       const id = String(options.id ?? "").trim();
       if (id === "") {
@@ -167,13 +175,14 @@ export function commandMessage(request) {
   return JSON.stringify({ type: "command", command: request.command, ...(request.args ?? {}) });
 }
 
-// Companion's action definitions; `run(request)` sends one.
-export function actionDefinitions(run, show) {
+// Companion's action definitions; `run(request)` sends one. `timers`: the running order, for the
+// actions that name one of its timers.
+export function actionDefinitions(run, show, timers = null) {
   const definitions = {};
   for (const row of ACTIONS) {
     definitions[row.id] = {
       name: row.name,
-      options: row.options ?? [],
+      options: (row.options ?? []).map((option) => (option.id === "id" ? timerChoiceOption(timers) : option)),
       callback: async (action, context) => {
         const options = { ...action.options };
         for (const option of row.options ?? []) {

@@ -1,6 +1,7 @@
 // The feedbacks: each reads one fact of the show (show_values.js) or the link's state, so a fact
 // that moved rechecks only the feedbacks that read it.
 import { combineRgb } from "@companion-module/base";
+import { timerChoiceOption } from "./commands.js";
 
 export const COLOURS = {
   white: combineRgb(255, 255, 255),
@@ -89,7 +90,7 @@ export const FEEDBACKS = [
         choices: [{ id: "position", label: "Sa position" }, { id: "id", label: "Son identifiant" }] },
       { id: "position", type: "number", label: "Position (à partir de 1)", default: 1, min: 1, max: 100000,
         isVisibleExpression: "$(options:by) == 'position'" },
-      { id: "id", type: "textinput", label: "Identifiant", default: "", isVisibleExpression: "$(options:by) == 'id'" },
+      { ...timerChoiceOption(), isVisibleExpression: "$(options:by) == 'id'" },
     ],
     style: on(COLOURS.green),
     test: (facts, options) => (options.by === "id"
@@ -98,14 +99,15 @@ export const FEEDBACKS = [
   },
 ];
 
-// Companion's feedback definitions over the facts `facts()` gives now.
-export function feedbackDefinitions(facts) {
+// Companion's feedback definitions over the facts `facts()` gives now; `timers`, the running
+// order, for the feedbacks that name one of its timers.
+export function feedbackDefinitions(facts, timers = null) {
   const definitions = {};
   for (const row of FEEDBACKS) {
     definitions[row.id] = {
       type: "boolean",
       name: row.name,
-      options: row.options,
+      options: row.options.map((option) => (option.id === "id" ? { ...option, ...timerChoiceOption(timers) } : option)),
       defaultStyle: row.style,
       callback: (feedback) => row.test(facts(), feedback.options ?? {}),
     };

@@ -3,7 +3,7 @@
 // in the tests), so everything the module asks of Companion goes through that class's methods.
 import { InstanceStatus } from "@companion-module/base";
 import WebSocket from "ws";
-import { actionDefinitions } from "./commands.js";
+import { actionDefinitions, timerChoiceOption } from "./commands.js";
 import { feedbackDefinitions, feedbacksToCheck } from "./feedbacks.js";
 import { LinkStatus, ShowLink } from "./link.js";
 import { presetDefinitions } from "./presets.js";
@@ -46,11 +46,14 @@ export function chronelInstanceClass(Base, io = realIo) {
         status: (status, text) => this._onStatus(status, text),
         view: () => this._refresh(),
         clock: () => this._refresh(),
-        timers: () => this._refresh(),
+        timers: (timers) => {
+          this._defineForTimers(timers);
+          this._refresh();
+        },
         log: (level, text) => this.log(level, text),
       }, io);
-      this.setActionDefinitions(actionDefinitions((request, row) => this._run(request, row), () => this.link.view));
-      this.setFeedbackDefinitions(feedbackDefinitions(() => this.facts));
+      this.timerChoices = null;
+      this._defineForTimers(null);
       this.setVariableDefinitions(VARIABLES);
       this.setPresetDefinitions(presetDefinitions(this.label));
       this._refresh();
@@ -71,6 +74,18 @@ export function chronelInstanceClass(Base, io = realIo) {
 
     getConfigFields() {
       return CONFIG_FIELDS;
+    }
+
+    // The actions and feedbacks, whose timer lists follow the running order's ids and titles.
+    _defineForTimers(timers) {
+      const choices = JSON.stringify(timerChoiceOption(timers).choices);
+      if (choices === this.timerChoices) {
+        return;
+      }
+      this.timerChoices = choices;
+      this.setActionDefinitions(actionDefinitions((request, row) => this._run(request, row), () => this.link.view,
+        timers));
+      this.setFeedbackDefinitions(feedbackDefinitions(() => this.facts, timers));
     }
 
     _start(config, secrets) {

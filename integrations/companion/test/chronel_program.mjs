@@ -39,14 +39,15 @@ export class ChronelProgram {
     }
   }
 
-  async start() {
+  // remoteControl: HTTP and WebSocket remote control on (a setting the program keeps).
+  async start({ remoteControl = true } = {}) {
     const port = this.port || (await freePort());
     const env = { ...process.env, HOME: this.home, XDG_CONFIG_HOME: path.join(this.home, ".config"),
       XDG_DATA_HOME: path.join(this.home, ".local/share") };
     for (const name of ["DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_LOGGING_RULES"]) {
       delete env[name];
     }
-    const child = spawn(this.binary, ["--headless", "--port", String(port), "--remote-http"],
+    const child = spawn(this.binary, ["--headless", "--port", String(port), ...(remoteControl ? ["--remote-http"] : [])],
       { env, stdio: ["ignore", "pipe", "pipe"] });
     this.child = child;
     this.exited = new Promise((resolve) => child.once("exit", resolve));

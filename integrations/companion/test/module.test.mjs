@@ -54,7 +54,11 @@ describe("against a running show", () => {
       (host) => host.values.current_title === "Ouverture" && host.values.current_position === 1 &&
         host.values.next_title === "Keynote" && host.values.next_position === 2 && host.values.timer_count === 3 &&
         host.feedback("timer_current", { by: "position", position: 1 }) &&
-        host.feedback("playback", { state: "stopped" }) && host.values.time_left === "05:00"],
+        host.feedback("playback", { state: "stopped" }) && host.values.time_left === "05:00" &&
+        // The timers to choose from, as the running order names them.
+        host.actions.select_id.options[0].choices.map((choice) => choice.label).join() ===
+          "1. Ouverture,2. Keynote,3. Questions" &&
+        host.feedbacks.timer_current.options[2].choices[1].id === ids[1]],
     ["select_id", { id: "IDS[1]" }, (show) => show.current_id === ids[1],
       (host) => host.values.current_speaker === "Paul Langevin" && host.values.current_duration === "20:00" &&
         host.feedback("timer_current", { by: "id", id: ids[1] }) &&
@@ -115,8 +119,9 @@ describe("against a running show", () => {
     await module.runAction("select_id", { id: ids[1] });
     await module.waitFor((host) => host.values.current_position === 2, "position 2");
     await program.api("POST", "timers", { title: "Accueil", duration_ms: 60000, position: 1 });
-    await module.waitFor((host) => host.values.current_position === 3 && host.values.timer_count === 4,
-      "position 3 of 4 after a timer was put first");
+    await module.waitFor((host) => host.values.current_position === 3 && host.values.timer_count === 4 &&
+      host.actions.select_id.options[0].choices[0].label === "1. Accueil",
+      "position 3 of 4 after a timer was put first, and the choice of timers with it");
   });
 
   test("against a planned start, the buttons show the projected and planned ends", async () => {
@@ -223,6 +228,23 @@ describe("the connection", () => {
       await module.runAction("start");
       await module.waitFor((host) => host.values.playback === "running" && host.values.current_title === "Ouverture",
         "the show runs again from the buttons");
+    } finally {
+      await module.destroy();
+      await program.dispose();
+    }
+  });
+
+  test("with remote control off the settings are at fault, and it connects once remote control is on", async () => {
+    const program = new ChronelProgram();
+    await program.start({ remoteControl: false });
+    const module = new Instance();
+    try {
+      await module.init({ host: "127.0.0.1", port: program.port }, true, { token: program.token });
+      await module.waitFor((host) => host.status === InstanceStatus.BadConfig && /403/.test(host.statusText),
+        "refused: remote control off");
+      await program.stop();
+      await program.start();
+      await module.waitFor((host) => host.status === InstanceStatus.Ok, "connected once remote control is on", 15000);
     } finally {
       await module.destroy();
       await program.dispose();
