@@ -34,14 +34,16 @@ export class ShowLink {
     this.config = null;
     this.socket = null;
     this.status = null;
+    this.statusText = null;
     this.feed = new ViewFeed();
     this.clock = new ServerClock();
     this.view = null;
     this.timers = null;
+    // The number of the last request for the running order, and what it was asked for.
     this.timersAsked = 0;
+    this.timersKey = null;
     // What each reply answers, in the order they were sent: "auth" or a command's promise.
     this.pending = [];
-    this.timersKey = null;
     this.retryTimer = null;
     this.metricsTimer = null;
     this.lastHeard = 0;

@@ -234,6 +234,22 @@ describe("the connection", () => {
     }
   });
 
+  test("a show that hangs without closing is given up, and taken again once it answers", async () => {
+    const program = new ChronelProgram();
+    await program.start();
+    const module = await connected(program);
+    try {
+      program.child.kill("SIGSTOP");
+      await module.waitFor((host) => host.status === InstanceStatus.ConnectionFailure, "given up", 15000);
+      program.child.kill("SIGCONT");
+      await module.waitFor((host) => host.status === InstanceStatus.Ok, "connected again", 15000);
+    } finally {
+      program.child?.kill("SIGCONT");
+      await module.destroy();
+      await program.dispose();
+    }
+  });
+
   test("with remote control off the settings are at fault, and it connects once remote control is on", async () => {
     const program = new ChronelProgram();
     await program.start({ remoteControl: false });
