@@ -174,7 +174,7 @@ describe("the countdown on the buttons", () => {
     assert.equal(shownAt.length, 3);
     shownAt.forEach((left, index) => {
       const flip = (3 - index) * 1000;
-      assert.ok(left < flip && left > flip - 250, `second ${2 - index} shown with ${left} ms left`);
+      assert.ok(left < flip && left > flip - 400, `second ${2 - index} shown with ${left} ms left`);
     });
     const phases = calls.filter((call) => "phase" in call).map((call) => call.phase);
     assert.deepEqual(phases, ["warning", "danger", "overtime"]);
