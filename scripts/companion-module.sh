@@ -5,8 +5,8 @@
 # (`npm ci` there; scripts/test.sh does it).
 set -euo pipefail
 cd "$(dirname "$0")/../integrations/companion"
-npx --no-install companion-module-check
-npx --no-install companion-module-build
+node_modules/.bin/companion-module-check
+node_modules/.bin/companion-module-build
 # The package starts as Companion starts a connection.
 node test/packaged_module.mjs
 ls -l ./*.tgz
