@@ -10,6 +10,7 @@
 #include "providers/remote_refusal_log.h"
 #include "providers/room_state_provider.h"
 #include "providers/server_provider.h"
+#include "providers/talkback_provider.h"
 #include "services/log.h"
 #include "services/remote/auth_rate_limiter.h"
 #include "services/remote/pairing_codes.h"
@@ -155,6 +156,13 @@ RemoteRefusalLog &Container::remoteRefusalLogProvider() {
         _remoteRefusalLog = std::make_unique<RemoteRefusalLog>(_clock);
     }
     return *_remoteRefusalLog;
+}
+
+TalkbackNotifier &Container::talkbackProvider() {
+    if (!_talkback) {
+        _talkback = std::make_unique<TalkbackNotifier>(_clock);
+    }
+    return *_talkback;
 }
 
 services::FileChooser &Container::fileChooserProvider() {

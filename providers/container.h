@@ -28,6 +28,7 @@ class RemoteControlSettings;
 class RemoteRefusalLog;
 class RoomStateNotifier;
 class ServerNotifier;
+class TalkbackNotifier;
 
 // The shared-state container: owns every long-lived object of the program. Entries are created on
 // first use and kept until the container goes. Lives on the main thread.
@@ -60,6 +61,8 @@ public:
     services::AuthRateLimiter &oscAuthRateLimiterProvider();
     // The last remote commands refused, over HTTP, WebSocket and OSC.
     RemoteRefusalLog &remoteRefusalLogProvider();
+    // The notes the stage sends to the desk today.
+    TalkbackNotifier &talkbackProvider();
     // The file dialogs of the window. Until one is installed, every dialog answers "cancelled" at
     // once (with a log line): a program without a window has no dialogs.
     services::FileChooser &fileChooserProvider();
@@ -90,6 +93,7 @@ private:
     std::unique_ptr<services::AuthRateLimiter> _authRateLimiter;
     std::unique_ptr<services::AuthRateLimiter> _oscAuthRateLimiter;
     std::unique_ptr<RemoteRefusalLog> _remoteRefusalLog;
+    std::unique_ptr<TalkbackNotifier> _talkback;
     std::unique_ptr<RoomStateNotifier> _roomState;
     std::unique_ptr<ShowCommandDispatcher> _showCommandDispatcher;
     std::unique_ptr<ServerNotifier> _server;

@@ -5,6 +5,7 @@
 #include "providers/display_list_provider.h"
 #include "providers/container.h"
 #include "providers/show_command_dispatcher.h"
+#include "providers/talkback_provider.h"
 #include "providers/remote_control_settings.h"
 #include "providers/remote_refusal_log.h"
 #include "providers/room_state_provider.h"
@@ -126,6 +127,12 @@ void ServerNotifier::_setupServer(services::ChronelServer &server) {
                                  [this](const models::Json &changes) {
                                      return _container.brokerLinkProvider().change(changes);
                                  }});
+    TalkbackNotifier &talkback = _container.talkbackProvider();
+    server.setTalkbackDesk(
+        {.post = [&talkback](const std::string &key, const std::string &sender,
+                             const std::string &text) { return talkback.post(key, sender, text); },
+         .log = [&talkback]() -> const models::TalkbackLog & { return talkback.state(); },
+         .acknowledge = [&talkback](std::uint64_t id) { return talkback.acknowledge(id); }});
     server.setRemoteAccess(
         {.enabled = [&settings] { return settings.httpEnabled(); },
          .tokens = &_container.remoteTokenProvider(),

@@ -20,6 +20,15 @@ public:
 // Throws TextEncodingError naming the offset of the first bad byte.
 void requireUtf8(std::string_view text);
 
+// The characters (code points) of a well-formed UTF-8 text.
+[[nodiscard]] constexpr std::size_t characterCount(std::string_view text) {
+    std::size_t count = 0;
+    for (const char c : text) {
+        count += (static_cast<unsigned char>(c) & 0xC0U) != 0x80U ? 1 : 0;
+    }
+    return count;
+}
+
 inline constexpr std::string_view utf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // The text without its leading byte-order mark, if it has one.

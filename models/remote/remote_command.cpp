@@ -69,14 +69,6 @@ std::int64_t requireIntegerIn(const Json &arguments, const char *key, std::int64
     return *number;
 }
 
-std::size_t characterCount(std::string_view text) {
-    std::size_t count = 0;
-    for (const char c : text) {
-        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-    }
-    return count;
-}
-
 std::string requireText(const Json &arguments, const char *key) {
     const Json &value = member(arguments, key);
     if (!value.is_string()) {

@@ -121,6 +121,8 @@ public:
     }
     // The event network's broker, for /api/v1/broker.
     void setBrokerControl(BrokerControl control) { _routes.setBrokerControl(std::move(control)); }
+    // The desk's notes from the stage, for /api/v1/talkback.
+    void setTalkbackDesk(TalkbackDesk desk) { _routes.setTalkbackDesk(std::move(desk)); }
 
     // Bounds on what a display says of itself.
     static constexpr std::size_t maxClientIdBytes = display_messages::maxClientIdBytes;

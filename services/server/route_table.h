@@ -28,6 +28,8 @@ struct RouteRequest {
     // answer refusing it. Empty where no connection can be handed over; the request is then
     // refused as the displays' cap would refuse it.
     std::function<RouteAnswer()> upgrade{};
+    // The browser session the request was admitted for; none for the token, or a route open to all.
+    std::optional<QString> sessionId{};
 };
 
 // The headers every answer of a route carries, set after its handler: the viewer's open

@@ -101,7 +101,7 @@ Notes notesFor(const HttpRequest &request) {
 ServerRoutes::ServerRoutes(const StateSource &source, const models::Clock &clock,
                            RemoteControlEndpoint &remote, const ServerLimits &limits)
     : _source(source), _clock(clock), _remote(remote), _limits(limits), _hosts(clock),
-      _api(source, clock, remote, _limits), _pairing(remote), _displays(clock) {}
+      _api(source, clock, remote, _limits), _pairing(remote), _displays(clock), _talkback(remote) {}
 
 // The routes in the order they are tried. The viewer's answer with the open cross-origin headers;
 // the remote commands answer without them.
@@ -137,6 +137,7 @@ void ServerRoutes::build(const QString &hostedImagesRoot) {
     _pairing.addRoutes(_routes);
     _displays.addRoutes(_routes);
     _broker.addRoutes(_routes);
+    _talkback.addRoutes(_routes);
     // Each command's row names the right it needs (models/commands/command_table.h).
     _routes.add({.path = QString::fromLatin1(controlPrefix),
                  .prefix = true,
@@ -187,10 +188,16 @@ RouteAnswer ServerRoutes::_route(const RouteRequest &request, const Route *&answ
     answering = _routes.find(path, request.http.method);
     if (answering != nullptr) {
         if (answering->right) {
+            RemoteCaller caller;
             if (const RemoteControlEndpoint::Result refused = _remote.admitHttp(
-                    SenderRateLimiter::senderKey(request.peer), request.http, *answering->right)) {
+                    SenderRateLimiter::senderKey(request.peer), request.http, *answering->right, &caller)) {
                 return RemoteControlEndpoint::refusalReply(*refused);
             }
+            const RouteRequest admitted{.http = request.http,
+                                        .peer = request.peer,
+                                        .upgrade = request.upgrade,
+                                        .sessionId = caller.sessionId};
+            return answering->handler(admitted);
         }
         return answering->handler(request);
     }

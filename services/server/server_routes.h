@@ -12,6 +12,7 @@
 #include "services/server/server_limits.h"
 #include "services/server/show_api.h"
 #include "services/server/state_source.h"
+#include "services/server/talkback_api.h"
 
 #include <QString>
 
@@ -43,6 +44,8 @@ public:
     void setDisplayDirectory(DisplayDirectory directory) { _displays.setDirectory(std::move(directory)); }
     // The event network's broker, for /api/v1/broker.
     void setBrokerControl(BrokerControl control) { _broker.setControl(std::move(control)); }
+    // The desk's notes from the stage, for /api/v1/talkback.
+    void setTalkbackDesk(TalkbackDesk desk) { _talkback.setDesk(std::move(desk)); }
     [[nodiscard]] const RouteTable &table() const { return _routes; }
 
     // The names this server answers for.
@@ -75,6 +78,7 @@ private:
     PairingApi _pairing;
     DisplaysApi _displays;
     BrokerApi _broker;
+    TalkbackApi _talkback;
     RouteTable _routes;
 };
 

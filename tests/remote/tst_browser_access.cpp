@@ -1,4 +1,5 @@
 #include "api_show.h"
+#include "providers/talkback_provider.h"
 #include "services/remote/pairing_codes.h"
 #include "services/remote/session_store.h"
 
@@ -176,6 +177,9 @@ private slots:
         route("POST", "/api/v1/displays/999/identify", {}, 404, "r");
         route("POST", "/api/v1/displays/999/message", json("{'text': 'A'}"), 404, "r");
         route("DELETE", "/api/v1/displays/999/message", {}, 404, "r");
+        route("GET", "/api/v1/talkback", {}, 200, "rpl");
+        route("POST", "/api/v1/talkback", json("{'text': 'Micro HS'}"), 201, "rp");
+        route("POST", "/api/v1/talkback/999/ack", {}, 404, "r");
     }
 
     void contract() {
@@ -372,6 +376,37 @@ private slots:
         QVERIFY(_show.start(_clock, firstPort + 1));
         QCOMPARE(call("GET", "/api/v1/show", cookie).status, 200);
         QCOMPARE(call("POST", "/api/v1/start", cookie + ownOrigin).status, 403);
+    }
+
+    // A note from the stage names its session; the sender is held to its rate; the desk's "seen"
+    // is what the sender reads back.
+    void talkbackFromTheStage() {
+        const QByteArray stage = pairAs("plateau") + ownOrigin;
+        const RawReply sent = call("POST", "/api/v1/talkback", stage, json("{'text': 'Speaker prêt'}"));
+        QCOMPARE(sent.status, 201);
+        const Json note = bodyOf(sent);
+        QCOMPARE(note.value("sender", ""), "Tablette");
+        QCOMPARE(note.value("acknowledged", true), false);
+        const auto &desk = _show.container->talkbackProvider().state();
+        QCOMPARE(desk.notes().size(), std::size_t(1));
+        QCOMPARE(desk.notes().back().text, std::string("Speaker prêt"));
+
+        // Half a second later: too soon.
+        _clock.advance(-500);
+        const RawReply early = call("POST", "/api/v1/talkback", stage, json("{'text': 'Micro HS'}"));
+        QCOMPARE(early.status, 429);
+        QCOMPARE(early.header("Retry-After"), QByteArray("2"));
+        QCOMPARE(call("POST", "/api/v1/talkback", stage, json("{'text': ''}")).status, 400);
+        QCOMPARE(call("POST", "/api/v1/talkback", stage, json("{'note': 'x'}")).status, 400);
+
+        const QByteArray ack = "/api/v1/talkback/" + QByteArray::number(note.value("id", 0)) + "/ack";
+        QCOMPARE(call("POST", ack, stage).status, 403);
+        QCOMPARE(call("POST", ack, _show.bearer()).status, 200);
+        const Json notes = bodyOf(call("GET", "/api/v1/talkback", stage));
+        QCOMPARE(notes["notes"].size(), std::size_t(1));
+        QCOMPARE(notes["notes"][0].value("acknowledged", false), true);
+        QVERIFY(notes["presets"][0] == Json("Speaker prêt"));
+        QCOMPARE(notes.value("max_chars", 0), 200);
     }
 };
 

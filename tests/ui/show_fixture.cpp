@@ -6,6 +6,7 @@
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
 #include "providers/server_provider.h"
+#include "providers/talkback_provider.h"
 #include "scripted_file_chooser.h"
 #include "server/server_test_support.h"
 #include "services/remote/session_store.h"
@@ -55,8 +56,14 @@ void ShowFixture::pairBrowser(const QString &role, const QString &name, const QS
         models::parseSessionRole(role.toStdString()).value_or(models::SessionRole::lecture), name, address);
 }
 
+void ShowFixture::sendTalkback(const QString &sender, const QString &text) {
+    (void)_container.talkbackProvider().post("session:" + sender.toStdString(), sender.toStdString(),
+                                             text.toStdString());
+}
+
 void ShowFixture::reset() {
     _container.sessionStoreProvider().revokeAll();
+    _container.talkbackProvider().acknowledgeAll();
     auto &engine = _container.roomStateProvider();
     (void)engine.clearAllTimers();
     engine.hideMessage();

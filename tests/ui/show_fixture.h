@@ -53,6 +53,8 @@ public:
     Q_INVOKABLE void showMessage(const QString &text, const QString &color);
     // A browser paired with the role ("regie", "plateau", "lecture"), as /api/v1/pair opens it.
     Q_INVOKABLE void pairBrowser(const QString &role, const QString &name, const QString &address);
+    // A note from the stage, as POST /api/v1/talkback hands it to the desk.
+    Q_INVOKABLE void sendTalkback(const QString &sender, const QString &text);
     // Adds a message preset of that text and colour ("green", "orange" or "red").
     Q_INVOKABLE void addMessagePreset(const QString &text, const QString &color);
     Q_INVOKABLE void setServerRunning(bool running);

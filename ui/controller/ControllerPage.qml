@@ -60,6 +60,8 @@ Page {
             viewModel: vm
         }
 
+        TalkbackBar {}
+
         RowLayout {
             Layout.fillWidth: true
             Layout.fillHeight: true
