@@ -28,6 +28,12 @@ const QByteArray &viewerPage() {
     return page;
 }
 
+// The backstage page: the countdown, the running order and talkback, for a Plateau session.
+const QByteArray &stagePage() {
+    static const QByteArray page = compiledPage(QStringLiteral(":/chronel/viewer/stage.html"));
+    return page;
+}
+
 const QByteArray &debugTimecodePage() {
     static const QByteArray page = compiledPage(QStringLiteral(":/chronel/web_viewer/debug_timecode.html"));
     return page;
@@ -133,6 +139,10 @@ void ServerRoutes::build(const QString &hostedImagesRoot) {
                  .methods = read,
                  .headers = HeaderPolicy::privateAnswer,
                  .handler = [](const RouteRequest &) { return page(pairingPage); }});
+    _routes.add({.path = QStringLiteral("/stage"),
+                 .methods = read,
+                 .headers = HeaderPolicy::privateAnswer,
+                 .handler = [](const RouteRequest &) { return page(stagePage); }});
     _api.addRoutes(_routes);
     _pairing.addRoutes(_routes);
     _displays.addRoutes(_routes);

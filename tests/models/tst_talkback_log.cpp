@@ -1,3 +1,4 @@
+#include "cases/case_file.h"
 #include "models/talkback/talkback_log.h"
 
 #include <QTest>
@@ -20,20 +21,18 @@ class TalkbackLogTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // The rows the stage page's module runs too; bytes that are no UTF-8 only reach the C++ side.
     void texts_data() {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QByteArray>("kept"); // empty: refused
-        QTest::newRow("preset") << QByteArray("Speaker prêt") << QByteArray("Speaker prêt");
-        QTest::newRow("trimmed") << QByteArray("  Micro HS  ") << QByteArray("Micro HS");
-        QTest::newRow("one line") << QByteArray("Micro\nHS\t2") << QByteArray("Micro HS 2");
-        QTest::newRow("markup stays text") << QByteArray("<b>x</b>") << QByteArray("<b>x</b>");
-        QTest::newRow("empty") << QByteArray("") << QByteArray();
-        QTest::newRow("spaces only") << QByteArray("   ") << QByteArray();
-        QTest::newRow("200 characters") << QByteArray(200, 'a') << QByteArray(200, 'a');
-        QTest::newRow("201 characters") << QByteArray(201, 'a') << QByteArray();
-        // Characters, not bytes: 200 accented letters are 400 bytes.
-        QTest::newRow("200 accented")
-            << QString(200, QChar(0xE9)).toUtf8() << QString(200, QChar(0xE9)).toUtf8();
+        const chronel::models::Json cases = chronel::testing::readCaseFile("talkback_texts.json");
+        QVERIFY(cases.is_object());
+        for (const chronel::models::Json &row : cases["cases"]) {
+            QTest::newRow(row["name"].get<std::string>().c_str())
+                << QByteArray::fromStdString(row["text"].get<std::string>())
+                << (row["kept"].is_null() ? QByteArray()
+                                          : QByteArray::fromStdString(row["kept"].get<std::string>()));
+        }
         QTest::newRow("not UTF-8") << QByteArray("abc\xff") << QByteArray();
     }
 

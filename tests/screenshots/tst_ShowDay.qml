@@ -164,6 +164,21 @@ TestCase {
         Show.reset()
     }
 
+    // A note from the stage over the running order, with another one waiting, at the smallest usual
+    // screen: the bar must not push the live controls out of view.
+    function test_talkbackBar() {
+        showOfFiveTimers()
+        Show.sendTalkback("Tablette cour", "Micro HS")
+        Show.sendTalkback("Régisseur jardin", "Besoin de 2 min pour l'invité")
+        const app = openWindow(1280, 720)
+        tryVerify(() => child(app, "talkbackBar").visible)
+        waitForRendering(app.contentItem)
+        wait(300)
+        grabImage(app.contentItem).save(Show.screenshotPath("talkback_bar_1280x720.png"))
+        app.closeConfirmed = true
+        Show.reset()
+    }
+
     // The displays of a show in the "Écrans" panel, under the server's, at the smallest usual screen.
     function test_screensPanel() {
         showOfFiveTimers()
@@ -186,6 +201,8 @@ TestCase {
             field.text = names[i]
             field.editingFinished()
         }
+        child(app, "screenMessage1").text = "Plus que 2 min"
+        child(app, "screenMessageColor1").currentIndex = 1
         // The lobby screen shows the stage manager's panel, blacked out for now.
         child(app, "screenView2").activated(3)
         const blackout = child(app, "screenBlackout2")

@@ -26,5 +26,6 @@ const tests = [
   ...process.argv.slice(2),
   'viewer.test.mjs',
   'pairing.test.mjs',
+  'stage.test.mjs',
 ];
 process.exit(runInPrivateNetwork(tests, folder, 'tests/viewer'));

@@ -16,6 +16,8 @@
 //   displays    what the server knows of each display: id, client_id, view, and the name the
 //               window's list holds for it, in the list's order
 //   identify    shows "name" on the display whose id is "client_id"
+//   talkback    the notes from the stage the window's bar reads: id, sender, text, acknowledged
+//   acknowledge the window's "Vu" on the note "id"
 //   message     shows "text" in "color" on the display whose id is "client_id" alone, as the
 //               window's list does (an empty text hides it)
 //   name        names the display whose id is "client_id" "name", as the window's list does
@@ -37,6 +39,7 @@
 #include "providers/remote_control_settings.h"
 #include "providers/room_state_provider.h"
 #include "providers/server_provider.h"
+#include "providers/talkback_provider.h"
 #include "services/remote/pairing_codes.h"
 #include "services/remote/session_store.h"
 #include "services/server/chronel_server.h"
@@ -332,6 +335,16 @@ private:
                                 {"role", std::string(chronel::models::sessionRoleName(session.role))}});
             }
             reply["sessions"] = std::move(list);
+        } else if (command == "talkback") {
+            Json notes = Json::array();
+            for (const chronel::models::TalkbackNote &note : _container.talkbackProvider().state().notes()) {
+                notes.push_back(note.toJson());
+            }
+            reply["notes"] = std::move(notes);
+        } else if (command == "acknowledge") {
+            if (!_container.talkbackProvider().acknowledge(line.at("id").get<std::uint64_t>())) {
+                throw std::invalid_argument("no note of that id to acknowledge");
+            }
         } else if (command == "message") {
             chronel::providers::DisplayListNotifier &displays = _container.displayListProvider();
             bool sent = false;

@@ -169,7 +169,7 @@ Pane {
                     TextField {
                         id: ownMessage
                         objectName: "screenMessage" + row.index
-                        placeholderText: "Message pour cet écran"
+                        placeholderText: "Message à cet écran"
                         maximumLength: 500
                         selectByMouse: true
                         font.pixelSize: 13
@@ -184,23 +184,22 @@ Pane {
                         flat: true
                         font.pixelSize: 13
                         Layout.preferredHeight: 36
+                        Layout.preferredWidth: 96
                         Accessible.name: "Couleur du message pour l'écran " + (row.name !== "" ? row.name : row.addressLine)
                     }
-                    Button {
+                    IconButton {
                         objectName: "screenMessageSend" + row.index
-                        text: "Envoyer"
-                        flat: true
+                        iconName: "check"
+                        iconSize: 20
                         enabled: ownMessage.text.trim() !== ""
-                        font.capitalization: Font.MixedCase
-                        Accessible.name: "Envoyer le message à l'écran " + (row.name !== "" ? row.name : row.addressLine)
+                        tip: "Envoyer le message à l'écran " + (row.name !== "" ? row.name : row.addressLine)
                         onClicked: vm.sendMessage(row.displayId, ownMessage.text, ownColor.currentIndex)
                     }
-                    Button {
+                    IconButton {
                         objectName: "screenMessageHide" + row.index
-                        text: "Masquer"
-                        flat: true
-                        font.capitalization: Font.MixedCase
-                        Accessible.name: "Masquer le message de l'écran " + (row.name !== "" ? row.name : row.addressLine)
+                        iconName: "visibility_off"
+                        iconSize: 20
+                        tip: "Masquer le message de l'écran " + (row.name !== "" ? row.name : row.addressLine)
                         onClicked: vm.sendMessage(row.displayId, "", 0)
                     }
                 }
