@@ -25,7 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const std::size_t count = std::min<std::size_t>(333, samples.size() - at);
         given += std::int64_t(count);
         for (const LtcFrame &frame : decoder.write(std::span<const float>(samples).subspan(at, count))) {
-            if (frame.startSample > given || frame.value.hours > 99 || frame.value.frames > 99) {
+            if (frame.startSample > given || frame.endSample > given || frame.endSample < frame.startSample ||
+                frame.value.hours > 99 || frame.value.frames > 99) {
+                __builtin_trap();
+            }
+            // Damaged frames carry any number; the one on the air after them is still in range.
+            if (onAirValue(frame).frames > 99) {
                 __builtin_trap();
             }
         }

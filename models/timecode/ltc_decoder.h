@@ -15,13 +15,26 @@ struct LtcFrame {
     TimecodeValue value{};
     FrameRate rate{FrameRate::fps25};
     bool drop{};
-    bool reverse{};             // the audio played backwards
+    bool reverse{}; // the audio played backwards
+    // The rate was told by the frame numbers (a wrap, a number only 30 has, drop frame) or by a first
+    // frame that lasted its rate's own time; not guessed from audio played faster or slower.
+    bool rateCounted{};
     std::int64_t startSample{}; // where the frame began in the audio given since construction
+    std::int64_t endSample{};   // where it ended, its last bit read: the next frame begins there
 };
 
-// Reads linear timecode from mono audio samples (−1 to 1) of one sample rate. The frame rate is
-// told by how many samples a frame lasts: the nearest of 24, 25 and 30 frames a second, 30 with
-// the drop-frame bit read as 29.97 drop frame. Samples may come in blocks of any size.
+// The frame on the air when the given one has just ended: the next one, or the one before when the
+// audio plays backwards. While the rate is only guessed, the frame read stands for one that would
+// begin another second, whose number the rate decides.
+[[nodiscard]] TimecodeValue onAirValue(const LtcFrame &frame);
+
+// Reads linear timecode from mono audio samples (−1 to 1) of one sample rate. Samples may come in
+// blocks of any size. The frame rate is told by the frame numbers, not by how long a frame lasts:
+// audio played faster or slower (varispeed) keeps its rate. The numbers wrap to 0 after 23, 24 or
+// 29 each second; a frame numbered past the rate held raises it; with the drop-frame bit, 30 is
+// 29.97 drop frame. Until the first wrap, the rate is the nearest of 24, 25 and 30 to how long the
+// first frame lasted, raised by the numbers seen; it counts as told when that frame lasted its
+// rate's own time, within 1.5 %.
 class LtcDecoder {
 public:
     explicit LtcDecoder(int sampleRate);
@@ -43,6 +56,10 @@ private:
     int _sampleRate;
     std::int64_t _position = 0;
     std::optional<FrameRate> _rate;
+    bool _rateCounted = false;
+    std::optional<TimecodeValue> _previous; // the frame read before, for the wrap of its number
+
+    void _countRate(const TimecodeValue &value, bool reverse, double samplesPerFrame, bool dropBit);
 };
 
 // The peak level of a block, in dB relative to full scale; −100 for silence.

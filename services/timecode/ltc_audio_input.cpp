@@ -28,7 +28,8 @@ QAudioDevice deviceOf(const QByteArray &id) {
 
 } // namespace
 
-LtcAudioInput::LtcAudioInput(QObject *parent) : QObject(parent) {}
+LtcAudioInput::LtcAudioInput(const models::Clock &clock, QObject *parent)
+    : QObject(parent), _clock(clock), _decoder(std::make_unique<models::LtcDecoder>(sampleRate)) {}
 
 LtcAudioInput::~LtcAudioInput() {
     stop();
@@ -82,29 +83,38 @@ QString LtcAudioInput::start(const QByteArray &deviceId, int channel) {
     _channel = channel;
     _channels = format.channelCount();
     _float = format.sampleFormat() == QAudioFormat::Float;
-    _decoder = std::make_unique<models::LtcDecoder>(sampleRate);
     _sourceName = QStringLiteral("%1, canal %2").arg(device.description()).arg(channel + 1);
     _pending.clear();
-    _windowPeak = 0;
-    _windowSamples = 0;
+    _reset();
     connect(_audio, &QIODevice::readyRead, this, &LtcAudioInput::_read);
     return {};
 }
 
 void LtcAudioInput::stop() {
-    if (!_source) {
-        return;
+    const bool wasRunning = _source != nullptr;
+    if (_source) {
+        _source->stop();
+        _source.reset();
+        _audio = nullptr;
     }
-    _source->stop();
-    _source.reset();
-    _audio = nullptr;
-    _decoder.reset();
+    _reset();
+    const bool levelMoved = _levelDb != -100;
     _levelDb = -100;
-    emit levelChanged();
+    if (wasRunning || levelMoved) {
+        emit levelChanged();
+    }
+}
+
+void LtcAudioInput::_reset() {
+    ++_generation;
+    _decoder = std::make_unique<models::LtcDecoder>(sampleRate);
+    _sampleClock = models::SampleClock(sampleRate);
+    _windowPeak = 0;
+    _windowSamples = 0;
 }
 
 std::optional<models::FrameRate> LtcAudioInput::detectedRate() const {
-    return _decoder ? _decoder->detectedRate() : std::nullopt;
+    return _decoder->detectedRate();
 }
 
 void LtcAudioInput::_read() {
@@ -130,13 +140,29 @@ void LtcAudioInput::_read() {
         }
     }
     _pending.remove(0, frames * frameBytes);
+    consume(_mono);
+}
 
-    // The meter counts audio, not time: one reading for every tenth of a second of samples.
-    for (std::size_t start = 0; start < _mono.size();) {
-        const std::size_t count = std::min(_mono.size() - start, std::size_t(levelWindow - _windowSamples));
+void LtcAudioInput::consume(std::span<const float> mono) {
+    _sampleClock.blockArrived(std::int64_t(mono.size()), _clock.nowMs());
+    _meter(mono);
+    // A receiver may stop or restart the input: the frames left belong to the audio before.
+    const std::uint64_t generation = _generation;
+    for (const models::LtcFrame &frame : _decoder->write(mono)) {
+        emit frameDecoded(frame, _sampleClock.timeOf(frame.endSample).value_or(_clock.nowMs()));
+        if (_generation != generation) {
+            return;
+        }
+    }
+}
+
+// The meter counts audio, not time: one reading for every tenth of a second of samples.
+void LtcAudioInput::_meter(std::span<const float> mono) {
+    for (std::size_t start = 0; start < mono.size();) {
+        const std::size_t count = std::min(mono.size() - start, std::size_t(levelWindow - _windowSamples));
         for (std::size_t i = start; i < start + count; ++i) {
-            if (std::isfinite(_mono[i])) {
-                _windowPeak = std::max(_windowPeak, std::abs(_mono[i]));
+            if (std::isfinite(mono[i])) {
+                _windowPeak = std::max(_windowPeak, std::abs(mono[i]));
             }
         }
         _windowSamples += int(count);
@@ -147,12 +173,6 @@ void LtcAudioInput::_read() {
             _windowPeak = 0;
             _windowSamples = 0;
             emit levelChanged();
-        }
-    }
-    for (const models::LtcFrame &frame : _decoder->write(_mono)) {
-        emit frameDecoded(frame);
-        if (!_decoder) { // stopped by a receiver
-            return;
         }
     }
 }

@@ -45,7 +45,7 @@ QString senderText(const QHostAddress &address) {
 } // namespace
 
 TimeCodeIngestor::TimeCodeIngestor(const models::Clock &clock, QObject *parent)
-    : QObject(parent), _clock(clock), _midi(_newMidiInput()), _ltc(new LtcAudioInput(this)) {
+    : QObject(parent), _clock(clock), _midi(_newMidiInput()), _ltc(new LtcAudioInput(clock, this)) {
     connect(_ltc, &LtcAudioInput::frameDecoded, this, &TimeCodeIngestor::_onLtcFrame);
     _lossTimer.setSingleShot(true);
     _lossTimer.setTimerType(Qt::PreciseTimer);
@@ -124,14 +124,17 @@ void TimeCodeIngestor::_startLtc() {
     logLine(lcTimecode(), QStringLiteral("Écoute LTC sur l'entrée audio ") + _ltc->sourceName());
 }
 
-void TimeCodeIngestor::_onLtcFrame(const models::LtcFrame &frame) {
-    _publish(models::TimeCodeSignal{.type = models::TimeCodeType::ltc,
-                                    .tc = models::formatTimecode(frame.value.hours, frame.value.minutes,
-                                                                 frame.value.seconds, frame.value.frames),
-                                    .fps = frame.rate,
-                                    .drop = frame.drop,
-                                    .source = "Audio (" + _ltc->sourceName().toStdString() + ")",
-                                    .timestamp = _clock.nowMs()});
+// A frame is read once it has ended, when the next one is on the air: that one is published, stamped
+// with the instant it began.
+void TimeCodeIngestor::_onLtcFrame(const models::LtcFrame &frame, qint64 endedAtMs) {
+    const models::TimecodeValue onAir = models::onAirValue(frame);
+    _publish(models::TimeCodeSignal{
+        .type = models::TimeCodeType::ltc,
+        .tc = models::formatTimecode(onAir.hours, onAir.minutes, onAir.seconds, onAir.frames),
+        .fps = frame.rate,
+        .drop = frame.drop,
+        .source = "Audio (" + _ltc->sourceName().toStdString() + ")",
+        .timestamp = endedAtMs});
 }
 
 void TimeCodeIngestor::_bind(const Protocol &protocol) {

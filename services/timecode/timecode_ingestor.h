@@ -79,6 +79,8 @@ public:
     [[nodiscard]] bool ltcEnabled() const { return _ltcEnabled; }
     // The audio input of linear timecode; running while listening with LTC on and the input open.
     [[nodiscard]] const LtcAudioInput &ltcInput() const { return *_ltc; }
+    // For tests, which feed it audio as its device would.
+    [[nodiscard]] LtcAudioInput &ltcInput() { return *_ltc; }
     [[nodiscard]] bool isClosed() const { return _closed; }
     // The sockets bound by the last start, in protocol order (Art-Net, Pro DJ Link, RTP-MIDI).
     [[nodiscard]] int boundSocketCount() const;
@@ -137,7 +139,7 @@ private:
                          const std::vector<models::TimeCodeType> &presentBefore);
     void _loseSignal();
     void _startLtc();
-    void _onLtcFrame(const models::LtcFrame &frame);
+    void _onLtcFrame(const models::LtcFrame &frame, qint64 endedAtMs);
     static void _reply(const Received &received, const std::vector<std::uint8_t> &bytes);
     static models::NetworkMidiInput _newMidiInput();
     static void _close(QPointer<QUdpSocket> &socket);

@@ -46,6 +46,14 @@ TestCase {
         wait(300)
         grabImage(app.contentItem).save(Show.screenshotPath("timecode_sources.png"))
 
+        // LTC as it comes: the rate read from the audio, the level, the last signal.
+        Show.playLtc(25, 0, 1)
+        tryVerify(() => timecode.viewModel.signalLines[0] === "Protocole: LTC (audio)", 3000)
+        const signal = findChild(timecode, "lastSignalBlock")
+        flick.contentY = Math.max(0, signal.mapToItem(flick.contentItem, 0, 0).y - 200)
+        waitForRendering(app.contentItem)
+        grabImage(app.contentItem).save(Show.screenshotPath("timecode_ltc.png"))
+
         const look = findChild(app.contentItem, "viewerCustomizationControls")
         look.viewModel.setBackgroundAddress("https://exemple.com/images/fond_scene.jpg")
         look.viewModel.showCurrentTime = true

@@ -4,6 +4,8 @@
 
 #include <ltc.h>
 
+#include <cmath>
+#include <cstddef>
 #include <vector>
 
 // Linear timecode audio made with the library's encoder: samples from −1 to 1.
@@ -33,6 +35,9 @@ public:
     // Frames that count up, or that play backwards and count down.
     LtcAudio &frames(int count, bool reversed = false) {
         for (int i = 0; i < count; ++i) {
+            SMPTETimecode code{};
+            ltc_encoder_get_timecode(_encoder, &code);
+            const chronel::models::TimecodeValue encoded{code.hours, code.mins, code.secs, code.frame};
             if (reversed) {
                 ltc_encoder_encode_reversed_frame(_encoder);
                 ltc_encoder_dec_timecode(_encoder);
@@ -40,6 +45,8 @@ public:
                 ltc_encoder_encode_frame(_encoder);
                 ltc_encoder_inc_timecode(_encoder);
             }
+            starts.push_back(samples.size());
+            values.push_back(encoded);
             ltcsnd_sample_t *buffer = nullptr;
             const int size = ltc_encoder_get_bufferptr(_encoder, &buffer, 1);
             for (int s = 0; s < size; ++s) {
@@ -53,7 +60,22 @@ public:
         return *this;
     }
 
+    // The audio played at another speed (0.9: slower), resampled by linear interpolation; the
+    // frames begin at their starts divided by the speed.
+    [[nodiscard]] std::vector<float> playedAt(double speed) const {
+        std::vector<float> out;
+        for (double at = 0; at + 1 < double(samples.size()); at += speed) {
+            const std::size_t i = std::size_t(at);
+            const double weight = at - double(i);
+            out.push_back(float((1 - weight) * samples[i] + weight * samples[i + 1]));
+        }
+        return out;
+    }
+
     std::vector<float> samples;
+    // Where each frame encoded begins in the samples, and its value.
+    std::vector<std::size_t> starts;
+    std::vector<chronel::models::TimecodeValue> values;
 
 private:
     LTCEncoder *_encoder = nullptr;

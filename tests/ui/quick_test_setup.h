@@ -2,6 +2,7 @@
 
 #include "models/clock.h"
 #include "providers/container.h"
+#include "services/timecode/ltc_audio_input.h"
 #include "show_fixture.h"
 
 #include <QObject>
@@ -20,6 +21,9 @@ public slots:
         _container = std::make_unique<chronel::providers::Container>(_clock);
         chronel::providers::Container::setInstance(_container.get());
         _show = std::make_unique<chronel::tests::ShowFixture>(*_container);
+        // The audio backend warns at its first use on a machine without a sound server: here, not
+        // in a test that fails on any warning when it switches LTC on.
+        (void)chronel::services::LtcAudioInput::devices();
     }
     void qmlEngineAvailable(QQmlEngine *engine) {
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));

@@ -1,5 +1,6 @@
 #include "show_fixture.h"
 
+#include "timecode/ltc_audio.h"
 #include "models/chronel.h"
 #include "models/schedule/schedule_projection.h"
 #include "providers/app_settings_provider.h"
@@ -11,6 +12,7 @@
 #include "server/server_test_support.h"
 #include "services/remote/session_store.h"
 #include "services/server/chronel_server.h"
+#include "services/timecode/ltc_audio_input.h"
 #include "services/timecode/timecode_ingestor.h"
 #include "ui/common/url_opener.h"
 
@@ -77,6 +79,9 @@ void ShowFixture::reset() {
     _occupied.reset();
     _fileChooser->clear();
     _container.timeCodeIngestorProvider().stopListening();
+    // The ingestor's own defaults, as a fresh program has them.
+    _container.timeCodeIngestorProvider().configureProtocols(true, QStringLiteral("any"), false, false);
+    _container.timeCodeIngestorProvider().configureLtc(false, QByteArray(), 0);
     _container.roomStateProvider().updateCustomization(models::ViewerCustomization{});
     _openedUrls.clear();
     _container.appSettingsProvider().setServerPanelCollapsed(false);
@@ -236,6 +241,21 @@ void ShowFixture::sendArtNetTimecode(int hours, int minutes, int seconds, int fr
     }
     QUdpSocket sender;
     sender.writeDatagram(datagram, QHostAddress::LocalHost, 6454);
+}
+
+void ShowFixture::playLtc(double fps, int from, double seconds) {
+    LtcAudio audio(fps);
+    audio.at({1, unsigned(from / 60), unsigned(from % 60), 0}).frames(int(fps * seconds));
+    std::vector<float> samples = audio.samples;
+    for (float &sample : samples) {
+        sample *= 0.25f;
+    }
+    const std::span<const float> all(samples);
+    const std::size_t block = services::LtcAudioInput::sampleRate / 25;
+    for (std::size_t at = 0; at < all.size(); at += block) {
+        _container.timeCodeIngestorProvider().ltcInput().consume(
+            all.subspan(at, std::min(block, all.size() - at)));
+    }
 }
 
 QVariantMap ShowFixture::customization() const {

@@ -93,6 +93,9 @@ public:
     Q_INVOKABLE static bool udpPortIsFree(int port);
     // An Art-Net OpTimeCode datagram to 127.0.0.1:6454, this machine only.
     Q_INVOKABLE static void sendArtNetTimecode(int hours, int minutes, int seconds, int frames, int type);
+    // Linear timecode from 01:00:00:00 plus `from` seconds, handed to the LTC input in blocks as its
+    // audio device would, at −12 dBFS.
+    Q_INVOKABLE void playLtc(double fps, int from, double seconds);
 
     // The displays' look: {logoUrl, backgroundUrl (empty when none), logoScale, logoPosition,
     // showCurrentTime, showTimecode}.

@@ -271,7 +271,7 @@ Pane {
                 font.bold: true
             }
             Repeater {
-                model: 3
+                model: 4
                 Label {
                     required property int index
                     objectName: "activeProtocolLine" + index

@@ -43,6 +43,8 @@ TimeCodeControlsViewModel::TimeCodeControlsViewModel(services::InterfaceEnumerat
     connect(&ingestor, &services::TimeCodeIngestor::sessionChanged, this, [this] { _announcer.announce(); });
     connect(&ingestor, &services::TimeCodeIngestor::sourcesChanged, this,
             [this] { _sourceAnnouncer.announce(); });
+    connect(&ingestor.ltcInput(), &services::LtcAudioInput::levelChanged, this,
+            [this] { _ltcAnnouncer.announce(); });
     const std::optional<std::string> &stored =
         _container.appSettingsProvider().state().timecodeNetworkInterface;
     if (stored) {
@@ -69,6 +71,9 @@ void TimeCodeControlsViewModel::_onSignal(const models::TimeCodeSignal &signal) 
     _lastSignal = signal;
     _signalLost = false;
     _signalAnnouncer.announce();
+    if (signal.type == models::TimeCodeType::ltc) {
+        _ltcAnnouncer.announce();
+    }
     _container.roomStateProvider().updateTimecode(signal);
 }
 
@@ -253,6 +258,11 @@ void TimeCodeControlsViewModel::chooseChannel(int index) {
     _announcer.announce();
 }
 
+bool TimeCodeControlsViewModel::showsLtc() const {
+    const services::TimeCodeIngestor &ingestor = _container.timeCodeIngestorProvider();
+    return ingestor.isListening() && ingestor.ltcEnabled();
+}
+
 QString TimeCodeControlsViewModel::ltcRateText() const {
     const std::optional<models::FrameRate> rate =
         _container.timeCodeIngestorProvider().ltcInput().detectedRate();
@@ -401,6 +411,7 @@ void TimeCodeControlsViewModel::toggleListening() {
         _signalAnnouncer.announce();
     }
     _announcer.announce();
+    _ltcAnnouncer.announce();
     _container.appSettingsProvider().setTimecodeListening(_listening);
 }
 

@@ -104,7 +104,8 @@ public:
     [[nodiscard]] int channelIndex() const { return _channel; }
     Q_INVOKABLE void chooseAudioInput(int index);
     Q_INVOKABLE void chooseChannel(int index);
-    [[nodiscard]] bool showsLtc() const { return _listening && _ltc; }
+    // What runs, not the panel's choices: a panel made while LTC is read shows it too.
+    [[nodiscard]] bool showsLtc() const;
     [[nodiscard]] QString ltcRateText() const;
     // 0 at −60 dBFS and below, 1 at full scale.
     [[nodiscard]] double ltcLevel() const;
@@ -225,9 +226,6 @@ private:
                                   "channelChoices",
                                   "channelIndex",
                                   "showsLtc",
-                                  "ltcRateText",
-                                  "ltcLevel",
-                                  "ltcLevelText",
                                   "protocolCountText",
                                   "activeProtocolLines",
                                   "interfaceIndex",
@@ -240,6 +238,8 @@ private:
     PropertyAnnouncer _signalAnnouncer{this, {"hasSignal", "signalLines", "signalLost"}};
     PropertyAnnouncer _sourceAnnouncer{this,
                                        {"sourceLines", "priorityLines", "djLinkPlayer", "djLinkRateIndex"}};
+    // Ten times a second while the audio input runs, and at each LTC frame.
+    PropertyAnnouncer _ltcAnnouncer{this, {"ltcRateText", "ltcLevel", "ltcLevelText"}};
 };
 
 } // namespace chronel::ui

@@ -90,6 +90,29 @@ TestCase {
         verify(child("noProtocolLine").visible)
     }
 
+    // Every protocol on: the four are listed. The rate read from the audio and its level follow the
+    // LTC as it comes, and the last signal reads in words.
+    function test_ltcRateAndLevelFollowTheAudio() {
+        mouseClick(child("proDjLinkSwitch"))
+        mouseClick(child("rtpMidiSwitch"))
+        mouseClick(child("ltcSwitch"))
+        mouseClick(listenButton())
+        verify(child("activeProtocolLine3").visible)
+        compare(child("activeProtocolLine3").text, "• LTC (entrée audio)")
+        verify(child("ltcRateLine").visible)
+        compare(child("ltcRateLine").text, "Cadence détectée: aucune")
+        compare(child("ltcLevelMeter").value, 0)
+
+        Show.playLtc(25, 0, 1)
+        compare(child("ltcRateLine").text, "Cadence détectée: 25 i/s")
+        verify(child("ltcLevelMeter").value > 0.7, child("ltcLevelMeter").value)
+        tryVerify(() => child("lastSignalBlock").visible)
+        compare(child("signalLine0").text, "Protocole: LTC (audio)")
+        compare(child("signalLine2").text, "Cadence: 25 i/s")
+        mouseClick(listenButton())
+        compare(child("ltcLevelMeter").value, 0)
+    }
+
     function test_artNetOverLoopbackShowsTheLastSignal() {
         if (!Show.udpPortIsFree(6454))
             skip("UDP port 6454 is taken on this machine")

@@ -1,3 +1,4 @@
+#include "ltc_audio.h"
 #include "models/log_sink.h"
 #include "providers/app_settings_provider.h"
 #include "services/settings/settings_store.h"
@@ -421,6 +422,53 @@ private slots:
         QCOMPARE(_panel->ltcRateText(), QStringLiteral("Cadence détectée: aucune"));
         QCOMPARE(_panel->ltcLevel(), 0.0);
         QCOMPARE(_panel->ltcLevelText(), QStringLiteral("Niveau: silence"));
+        _panel->toggleListening();
+        QVERIFY(!_panel->showsLtc());
+    }
+
+    // The rate read from the audio and the input's level follow the audio as it comes, each
+    // announced when it moves.
+    void ltcRateAndLevelFollowTheAudio() {
+        makePanel({});
+        QSignalSpy level(_panel.get(), &TimeCodeControlsViewModel::ltcLevelChanged);
+        QSignalSpy levelText(_panel.get(), &TimeCodeControlsViewModel::ltcLevelTextChanged);
+        QSignalSpy rate(_panel.get(), &TimeCodeControlsViewModel::ltcRateTextChanged);
+        LtcAudio audio(25);
+        audio.at({10, 0, 0, 0}).frames(50);
+        std::vector<float> samples = audio.samples;
+        float peak = 0;
+        for (const float sample : samples) {
+            peak = std::max(peak, std::abs(sample));
+        }
+        for (float &sample : samples) {
+            sample *= 0.5f / peak; // −6 dBFS
+        }
+        const std::span<const float> all(samples);
+        for (std::size_t at = 0; at < all.size(); at += 1920) {
+            ingestor().ltcInput().consume(all.subspan(at, std::min<std::size_t>(1920, all.size() - at)));
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(_panel->ltcRateText(), QStringLiteral("Cadence détectée: 25 i/s"));
+        QCOMPARE(rate.count(), 1);
+        QCOMPARE(_panel->ltcLevelText(), QStringLiteral("Niveau: -6 dBFS"));
+        QVERIFY(std::abs(_panel->ltcLevel() - 0.9) < 0.001);
+        QCOMPARE(level.count(), 1);
+        QCOMPARE(levelText.count(), 1);
+
+        const std::vector<float> silence(4800, 0.0f);
+        ingestor().ltcInput().consume(silence);
+        QCOMPARE(_panel->ltcLevelText(), QStringLiteral("Niveau: silence"));
+        QCOMPARE(_panel->ltcLevel(), 0.0);
+        QCOMPARE(level.count(), 2);
+    }
+
+    // The rate and level show what runs: a panel made while LTC is read shows them too.
+    void aPanelMadeWhileLtcIsReadShowsItsRateAndLevel() {
+        ingestor().configureProtocols(false, QStringLiteral("any"), false, false);
+        ingestor().configureLtc(true, QByteArray(), 0);
+        ingestor().startListening();
+        makePanel({});
+        QVERIFY(_panel->showsLtc());
         _panel->toggleListening();
         QVERIFY(!_panel->showsLtc());
     }
