@@ -2,6 +2,7 @@
 
 #include "models/clock.h"
 #include "providers/broker_link_provider.h"
+#include "providers/automation_runner.h"
 #include "providers/container.h"
 #include "providers/osc_control_provider.h"
 #include "providers/remote_control_settings.h"
@@ -61,6 +62,7 @@ int runHeadless(QCoreApplication &app, const LaunchOptions &options) {
     container.oscControlProvider();
     // The room goes on its broker when one is set.
     container.brokerLinkProvider();
+    container.automationRunnerProvider();
     // The displays' names and roles, kept from the window or given by their addresses, hold here too.
     container.displayListProvider();
 

@@ -3,6 +3,7 @@
 #include "models/clock.h"
 #include "providers/app_settings_provider.h"
 #include "providers/broker_link_provider.h"
+#include "providers/automation_runner.h"
 #include "providers/container.h"
 #include "providers/osc_control_provider.h"
 #include "providers/room_state_provider.h"
@@ -84,6 +85,7 @@ int runWindow(QGuiApplication &app, const LaunchOptions &options) {
     // OSC control listens from launch when the operator left it on.
     container.oscControlProvider();
     container.brokerLinkProvider();
+    container.automationRunnerProvider();
     logLine(lcWindow(), QStringLiteral("Chronel: fenêtre ouverte (%1 timer(s), plateforme %2)")
                             .arg(container.roomStateProvider().state()->timers->size())
                             .arg(QGuiApplication::platformName()));

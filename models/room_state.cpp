@@ -18,6 +18,11 @@ const TimerList &emptyTimerList() {
     return empty;
 }
 
+const std::shared_ptr<const Automations> &emptyAutomations() {
+    static const std::shared_ptr<const Automations> empty = std::make_shared<const Automations>();
+    return empty;
+}
+
 RoomState RoomState::copyWith(Changes changes) const {
     return {.version = 1,
             .utcNow = changes.utcNow.value_or(utcNow),
@@ -34,6 +39,7 @@ RoomState RoomState::copyWith(Changes changes) const {
             .messagePresets = messagePresets,
             .customization = changes.customization ? std::move(*changes.customization) : customization,
             .timecode = changes.timecode ? std::move(changes.timecode) : timecode,
+            .automations = automations,
             .revisions = revisions};
 }
 

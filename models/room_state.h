@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/automation/automation_rules.h"
 #include "models/chronel.h"
 #include "models/json_read.h"
 #include "models/message_presets.h"
@@ -26,6 +27,9 @@ using TimerList = std::shared_ptr<const std::vector<Chronel>>;
 // The one empty list, shared by every state without timers.
 [[nodiscard]] const TimerList &emptyTimerList();
 
+// The one empty set of automations, shared by every state without rules.
+[[nodiscard]] const std::shared_ptr<const Automations> &emptyAutomations();
+
 // The whole show. Held as std::shared_ptr<const RoomState>; every change builds a new one.
 struct RoomState {
     int version{1};
@@ -46,6 +50,9 @@ struct RoomState {
     std::vector<MessagePreset> messagePresets{};
     ViewerCustomization customization{};
     std::optional<TimeCodeSignal> timecode{};
+    // The rules that cue the venue and the OSC state feed's receivers; never null. Saved with the
+    // show settings, kept by copyWith and left out of every display's form.
+    std::shared_ptr<const Automations> automations{emptyAutomations()};
     // Stamped by the engine as it puts each state in place; copyWith keeps them.
     ShowRevisions revisions{};
 

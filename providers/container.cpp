@@ -3,6 +3,7 @@
 #include "providers/app_settings_provider.h"
 #include "providers/broker_link_provider.h"
 #include "providers/broker_settings.h"
+#include "providers/automation_runner.h"
 #include "providers/display_list_provider.h"
 #include "providers/osc_control_provider.h"
 #include "providers/show_command_dispatcher.h"
@@ -174,6 +175,13 @@ services::FileChooser &Container::fileChooserProvider() {
 
 void Container::installFileChooser(std::unique_ptr<services::FileChooser> chooser) {
     _fileChooser = std::move(chooser);
+}
+
+AutomationRunner &Container::automationRunnerProvider() {
+    if (!_automationRunner) {
+        _automationRunner = std::make_unique<AutomationRunner>(*this);
+    }
+    return *_automationRunner;
 }
 
 OscControl &Container::oscControlProvider() {

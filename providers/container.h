@@ -21,6 +21,7 @@ namespace chronel::providers {
 class AppSettingsNotifier;
 class BrokerLink;
 class BrokerSettings;
+class AutomationRunner;
 class DisplayListNotifier;
 class OscControl;
 class ShowCommandDispatcher;
@@ -75,6 +76,8 @@ public:
     // which stays idle while no broker is set.
     BrokerSettings &brokerSettingsProvider();
     BrokerLink &brokerLinkProvider();
+    // The rules that cue the venue and the OSC state feed: main creates it at start-up.
+    AutomationRunner &automationRunnerProvider();
 
     // The program's own container, for the window and its view models; null until one is installed.
     static Container *instance();
@@ -101,6 +104,7 @@ private:
     std::unique_ptr<OscControl> _oscControl;
     std::unique_ptr<BrokerSettings> _brokerSettings;
     std::unique_ptr<BrokerLink> _brokerLink;
+    std::unique_ptr<AutomationRunner> _automationRunner;
     std::unique_ptr<services::TimeCodeIngestor> _timeCodeIngestor;
     std::unique_ptr<services::FileChooser> _fileChooser;
 };

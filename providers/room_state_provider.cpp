@@ -72,6 +72,22 @@ void RoomStateNotifier::_loadSettings() {
     if (settings.empty()) {
         return;
     }
+    // Apart from the rest: rules that cannot be read leave the other settings as they are, and
+    // the file is kept aside before the next save writes the rules as they are now.
+    if (const auto automations = settings.find("automations");
+        automations != settings.end() && !automations->is_null()) {
+        const models::AutomationsRead read = models::readAutomations(*automations);
+        if (read.automations) {
+            RoomState withRules = *_state;
+            withRules.automations = std::make_shared<const models::Automations>(std::move(*read.automations));
+            _state = std::make_shared<const RoomState>(std::move(withRules));
+            emit stateChanged(_state);
+        } else {
+            const QString why = QString::fromStdString(read.field + ": " + read.error);
+            logLine(lcStorage(), QStringLiteral("Erreur lors du chargement des automatisations: ") + why);
+            _storage.keepSettingsFileBeforeNextSave(why);
+        }
+    }
     try {
         // Each step keeps the previous stamp; a value of the wrong type stops the load there.
         RoomState flags =
@@ -122,6 +138,7 @@ void RoomStateNotifier::_saveSettings() {
     settings["message_presets"] = models::messagePresetsToJson(_state->messagePresets);
     settings["customization"] = _state->customization.toJson();
     settings["current_id"] = _state->currentId ? models::Json(*_state->currentId) : models::Json(nullptr);
+    settings["automations"] = models::automationsToJson(*_state->automations);
     // Not waited for: a failure is logged by the storage and reaches no caller.
     (void)_storage.saveSettings(settings);
 }
@@ -466,6 +483,12 @@ void RoomStateNotifier::updateSettings(const models::ShowSettingsChanges &change
 void RoomStateNotifier::setMessagePresets(std::vector<models::MessagePreset> presets) {
     RoomState next = *_state;
     next.messagePresets = models::usableMessagePresets(std::move(presets));
+    _updateSettingsOnly(std::move(next));
+}
+
+void RoomStateNotifier::setAutomations(models::Automations automations) {
+    RoomState next = *_state;
+    next.automations = std::make_shared<const models::Automations>(std::move(automations));
     _updateSettingsOnly(std::move(next));
 }
 

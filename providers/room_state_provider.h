@@ -94,6 +94,8 @@ public:
     // Every setting given, in one state; a planned start outside the day clears it.
     void updateSettings(const models::ShowSettingsChanges &changes);
     void updateCustomization(const models::ViewerCustomization &customization);
+    // The automations, replaced whole and saved with the show settings.
+    void setAutomations(models::Automations automations);
     void updateTimecode(const models::TimeCodeSignal &signal);
     // The signal stopped: the displays must not show its last value as if it were running.
     void clearTimecode();

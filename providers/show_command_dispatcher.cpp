@@ -160,6 +160,7 @@ CommandResult ShowCommandDispatcher::dispatch(const models::ShowCommand &command
     case ShowCommandKind::ImportTimers:
     case ShowCommandKind::Settings:
     case ShowCommandKind::Look:
+    case ShowCommandKind::Automations:
         break;
     case ShowCommandKind::Preset: {
         const models::MessagePreset &preset =
@@ -250,6 +251,12 @@ std::optional<CommandResult> ShowCommandDispatcher::_edit(const models::ShowComm
         if (command.look) {
             _engine.updateCustomization(*command.look);
         }
+        return CommandResult{};
+    case ShowCommandKind::Automations:
+        if (!command.automations) {
+            return invalid("automations", "valeur requise");
+        }
+        _engine.setAutomations(*command.automations);
         return CommandResult{};
     default:
         return std::nullopt;

@@ -7,6 +7,7 @@ Q_LOGGING_CATEGORY(lcRemote, "chronel.remote", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcStorage, "chronel.storage", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcWindow, "chronel.window", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcBroker, "chronel.broker", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcAutomation, "chronel.automation", QtInfoMsg)
 
 namespace chronel {
 

@@ -40,7 +40,7 @@ using K = ShowCommandKind;
         .available = [](const RoomState &state) { return state.messagePresets.size() >= n; }                 \
     }
 
-constexpr std::array<ShowCommandRow, 39> rows{{
+constexpr std::array<ShowCommandRow, 40> rows{{
     {.kind = K::Start, .name = "start", .remote = true, .available = stoppedWithCurrentTimer},
     {.kind = K::Pause, .name = "pause", .remote = true, .available = runningWithCurrentTimer},
     {.kind = K::Toggle,
@@ -157,6 +157,7 @@ constexpr std::array<ShowCommandRow, 39> rows{{
     {.kind = K::ImportTimers, .name = "importtimers", .right = CommandRight::editTimers, .available = always},
     {.kind = K::Settings, .name = "settings", .right = CommandRight::settings, .available = always},
     {.kind = K::Look, .name = "look", .right = CommandRight::settings, .available = always},
+    {.kind = K::Automations, .name = "automations", .right = CommandRight::settings, .available = always},
     {.kind = K::Quit,
      .name = "quit",
      .key = "Ctrl+Q",

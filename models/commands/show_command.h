@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/automation/automation_rules.h"
 #include "models/chronel.h"
 #include "models/speaker_message.h"
 #include "models/viewer_customization.h"
@@ -44,6 +45,7 @@ enum class ShowCommandKind {
     ImportTimers,
     Settings,
     Look,
+    Automations, // the rules and the state feed, replaced whole
     Quit, // window actions with a key: they never reach the engine
     Help,
     // Keys 1 to 9: the show's message preset of that number, shown on the displays.
@@ -82,7 +84,7 @@ struct ShowSettingsChanges {
 // - UpdateTimer: timer, found by its id. DeleteTimer: timerId. MoveTimer: timerId and index, the
 //   position it takes (1-based).
 // - ImportTimers: timers, appended as one step to undo; text names the format ("CSV", "JSON").
-// - Settings: settings. Look: look.
+// - Settings: settings. Look: look. Automations: automations, checked by readAutomations.
 // - basedOn: the show revision the sender's edit starts from; an item changed after it is not
 //   overwritten (none: no check).
 struct ShowCommand {
@@ -97,6 +99,7 @@ struct ShowCommand {
     std::vector<Chronel> timers{};
     ShowSettingsChanges settings{};
     std::optional<ViewerCustomization> look{};
+    std::optional<Automations> automations{};
     std::optional<std::uint64_t> basedOn{};
 };
 

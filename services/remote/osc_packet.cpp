@@ -4,6 +4,7 @@
 
 #include <lo/lo.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -193,6 +194,30 @@ OscCommandRequest oscCommandRequest(const OscMessage &message) {
         request.arguments[std::string(keys[i])] = toJson(values[i]);
     }
     return request;
+}
+
+std::string encodeOscMessage(const std::string &address, const std::vector<models::OscValue> &args) {
+    MessageOwner message(lo_message_new(), &lo_message_free);
+    for (const models::OscValue &arg : args) {
+        if (const auto *integer = std::get_if<std::int64_t>(&arg)) {
+            lo_message_add_int32(message.get(), static_cast<std::int32_t>(std::clamp<std::int64_t>(
+                                                    *integer, INT32_MIN, INT32_MAX)));
+        } else if (const auto *real = std::get_if<double>(&arg)) {
+            lo_message_add_float(message.get(), static_cast<float>(*real));
+        } else if (const auto *flag = std::get_if<bool>(&arg)) {
+            *flag ? lo_message_add_true(message.get()) : lo_message_add_false(message.get());
+        } else {
+            lo_message_add_string(message.get(), std::get<std::string>(arg).c_str());
+        }
+    }
+    std::size_t size = 0;
+    void *bytes = lo_message_serialise(message.get(), address.c_str(), nullptr, &size);
+    if (bytes == nullptr) {
+        return {};
+    }
+    std::string datagram(static_cast<const char *>(bytes), size);
+    std::free(bytes);
+    return datagram;
 }
 
 } // namespace chronel::services

@@ -59,6 +59,8 @@ struct ServerLimits {
     qint64 maxEditBodyBytes = 32 * 1024;
     // Body of a timer list sent to the show API's import: a few thousand timers.
     qint64 maxImportBodyBytes = 4 * 1024 * 1024;
+    // The automations, read and written whole: a full set of rules with their bodies.
+    qint64 maxAutomationsBodyBytes = 1024 * 1024;
     // Remote commands one sender may give per second, over HTTP and WebSocket together; past that
     // they are answered 429. Far above what a person at a button panel can press.
     int maxRemoteCommandsPerSecond = 50;

@@ -212,6 +212,10 @@ void ShowApi::addRoutes(RouteTable &routes) {
     }
     add("/api/v1/undo", {"POST"}, CommandRight::editTimers, edit,
         [this](const RouteRequest &request) { return _undo(request); });
+    add("/api/v1/automations", read, CommandRight::settings, 0,
+        [this](const RouteRequest &) { return _automations(); });
+    add("/api/v1/automations", {"PUT"}, CommandRight::settings, _limits.maxAutomationsBodyBytes,
+        [this](const RouteRequest &request) { return _putAutomations(request); });
 }
 
 HttpReply ShowApi::_show() const {
@@ -608,6 +612,33 @@ HttpReply ShowApi::_undo(const RouteRequest &request) {
     }
     const models::RoomState now = _state();
     return jsonReply(200, timerListJson(now), now.revisions.show);
+}
+
+HttpReply ShowApi::_automations() const {
+    const models::RoomState state = _state();
+    return jsonReply(200, models::automationsToJson(*state.automations), state.revisions.show);
+}
+
+HttpReply ShowApi::_putAutomations(const RouteRequest &request) {
+    OrRefusal<Json> body = jsonObject(request.http);
+    if (const auto *refusal = std::get_if<Refusal>(&body)) {
+        return refused(*refusal);
+    }
+    const Json &form = std::get<Json>(body);
+    if (const std::optional<Refusal> unknown =
+            unknownKey(form, [](const std::string &key) { return key == "rules" || key == "osc_feed"; })) {
+        return refused(*unknown);
+    }
+    models::AutomationsRead read = models::readAutomations(form);
+    if (!read.automations) {
+        return jsonReply(400, Json{{"error", read.field + ": " + read.error}, {"field", read.field}},
+                         _state().revisions.show);
+    }
+    if (const RemoteControlEndpoint::Result no =
+            _remote.edit({.kind = ShowCommandKind::Automations, .automations = std::move(read.automations)})) {
+        return refused(*no);
+    }
+    return _automations();
 }
 
 } // namespace chronel::services

@@ -11,7 +11,9 @@ namespace chronel::services {
 class FileHostingService;
 
 // The show over HTTP, under /api/v1/: read it whole, edit the running order, import and export it,
-// change the show settings and the displays' look (pictures sent as their bytes), undo. Every change
+// change the show settings and the displays' look (pictures sent as their bytes), undo, and read
+// and replace the automations whole (they name the venue's machines and may carry their
+// credentials: reading them takes the settings right too). Every change
 // is an edit handed to the engine's dispatcher through the remote access, so the window, the API
 // and the transports share its rules. Answers that carry the show carry its "revision", also as
 // ETag; a change may name the revision it starts from (If-Match, or "revision" in the body) and
@@ -47,6 +49,8 @@ private:
     [[nodiscard]] HttpReply _putImage(const RouteRequest &request, bool logo);
     [[nodiscard]] HttpReply _deleteImage(const RouteRequest &request, bool logo);
     [[nodiscard]] HttpReply _undo(const RouteRequest &request);
+    [[nodiscard]] HttpReply _automations() const;
+    [[nodiscard]] HttpReply _putAutomations(const RouteRequest &request);
 
     const StateSource &_source;
     const models::Clock &_clock;
