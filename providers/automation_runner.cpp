@@ -30,8 +30,9 @@ std::optional<std::int64_t> msUntilFeedMoves(const models::RoomState &state, std
     if (remaining > 0) {
         return models::msUntilCountdownChanges(remaining, state.currentTimer());
     }
-    return state.countsOvertime() ? std::optional(models::msUntilOvertimeChanges(state.transport.liveOvertimeMs(nowMs)))
-                                  : std::nullopt;
+    return state.countsOvertime()
+               ? std::optional(models::msUntilOvertimeChanges(state.transport.liveOvertimeMs(nowMs)))
+               : std::nullopt;
 }
 
 } // namespace
@@ -44,7 +45,8 @@ AutomationRunner::AutomationRunner(Container &container, QObject *parent)
         timer->setTimerType(Qt::PreciseTimer);
     }
     connect(&_nextBand, &QTimer::timeout, this, &AutomationRunner::_look);
-    connect(&_nextFeed, &QTimer::timeout, this, [this] { _sendFeed(*_state, _container.clock().nowMs(), true); });
+    connect(&_nextFeed, &QTimer::timeout, this,
+            [this] { _sendFeed(*_state, _container.clock().nowMs(), true); });
     RoomStateNotifier &engine = container.roomStateProvider();
     _state = engine.state();
     _moment = models::showMomentOf(*_state, container.clock().nowMs());
@@ -79,7 +81,8 @@ void AutomationRunner::_look() {
     _sendFeed(state, now, false);
 }
 
-void AutomationRunner::_fire(const models::RoomState &state, std::int64_t nowMs, models::AutomationTrigger trigger) {
+void AutomationRunner::_fire(const models::RoomState &state, std::int64_t nowMs,
+                             models::AutomationTrigger trigger) {
     const std::vector<models::AutomationRule> &rules = state.automations->rules;
     std::optional<models::TemplateValues> values;
     for (std::size_t i = 0; i < rules.size(); ++i) {
@@ -112,7 +115,8 @@ void AutomationRunner::_sendFeed(const models::RoomState &state, std::int64_t no
             }
         }
         _lastFeed = std::move(messages);
-        _nextFeed.start(timerMs(std::min(feedPeriodMs, msUntilFeedMoves(state, nowMs).value_or(feedPeriodMs))));
+        _nextFeed.start(
+            timerMs(std::min(feedPeriodMs, msUntilFeedMoves(state, nowMs).value_or(feedPeriodMs))));
     } else if (!_nextFeed.isActive()) {
         _nextFeed.start(timerMs(feedPeriodMs));
     }

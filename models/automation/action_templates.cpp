@@ -10,8 +10,8 @@ namespace chronel::models {
 
 namespace {
 
-constexpr std::array<std::string_view, 5> numericNames = {"remaining_s", "overtime_s", "duration_s", "position",
-                                                          "count"};
+constexpr std::array<std::string_view, 5> numericNames = {"remaining_s", "overtime_s", "duration_s",
+                                                          "position", "count"};
 
 bool isNameChar(char c) {
     return (c >= 'a' && c <= 'z') || c == '_';
@@ -34,7 +34,8 @@ std::string percentEncoded(std::string_view text) {
 }
 
 std::string oneLine(std::string text) {
-    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; }, ' ');
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; }, ' ');
     return text;
 }
 

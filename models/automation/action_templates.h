@@ -22,7 +22,8 @@ struct TemplateValues {
     [[nodiscard]] const std::string *find(std::string_view name) const;
 };
 
-[[nodiscard]] TemplateValues templateValues(const RoomState &state, std::int64_t nowMs, AutomationTrigger event);
+[[nodiscard]] TemplateValues templateValues(const RoomState &state, std::int64_t nowMs,
+                                            AutomationTrigger event);
 // Whether the template's value is a whole number, sent to OSC as one.
 [[nodiscard]] bool isNumericTemplate(std::string_view name);
 

@@ -124,15 +124,16 @@ OscAction oscAction(const Json &object, const std::string &field) {
     action.address = text(object, "address", field, true);
     if (action.address.empty() || action.address.front() != '/' || hasSpace(action.address) ||
         action.address.find_first_of("{}#,") != std::string::npos) {
-        throw Fault{field + ".address", "adresse OSC attendue, commençant par / et sans modèle (ex. /lights/cue)"};
+        throw Fault{field + ".address",
+                    "adresse OSC attendue, commençant par / et sans modèle (ex. /lights/cue)"};
     }
     const Json *args = member(object, "args");
     if (args == nullptr) {
         return action;
     }
     if (!args->is_array() || args->size() > AutomationLimits::maxOscArgs) {
-        throw Fault{field + ".args", "liste de " + std::to_string(AutomationLimits::maxOscArgs) +
-                                         " valeurs au plus attendue"};
+        throw Fault{field + ".args",
+                    "liste de " + std::to_string(AutomationLimits::maxOscArgs) + " valeurs au plus attendue"};
     }
     for (std::size_t i = 0; i < args->size(); ++i) {
         const Json &arg = (*args)[i];
@@ -208,7 +209,8 @@ HttpAction httpAction(const Json &object, const std::string &field) {
             if (name.empty() || !std::all_of(name.begin(), name.end(), isTokenChar)) {
                 throw Fault{at, "nom d'en-tête invalide (pas de modèle dans un nom)"};
             }
-            if (!value.is_string() || value.get_ref<const std::string &>().size() > AutomationLimits::maxTextBytes ||
+            if (!value.is_string() ||
+                value.get_ref<const std::string &>().size() > AutomationLimits::maxTextBytes ||
                 value.get_ref<const std::string &>().find_first_of("\r\n") != std::string::npos) {
                 throw Fault{at, "texte sur une ligne attendu"};
             }
@@ -287,14 +289,22 @@ Json actionJson(const AutomationAction &action) {
         for (const OscValue &arg : osc->args) {
             args.push_back(oscValueJson(arg));
         }
-        return {{"type", "osc"}, {"host", osc->host}, {"port", osc->port}, {"address", osc->address}, {"args", args}};
+        return {{"type", "osc"},
+                {"host", osc->host},
+                {"port", osc->port},
+                {"address", osc->address},
+                {"args", args}};
     }
     const auto &http = std::get<HttpAction>(action);
     Json headers = Json::object();
     for (const auto &[name, value] : http.headers) {
         headers[name] = value;
     }
-    return {{"type", "http"}, {"method", http.method}, {"url", http.url}, {"headers", headers}, {"body", http.body}};
+    return {{"type", "http"},
+            {"method", http.method},
+            {"url", http.url},
+            {"headers", headers},
+            {"body", http.body}};
 }
 
 } // namespace

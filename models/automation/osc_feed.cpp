@@ -23,7 +23,8 @@ std::vector<FeedMessage> oscFeedMessages(const RoomState &state, std::int64_t no
     const std::string prefix = "/chronel/state/";
     return {
         {prefix + "remaining", std::int64_t{remainingMs / 1000}},
-        {prefix + "remaining_text", text(overtimeMs > 0 ? formatOvertime(overtimeMs) : formatCountdown(remainingMs))},
+        {prefix + "remaining_text",
+         text(overtimeMs > 0 ? formatOvertime(overtimeMs) : formatCountdown(remainingMs))},
         {prefix + "overtime", std::int64_t{overtimeMs / 1000}},
         {prefix + "title", text(current == nullptr ? std::string() : current->title)},
         {prefix + "speaker", text(current == nullptr ? std::string() : current->speaker)},
@@ -32,7 +33,8 @@ std::vector<FeedMessage> oscFeedMessages(const RoomState &state, std::int64_t no
         {prefix + "count", static_cast<std::int64_t>(state.timers->size())},
         {prefix + "running", flag(state.transport.running)},
         {prefix + "phase",
-         text(current == nullptr ? "none" : std::string(bandNames.at(static_cast<std::size_t>(moment.band))))},
+         text(current == nullptr ? "none"
+                                 : std::string(bandNames.at(static_cast<std::size_t>(moment.band))))},
         {prefix + "message", text(moment.messageText)},
         {prefix + "blackout", flag(state.blackout)},
     };

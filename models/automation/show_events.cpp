@@ -74,8 +74,8 @@ std::vector<AutomationTrigger> showEvents(const ShowMoment &before, const ShowMo
     return events;
 }
 
-std::vector<AutomationTrigger> showEvents(const RoomState &before, std::int64_t beforeMs, const RoomState &after,
-                                          std::int64_t afterMs) {
+std::vector<AutomationTrigger> showEvents(const RoomState &before, std::int64_t beforeMs,
+                                          const RoomState &after, std::int64_t afterMs) {
     return showEvents(showMomentOf(before, beforeMs), showMomentOf(after, afterMs));
 }
 
@@ -87,8 +87,9 @@ std::optional<std::int64_t> msUntilNextBand(const RoomState &state, std::int64_t
     const std::int64_t remaining = state.transport.liveRemainingMs(nowMs);
     if (remaining <= 0) {
         // The "+" comes at the first millisecond past zero.
-        return state.countsOvertime() && state.transport.liveOvertimeMs(nowMs) == 0 ? std::optional<std::int64_t>(1)
-                                                                                    : std::nullopt;
+        return state.countsOvertime() && state.transport.liveOvertimeMs(nowMs) == 0
+                   ? std::optional<std::int64_t>(1)
+                   : std::nullopt;
     }
     std::int64_t wait = remaining;
     for (const std::int64_t threshold : {current->warnYellowMs, current->warnRedMs}) {

@@ -18,13 +18,16 @@ namespace chronel::services {
 namespace {
 
 QString oscTarget(const std::string &host, int port, const std::string &address) {
-    return QStringLiteral("osc %1:%2%3").arg(QString::fromStdString(host)).arg(port).arg(QString::fromStdString(address));
+    return QStringLiteral("osc %1:%2%3")
+        .arg(QString::fromStdString(host))
+        .arg(port)
+        .arg(QString::fromStdString(address));
 }
 
 QByteArray defaultContentType(const std::string &body) {
     const auto first = std::find_if(body.begin(), body.end(), [](char c) { return c != ' ' && c != '\n'; });
     return first != body.end() && (*first == '{' || *first == '[') ? "application/json"
-                                                                    : "text/plain; charset=utf-8";
+                                                                   : "text/plain; charset=utf-8";
 }
 
 } // namespace
@@ -37,7 +40,8 @@ AutomationSender::AutomationSender(const models::Clock &clock, QObject *parent)
 
 AutomationSender::~AutomationSender() = default;
 
-void AutomationSender::send(int rule, const models::AutomationAction &action, const models::TemplateValues &values) {
+void AutomationSender::send(int rule, const models::AutomationAction &action,
+                            const models::TemplateValues &values) {
     if (const auto *osc = std::get_if<models::OscAction>(&action)) {
         _sendOsc(rule, *osc, values);
     } else if (const auto *http = std::get_if<models::HttpAction>(&action)) {
@@ -65,19 +69,21 @@ bool AutomationSender::_take(int rule, const QString &target) {
         found = _budgets.insert(rule, _RuleBudget{.refilledAtMs = now});
     }
     _RuleBudget &budget = *found;
-    const double refill = static_cast<double>(std::max<std::int64_t>(0, now - budget.refilledAtMs)) *
-                          ratePerSecond / 1000.0;
+    const double refill =
+        static_cast<double>(std::max<std::int64_t>(0, now - budget.refilledAtMs)) * ratePerSecond / 1000.0;
     budget.tokens = std::min<double>(ratePerSecond, budget.tokens + refill);
     budget.refilledAtMs = now;
     if (budget.tokens < 1.0) {
-        _fail(rule, target, QStringLiteral("débit maximal dépassé (%1 envois par seconde)").arg(ratePerSecond));
+        _fail(rule, target,
+              QStringLiteral("débit maximal dépassé (%1 envois par seconde)").arg(ratePerSecond));
         return false;
     }
     budget.tokens -= 1.0;
     return true;
 }
 
-void AutomationSender::_sendOsc(int rule, const models::OscAction &action, const models::TemplateValues &values) {
+void AutomationSender::_sendOsc(int rule, const models::OscAction &action,
+                                const models::TemplateValues &values) {
     const QString target = oscTarget(action.host, action.port, action.address);
     if (!_take(rule, target)) {
         return;
@@ -116,12 +122,15 @@ bool AutomationSender::_write(int rule, const QString &target, const std::string
     return true;
 }
 
-void AutomationSender::_sendHttp(int rule, const models::HttpAction &action, const models::TemplateValues &values) {
+void AutomationSender::_sendHttp(int rule, const models::HttpAction &action,
+                                 const models::TemplateValues &values) {
     const QUrl url(QString::fromStdString(models::fillUrl(action.url, values)), QUrl::StrictMode);
-    const QString target = QStringLiteral("http %1 %2").arg(QString::fromStdString(action.method),
-                                                            url.toDisplayString(QUrl::RemoveQuery));
+    const QString target =
+        QStringLiteral("http %1 %2")
+            .arg(QString::fromStdString(action.method), url.toDisplayString(QUrl::RemoveQuery));
     if (_budgets.value(rule).pending >= maxPendingPerRule) {
-        _fail(rule, target, QStringLiteral("file d'attente pleine (%1 requêtes sans réponse)").arg(maxPendingPerRule));
+        _fail(rule, target,
+              QStringLiteral("file d'attente pleine (%1 requêtes sans réponse)").arg(maxPendingPerRule));
         return;
     }
     if (!_take(rule, target)) {
@@ -138,21 +147,23 @@ void AutomationSender::_sendHttp(int rule, const models::HttpAction &action, con
     bool typed = false;
     for (const auto &[name, value] : action.headers) {
         typed = typed || QByteArray::fromStdString(name).toLower() == "content-type";
-        request.setRawHeader(QByteArray::fromStdString(name),
-                             QByteArray::fromStdString(models::fillTemplates(value, values, models::TemplateEscape::oneLine)));
+        request.setRawHeader(
+            QByteArray::fromStdString(name),
+            QByteArray::fromStdString(models::fillTemplates(value, values, models::TemplateEscape::oneLine)));
     }
     if (!typed && !body.empty()) {
         request.setHeader(QNetworkRequest::ContentTypeHeader, defaultContentType(body));
     }
-    QNetworkReply *reply =
-        _http->sendCustomRequest(request, QByteArray::fromStdString(action.method), QByteArray::fromStdString(body));
+    QNetworkReply *reply = _http->sendCustomRequest(request, QByteArray::fromStdString(action.method),
+                                                    QByteArray::fromStdString(body));
     ++_budgets[rule].pending;
     const std::uint64_t generation = _generation;
     connect(reply, &QNetworkReply::finished, this,
             [this, reply, rule, target, generation] { _answered(reply, rule, target, generation); });
 }
 
-void AutomationSender::_answered(QNetworkReply *reply, int rule, const QString &target, std::uint64_t generation) {
+void AutomationSender::_answered(QNetworkReply *reply, int rule, const QString &target,
+                                 std::uint64_t generation) {
     reply->deleteLater();
     if (generation == _generation) {
         if (auto found = _budgets.find(rule); found != _budgets.end() && found->pending > 0) {

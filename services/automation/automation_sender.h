@@ -73,14 +73,15 @@ private:
     // Whether the rule may send one more now; counts it when it may.
     bool _take(int rule, const QString &target);
     void _sendOsc(int rule, const models::OscAction &action, const models::TemplateValues &values);
-    bool _write(int rule, const QString &target, const std::string &host, int port, const std::string &datagram);
+    bool _write(int rule, const QString &target, const std::string &host, int port,
+                const std::string &datagram);
     void _sendHttp(int rule, const models::HttpAction &action, const models::TemplateValues &values);
     void _answered(QNetworkReply *reply, int rule, const QString &target, std::uint64_t generation);
     void _fail(int rule, const QString &target, const QString &reason);
 
     const models::Clock &_clock;
-    QUdpSocket *_udp;              // owned as a child
-    QNetworkAccessManager *_http;  // owned as a child
+    QUdpSocket *_udp;             // owned as a child
+    QNetworkAccessManager *_http; // owned as a child
     QHash<int, _RuleBudget> _budgets;
     // Bumped by forgetRules: answers to requests of older rules count for no budget.
     std::uint64_t _generation = 0;

@@ -634,8 +634,8 @@ HttpReply ShowApi::_putAutomations(const RouteRequest &request) {
         return jsonReply(400, Json{{"error", read.field + ": " + read.error}, {"field", read.field}},
                          _state().revisions.show);
     }
-    if (const RemoteControlEndpoint::Result no =
-            _remote.edit({.kind = ShowCommandKind::Automations, .automations = std::move(read.automations)})) {
+    if (const RemoteControlEndpoint::Result no = _remote.edit(
+            {.kind = ShowCommandKind::Automations, .automations = std::move(read.automations)})) {
         return refused(*no);
     }
     return _automations();

@@ -23,19 +23,29 @@ constexpr qint64 nowMs = 1'000'000;
 
 RoomState stateOf(const Look &look) {
     std::vector<Chronel> timers = {
-        Chronel::create({.id = "A", .title = "Ouverture", .durationMs = 60'000, .warnYellowMs = 20'000, .warnRedMs = 5'000}),
-        Chronel::create({.id = "C", .title = "Pause", .durationMs = 30'000, .warnYellowMs = 10'000, .warnRedMs = 10'000}),
-        Chronel::create({.id = "B", .title = "Clôture", .durationMs = 60'000, .warnYellowMs = 20'000, .warnRedMs = 5'000}),
+        Chronel::create({.id = "A",
+                         .title = "Ouverture",
+                         .durationMs = 60'000,
+                         .warnYellowMs = 20'000,
+                         .warnRedMs = 5'000}),
+        Chronel::create(
+            {.id = "C", .title = "Pause", .durationMs = 30'000, .warnYellowMs = 10'000, .warnRedMs = 10'000}),
+        Chronel::create({.id = "B",
+                         .title = "Clôture",
+                         .durationMs = 60'000,
+                         .warnYellowMs = 20'000,
+                         .warnRedMs = 5'000}),
     };
     RoomState state = RoomState::initial(nowMs).copyWith({
         .blackout = look.blackout,
         .overtime = look.overtime,
         .message = SpeakerMessage{.text = look.message.toStdString(), .visible = !look.message.isEmpty()},
         .timers = makeTimerList(std::move(timers)),
-        .transport = TransportState{.running = look.running,
-                                    .startedAt = look.running ? std::optional<std::int64_t>(nowMs) : std::nullopt,
-                                    .remainingMs = look.remainingMs,
-                                    .overtimeMs = look.overtimeMs},
+        .transport =
+            TransportState{.running = look.running,
+                           .startedAt = look.running ? std::optional<std::int64_t>(nowMs) : std::nullopt,
+                           .remainingMs = look.remainingMs,
+                           .overtimeMs = look.overtimeMs},
     });
     if (!look.current.isEmpty()) {
         state.currentId = look.current.toStdString();
@@ -71,7 +81,8 @@ private slots:
         QTest::newRow("it starts") << stoppedA << runningA << "timer_started";
         QTest::newRow("it pauses") << runningA << stoppedA << "timer_paused";
         QTest::newRow("the next one, started in the same state")
-            << runningA << Look{.current = "C", .running = true, .remainingMs = 30'000} << "timer_loaded,timer_started";
+            << runningA << Look{.current = "C", .running = true, .remainingMs = 30'000}
+            << "timer_loaded,timer_started";
         QTest::newRow("the next one, stopped: no pause of the first")
             << runningA << Look{.current = "C", .remainingMs = 30'000} << "timer_loaded";
         QTest::newRow("the running order emptied") << runningA << Look{} << "";
@@ -79,7 +90,8 @@ private slots:
             << Look{.current = "A", .running = true, .remainingMs = 20'001}
             << Look{.current = "A", .running = true, .remainingMs = 20'000} << "warning";
         QTest::newRow("red reached") << Look{.current = "A", .running = true, .remainingMs = 5'001}
-                                     << Look{.current = "A", .running = true, .remainingMs = 4'000} << "danger";
+                                     << Look{.current = "A", .running = true, .remainingMs = 4'000}
+                                     << "danger";
         QTest::newRow("time taken away past every band")
             << stoppedA << Look{.current = "A", .remainingMs = 0} << "warning,danger,zero";
         QTest::newRow("equal thresholds pass both at once")
@@ -97,20 +109,22 @@ private slots:
             << Look{.current = "A", .running = true, .overtime = true}
             << Look{.current = "A", .running = true, .overtimeMs = 1, .overtime = true} << "overtime";
         QTest::newRow("no overtime without the setting")
-            << Look{.current = "A", .running = true} << Look{.current = "A", .running = true, .overtimeMs = 1} << "";
+            << Look{.current = "A", .running = true} << Look{.current = "A", .running = true, .overtimeMs = 1}
+            << "";
         QTest::newRow("time given back goes down the bands silently")
             << Look{.current = "A", .running = true, .remainingMs = 3'000} << runningA << "";
         QTest::newRow("a new timer starts the bands over")
             << Look{.current = "A", .running = true, .remainingMs = 3'000}
             << Look{.current = "C", .running = true, .remainingMs = 5'000} << "timer_loaded,timer_started";
-        QTest::newRow("message shown") << stoppedA << Look{.current = "A", .remainingMs = 60'000, .message = "Fin"}
-                                       << "message_shown";
+        QTest::newRow("message shown")
+            << stoppedA << Look{.current = "A", .remainingMs = 60'000, .message = "Fin"} << "message_shown";
         QTest::newRow("another text replaces it")
             << Look{.current = "A", .remainingMs = 60'000, .message = "Fin"}
             << Look{.current = "A", .remainingMs = 60'000, .message = "Merci"} << "message_shown";
-        QTest::newRow("message hidden") << Look{.current = "A", .remainingMs = 60'000, .message = "Fin"} << stoppedA
-                                        << "message_hidden";
-        QTest::newRow("blackout on") << stoppedA << Look{.current = "A", .remainingMs = 60'000, .blackout = true}
+        QTest::newRow("message hidden")
+            << Look{.current = "A", .remainingMs = 60'000, .message = "Fin"} << stoppedA << "message_hidden";
+        QTest::newRow("blackout on") << stoppedA
+                                     << Look{.current = "A", .remainingMs = 60'000, .blackout = true}
                                      << "blackout_on";
         QTest::newRow("blackout off") << Look{.blackout = true} << Look{} << "blackout_off";
     }
@@ -133,10 +147,14 @@ private slots:
     void nextBand_data() {
         QTest::addColumn<Look>("look");
         QTest::addColumn<qint64>("wait"); // -1: none
-        QTest::newRow("to orange") << Look{.current = "A", .running = true, .remainingMs = 30'000} << qint64(10'000);
-        QTest::newRow("on orange, to red") << Look{.current = "A", .running = true, .remainingMs = 20'000} << qint64(15'000);
-        QTest::newRow("to zero") << Look{.current = "A", .running = true, .remainingMs = 3'000} << qint64(3'000);
-        QTest::newRow("overtime's first ms") << Look{.current = "A", .running = true, .overtime = true} << qint64(1);
+        QTest::newRow("to orange") << Look{.current = "A", .running = true, .remainingMs = 30'000}
+                                   << qint64(10'000);
+        QTest::newRow("on orange, to red")
+            << Look{.current = "A", .running = true, .remainingMs = 20'000} << qint64(15'000);
+        QTest::newRow("to zero") << Look{.current = "A", .running = true, .remainingMs = 3'000}
+                                 << qint64(3'000);
+        QTest::newRow("overtime's first ms")
+            << Look{.current = "A", .running = true, .overtime = true} << qint64(1);
         QTest::newRow("at zero without overtime") << Look{.current = "A", .running = true} << qint64(-1);
         QTest::newRow("stopped") << Look{.current = "A", .remainingMs = 30'000} << qint64(-1);
         QTest::newRow("no timer") << Look{.running = true} << qint64(-1);
