@@ -8,7 +8,8 @@ namespace chronel::models {
 
 std::string configurationToJson(bool autoAdvance, const std::vector<Chronel> &timers,
                                 std::string_view exportDate, std::optional<int> plannedStartMinutes,
-                                const std::vector<MessagePreset> &messagePresets) {
+                                const std::vector<MessagePreset> &messagePresets,
+                                const Automations &automations) {
     Json document = Json::object();
     document["version"] = 1;
     document["export_date"] = std::string(exportDate);
@@ -19,6 +20,9 @@ std::string configurationToJson(bool autoAdvance, const std::vector<Chronel> &ti
     document["timers"] = timersToJsonArray(timers);
     if (!messagePresets.empty()) {
         document["message_presets"] = messagePresetsToJson(messagePresets);
+    }
+    if (!automations.rules.empty() || !automations.feed.empty()) {
+        document["automations"] = automationsToJson(automations);
     }
     return dumpPretty(document);
 }
@@ -46,6 +50,14 @@ ImportedConfiguration configurationFromJson(std::string_view text) {
     if (const auto presets = document.find("message_presets");
         presets != document.end() && !presets->is_null()) {
         configuration.messagePresets = messagePresetsFromJson(*presets);
+    }
+    if (const auto automations = document.find("automations");
+        automations != document.end() && !automations->is_null()) {
+        AutomationsRead read = readAutomations(*automations);
+        if (!read.automations) {
+            throw JsonFormatError("clé \"automations\": " + read.field + ": " + read.error);
+        }
+        configuration.automations = std::move(read.automations);
     }
     return configuration;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/automation/automation_rules.h"
 #include "models/chronel.h"
 #include "models/message_presets.h"
 
@@ -23,19 +24,24 @@ struct ImportedConfiguration {
     std::optional<int> plannedStartMinutes{};
     // None: the file predates the presets, the current ones are kept.
     std::optional<std::vector<MessagePreset>> messagePresets{};
+    // None: the file predates the automations, the current ones are kept.
+    std::optional<Automations> automations{};
 };
 
 // {"version": 1, "export_date": ..., "auto_advance": ..., "timers": [...]}, two-space indented,
 // with "planned_start": "HH:MM" after "auto_advance" when the show has a planned start, and the
-// show's "message_presets" (see messagePresetsToJson) last when it has any.
+// show's "message_presets" (see messagePresetsToJson) when it has any, and "automations" (see
+// automationsToJson) last when the show has rules or feed receivers.
 [[nodiscard]] std::string configurationToJson(bool autoAdvance, const std::vector<Chronel> &timers,
                                               std::string_view exportDate,
                                               std::optional<int> plannedStartMinutes = std::nullopt,
-                                              const std::vector<MessagePreset> &messagePresets = {});
+                                              const std::vector<MessagePreset> &messagePresets = {},
+                                              const Automations &automations = {});
 
 // Only "timers" is required (an array of timer objects, all of them readable); "auto_advance" is a
 // boolean, false when missing or null; "planned_start" is "HH:MM" or null; "message_presets" as
-// messagePresetsFromJson reads it, or null; "version",
+// messagePresetsFromJson reads it, or null; "automations" as readAutomations reads it, or null;
+// "version",
 // "export_date" and other keys are not read.
 // Throws JsonFormatError; its text is missingTimersError when "timers" is missing.
 [[nodiscard]] ImportedConfiguration configurationFromJson(std::string_view text);

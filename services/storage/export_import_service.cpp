@@ -41,14 +41,16 @@ ConfigurationImport readConfiguration(const QString &path) {
 ExportImportService::ExportImportService(const models::Clock &clock, FileChooser &chooser)
     : _clock(clock), _chooser(chooser) {}
 
-void ExportImportService::exportConfiguration(
-    bool autoAdvance, const std::vector<models::Chronel> &timers, Exported done,
-    std::optional<int> plannedStartMinutes, const std::vector<models::MessagePreset> &messagePresets) const {
+void ExportImportService::exportConfiguration(bool autoAdvance, const std::vector<models::Chronel> &timers,
+                                              Exported done, std::optional<int> plannedStartMinutes,
+                                              const std::vector<models::MessagePreset> &messagePresets,
+                                              const models::Automations &automations) const {
     QByteArray text;
     QString suggestedName;
     try {
-        const std::string document = models::configurationToJson(
-            autoAdvance, timers, localExportTimestamp(_clock.nowMs()), plannedStartMinutes, messagePresets);
+        const std::string document =
+            models::configurationToJson(autoAdvance, timers, localExportTimestamp(_clock.nowMs()),
+                                        plannedStartMinutes, messagePresets, automations);
         text = QByteArray(document.data(), static_cast<qsizetype>(document.size()));
         suggestedName =
             QStringLiteral("chronel_config_") + QString::number(_clock.nowMs()) + QStringLiteral(".json");

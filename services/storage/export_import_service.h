@@ -44,7 +44,8 @@ public:
     // the operator is not told a failed write was a cancel.
     void exportConfiguration(bool autoAdvance, const std::vector<models::Chronel> &timers, Exported done,
                              std::optional<int> plannedStartMinutes = std::nullopt,
-                             const std::vector<models::MessagePreset> &messagePresets = {}) const;
+                             const std::vector<models::MessagePreset> &messagePresets = {},
+                             const models::Automations &automations = {}) const;
 
     // A failure is logged ("Erreur lors de l'import: ...") and given as the result's error.
     void importConfiguration(Imported done) const;

@@ -330,6 +330,30 @@ private slots:
         QVERIFY(configurationToJson(false, {}, "t").find("message_presets") == std::string::npos);
     }
 
+    // The automations travel too: written when the show has some, read back whole; a file without
+    // them keeps the show's, a broken one is refused with its field.
+    void configurationAutomations() {
+        Automations automations;
+        automations.rules.push_back(
+            {.when = AutomationTrigger::danger,
+             .actions = {OscAction{.host = "10.0.0.9", .port = 53000, .address = "/go"}}});
+        automations.feed.push_back({.host = "127.0.0.1", .port = 9001});
+        const ImportedConfiguration back =
+            configurationFromJson(configurationToJson(false, {}, "t", std::nullopt, {}, automations));
+        QVERIFY(back.automations);
+        QCOMPARE(dumpCompact(automationsToJson(*back.automations)),
+                 dumpCompact(automationsToJson(automations)));
+        QVERIFY(!configurationFromJson(R"({"timers":[]})").automations);
+        QVERIFY(configurationToJson(false, {}, "t").find("automations") == std::string::npos);
+        try {
+            (void)configurationFromJson(R"({"timers":[],"automations":{"rules":[{"when":"never"}]}})");
+            QFAIL("a broken rule was taken");
+        } catch (const JsonFormatError &error) {
+            QCOMPARE(std::string(error.what()),
+                     std::string("clé \"automations\": rules[0].when: déclencheur inconnu « never »"));
+        }
+    }
+
     void configurationIsReadAsATimerList() {
         QCOMPARE(describe(timersFromJsonDocument(fixtureText("configuration.json"))),
                  describe(fixtureTimers()));

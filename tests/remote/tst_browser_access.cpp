@@ -158,6 +158,9 @@ private slots:
         route("GET", "/api/v1/timers/export?format=csv", {}, 200, "rpl");
         route("GET", "/api/v1/settings", {}, 200, "rpl");
         route("GET", "/api/v1/look", {}, 200, "rpl");
+        // The automations name the venue's machines and may hold their credentials: Régie only.
+        route("GET", "/api/v1/automations", {}, 200, "r");
+        route("PUT", "/api/v1/automations", json("{'rules': [{'when': 'zero', 'actions': []}]}"), 200, "r");
         route("POST", "/api/v1/timers", timer, 201, "r");
         route("PATCH", "/api/v1/timers/A", json("{'title': 'A2'}"), 200, "r");
         route("DELETE", "/api/v1/timers/A", {}, 200, "r");

@@ -212,6 +212,35 @@ private slots:
         row("revision of the wrong type", "PATCH", "/api/v1/timers/B", R"({"title": "Bee", "revision": "1"})",
             400, "revision: expected a revision", abc);
         row("today's command", "POST", "/api/v1/next", {}, 200, "", abc);
+
+        row("automations", "GET", "/api/v1/automations", {}, 200, "", abc);
+        row("automations replaced", "PUT", "/api/v1/automations",
+            R"({"rules": [{"when": "danger", "actions": [{"type": "http", "url": "http://10.0.0.5/cue?t={title}"}]}]})",
+            200, "", abc);
+        row("automations aimed by the show", "PUT", "/api/v1/automations",
+            R"({"rules": [{"when": "danger", "actions": [{"type": "http", "url": "http://{speaker}/cue"}]}]})",
+            400, "rules[0].actions[0].url: pas de modèle dans le schéma, l'hôte ou le port", abc);
+        row("automations of an unknown trigger", "PUT", "/api/v1/automations",
+            R"({"rules": [{"when": "later"}]})", 400, "rules[0].when: déclencheur inconnu « later »", abc);
+        row("automations unknown", "PUT", "/api/v1/automations", R"({"rule": []})", 400,
+            "rule: unknown field", abc);
+        row("automations edited in part", "PATCH", "/api/v1/automations", R"({"rules": []})", 405,
+            "method not allowed; use GET, HEAD, PUT", abc);
+    }
+
+    // Read and written whole; the show keeps them, and a refused form leaves them as they were.
+    void automationsWholeBothWays() {
+        const QByteArray form =
+            R"({"rules": [{"when": "timer_started", "actions": [{"type": "osc", "host": "127.0.0.1", "port": 9000, "address": "/lights/cue", "args": ["{title}", "{remaining_s}"]}]}], "osc_feed": [{"host": "127.0.0.1", "port": 9001}]})";
+        const Json put = bodyOf(call("PUT", "/api/v1/automations", form));
+        QCOMPARE(put["rules"][0]["actions"][0].value("address", std::string()), std::string("/lights/cue"));
+        QCOMPARE(chronel::models::dumpCompact(bodyOf(call("GET", "/api/v1/automations"))),
+                 chronel::models::dumpCompact(put));
+        QCOMPARE(engine().state()->automations->feed.size(), std::size_t(1));
+        QCOMPARE(
+            call("PUT", "/api/v1/automations", R"({"osc_feed": [{"host": "{title}", "port": 1}]})").status,
+            400);
+        QCOMPARE(engine().state()->automations->rules.size(), std::size_t(1));
     }
 
     void contract() {

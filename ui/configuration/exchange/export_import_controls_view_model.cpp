@@ -38,7 +38,7 @@ void ExportImportControlsViewModel::exportConfiguration() {
                     self->_onExported(result);
                 }
             },
-            state->plannedStartMinutes, state->messagePresets);
+            state->plannedStartMinutes, state->messagePresets, *state->automations);
 }
 
 void ExportImportControlsViewModel::_onExported(const services::ConfigurationExport &result) {
@@ -87,6 +87,9 @@ void ExportImportControlsViewModel::applyImport() {
     }
     if (configuration.messagePresets) {
         engine.setMessagePresets(*configuration.messagePresets);
+    }
+    if (configuration.automations) {
+        engine.setAutomations(*configuration.automations);
     }
     if (!saved.ok()) {
         // The show runs on the new timers, but they would be lost at the next start.
