@@ -30,6 +30,24 @@ QByteArray defaultContentType(const std::string &body) {
                                                                    : "text/plain; charset=utf-8";
 }
 
+// The network's faults in the panel's words; the rarer ones as Qt says them.
+QString networkFault(const QNetworkReply &reply) {
+    switch (reply.error()) {
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("connexion refusée");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("connexion fermée par la cible");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("hôte introuvable");
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("pas de réponse");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("échec de la négociation TLS");
+    default:
+        return reply.errorString();
+    }
+}
+
 } // namespace
 
 AutomationSender::AutomationSender(const models::Clock &clock, QObject *parent)
@@ -116,7 +134,7 @@ bool AutomationSender::_write(int rule, const QString &target, const std::string
     }
     if (_udp->writeDatagram(datagram.data(), static_cast<qint64>(datagram.size()), address,
                             static_cast<quint16>(port)) < 0) {
-        _fail(rule, target, _udp->errorString());
+        _fail(rule, target, QStringLiteral("envoi UDP impossible : ") + _udp->errorString());
         return false;
     }
     return true;
@@ -178,7 +196,7 @@ void AutomationSender::_answered(QNetworkReply *reply, int rule, const QString &
     } else if (status >= 400) {
         _fail(rule, target, QStringLiteral("HTTP %1").arg(status));
     } else if (reply->error() != QNetworkReply::NoError) {
-        _fail(rule, target, reply->errorString());
+        _fail(rule, target, networkFault(*reply));
     } else {
         emit delivered(rule);
     }

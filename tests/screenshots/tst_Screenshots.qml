@@ -81,6 +81,49 @@ TestCase {
         Show.reset()
     }
 
+    function test_automationsPanel() {
+        Show.reset()
+        Show.addTimer("Ouverture", "Claire Martin", 300000)
+        const component = Qt.createComponent("qrc:/qt/qml/Chronel/Ui/Main.qml")
+        const app = createTemporaryObject(component, null)
+        verify(app, component.errorString())
+        app.height = 1200
+        app.visible = true
+        waitForRendering(app.contentItem)
+        mouseClick(findChild(app.contentItem, "configurationButton"))
+        tryVerify(() => findChild(app.contentItem, "automationsPanel") !== null)
+        const panel = findChild(app.contentItem, "automationsPanel")
+        tryVerify(() => !findChild(app.contentItem, "navigator").busy)
+        // Two rules typed in the form, the second to a loopback port nobody serves, and its failure.
+        findChild(panel, "oscHost").text = "127.0.0.1"
+        findChild(panel, "oscPort").text = "53000"
+        findChild(panel, "oscAddress").text = "/cue/go"
+        findChild(panel, "oscArgs").text = "{title}, {remaining_s}"
+        findChild(panel, "ruleAdd").clicked()
+        findChild(panel, "ruleTrigger").currentIndex = 9
+        findChild(panel, "ruleType").currentIndex = 1
+        findChild(panel, "httpUrl").text = "http://127.0.0.1:9/noir?titre={title}"
+        findChild(panel, "ruleAdd").clicked()
+        findChild(panel, "feedTargets").text = "127.0.0.1:9001"
+        findChild(panel, "feedApply").clicked()
+        compare(findChild(panel, "automationsError").text, "")
+        compare(findChild(panel, "ruleList").count, 2)
+        Show.setBlackout(true)
+        tryVerify(() => findChild(panel, "failureList").count > 0, 5000)
+        // A refused URL, as the operator sees it.
+        findChild(panel, "httpUrl").text = "http://{speaker}/cue"
+        findChild(panel, "ruleAdd").clicked()
+        const flick = findChild(app.contentItem, "configurationScroller").contentItem
+        const top = panel.mapToItem(flick.contentItem, 0, 0).y - 16
+        flick.contentY = Math.max(0, Math.min(top, flick.contentHeight - flick.height))
+        waitForRendering(app.contentItem)
+        wait(300)
+        grabImage(app.contentItem).save(Show.screenshotPath("automations_panel.png"))
+        Show.setBlackout(false)
+        app.closeConfirmed = true
+        Show.reset()
+    }
+
     function test_configurationPage() {
         Show.reset()
         Show.addTimer("Ouverture", "Claire Martin", 300000)

@@ -74,6 +74,7 @@ void ShowFixture::reset() {
     engine.setOvertime(false);
     engine.setPlannedStart(std::nullopt);
     engine.setMessagePresets({});
+    engine.setAutomations({});
     _container.serverProvider().stop();
     _displays.clear();
     _occupied.reset();

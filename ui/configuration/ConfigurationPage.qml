@@ -68,6 +68,10 @@ Page {
                 objectName: "accessPanel"
                 Layout.fillWidth: true
             }
+            AutomationsPanel {
+                objectName: "automationsPanel"
+                Layout.fillWidth: true
+            }
         }
     }
 }
