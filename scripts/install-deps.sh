@@ -15,7 +15,7 @@ build_packages+=("${runtime_packages[@]}")
 test_packages=(
     qt6-websockets-dev qml6-module-qttest xvfb xauth clang libclang-rt-14-dev
     chromium nodejs npm
-    iproute2 util-linux pulseaudio pulseaudio-utils
+    iproute2 util-linux pulseaudio pulseaudio-utils liblo-tools
     mosquitto mosquitto-clients
 )
 
