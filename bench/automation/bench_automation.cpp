@@ -5,6 +5,7 @@
 // by a bare QNetworkAccessManager. Run from a Release build: build-rel/bench/automation/bench_automation
 // The machine's load average is printed: on a shared machine compare the columns of one run.
 #include "bench/common/event_wait.h"
+#include "bench/common/fresh_home.h"
 #include "bench/common/percentile.h"
 #include "bench/common/process_figures.h"
 #include "models/clock.h"
@@ -116,11 +117,7 @@ void print(const char *name, const std::vector<double> &values, double reference
 }
 
 int runBenchmark() {
-    const QString home = QDir::temp().filePath(QStringLiteral("chronel-bench-automation"));
-    QDir(home).removeRecursively();
-    qputenv("HOME", home.toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
-    qputenv("XDG_DATA_HOME", (home + "/.local/share").toUtf8());
+    useFreshHome(QStringLiteral("chronel-bench-automation"));
     setLogWriter([](std::string_view) {});
 
     models::SystemClock clock;

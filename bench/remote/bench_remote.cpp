@@ -8,6 +8,7 @@
 // average is printed: on a shared machine compare the columns of one run, not separate runs.
 #include "bench/common/display_swarm.h"
 #include "bench/common/event_wait.h"
+#include "bench/common/fresh_home.h"
 #include "bench/common/line_process.h"
 #include "bench/common/percentile.h"
 #include "bench/common/process_figures.h"
@@ -187,12 +188,7 @@ std::vector<double> fanOut(LineProcess &displays, int path,
 }
 
 int runBenchmark() {
-    // A home of its own: the benchmark must not touch the operator's show or settings.
-    const QString home = QDir::temp().filePath(QStringLiteral("chronel-bench-remote"));
-    QDir(home).removeRecursively();
-    qputenv("HOME", home.toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
-    qputenv("XDG_DATA_HOME", (home + "/.local/share").toUtf8());
+    useFreshHome(QStringLiteral("chronel-bench-remote"));
     setLogWriter([](std::string_view) {});
 
     models::SystemClock clock;

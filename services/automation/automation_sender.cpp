@@ -56,7 +56,14 @@ AutomationSender::AutomationSender(const models::Clock &clock, QObject *parent)
     _http->setProxy(QNetworkProxy::NoProxy);
 }
 
-AutomationSender::~AutomationSender() = default;
+AutomationSender::~AutomationSender() {
+    // The requests still out are aborted as the manager goes: their answers must not reach a sender
+    // whose members are gone already.
+    for (QNetworkReply *reply : _http->findChildren<QNetworkReply *>()) {
+        QObject::disconnect(reply, nullptr, this, nullptr);
+    }
+    delete _http;
+}
 
 void AutomationSender::send(int rule, const models::AutomationAction &action,
                             const models::TemplateValues &values) {
