@@ -7,6 +7,7 @@
 #include "services/automation/automation_sender.h"
 
 #include <QDir>
+#include <QFile>
 #include <QMap>
 #include <QStandardPaths>
 #include <QTest>
@@ -202,6 +203,30 @@ private slots:
         QCOMPARE(sender().failures().front().rule, 1);
         QTest::qWait(100);
         QCOMPARE(dump.lines().size(), AutomationSender::ratePerSecond);
+    }
+
+    // Saved with the show settings and back at the next launch; rules that cannot be read leave
+    // the other settings as they are, and their file is kept aside before the next save.
+    void savedWithTheShowSettings() {
+        rules({{.when = AutomationTrigger::danger, .actions = {oscTo(9000, "/lights/red")}}},
+              {{.host = "10.0.0.7", .port = 53000}});
+        engine().setBlackout(true);
+        const std::string saved =
+            models::dumpCompact(models::automationsToJson(*engine().state()->automations));
+        _container = std::make_unique<Container>(_clock);
+        QCOMPARE(models::dumpCompact(models::automationsToJson(*engine().state()->automations)), saved);
+
+        const QDir data(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+        _container.reset();
+        QFile file(data.filePath("app_settings.json"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(R"({"blackout": true, "automations": {"rules": [{"when": "someday"}]}})");
+        file.close();
+        _container = std::make_unique<Container>(_clock);
+        QVERIFY(engine().state()->blackout);
+        QVERIFY(engine().state()->automations->rules.empty());
+        engine().setBlackout(false);
+        QCOMPARE(data.entryList({"app_settings.json.bad-*"}).size(), 1);
     }
 
     // The state feed: every address on the first send, again on a change and once a second.
