@@ -46,6 +46,9 @@ models::Json LeanFeed::_viewOf(const models::RoomState &state) {
     models::Json view = models::displayView(state);
     // The show's times of day are the server's, whatever the zone of the device showing them.
     view["utc_offset_ms"] = localUtcOffsetMs(state.utcNow);
+    // Moves with every edit of the show, so a page that lists the running order (the operator's)
+    // knows at once to read it again, even when nothing a display shows changed.
+    view["revision"] = state.revisions.show;
     return view;
 }
 

@@ -34,6 +34,12 @@ const QByteArray &stagePage() {
     return page;
 }
 
+// The operator's page: everything of the window's live page, for a Régie session.
+const QByteArray &controlPage() {
+    static const QByteArray page = compiledPage(QStringLiteral(":/chronel/viewer/control.html"));
+    return page;
+}
+
 const QByteArray &debugTimecodePage() {
     static const QByteArray page = compiledPage(QStringLiteral(":/chronel/web_viewer/debug_timecode.html"));
     return page;
@@ -139,6 +145,10 @@ void ServerRoutes::build(const QString &hostedImagesRoot) {
                  .methods = read,
                  .headers = HeaderPolicy::privateAnswer,
                  .handler = [](const RouteRequest &) { return page(pairingPage); }});
+    _routes.add({.path = QStringLiteral("/control"),
+                 .methods = read,
+                 .headers = HeaderPolicy::privateAnswer,
+                 .handler = [](const RouteRequest &) { return page(controlPage); }});
     _routes.add({.path = QStringLiteral("/stage"),
                  .methods = read,
                  .headers = HeaderPolicy::privateAnswer,

@@ -27,5 +27,6 @@ const tests = [
   'viewer.test.mjs',
   'pairing.test.mjs',
   'stage.test.mjs',
+  'control.test.mjs',
 ];
 process.exit(runInPrivateNetwork(tests, folder, 'tests/viewer'));

@@ -16,6 +16,7 @@
 //   displays    what the server knows of each display: id, client_id, view, and the name the
 //               window's list holds for it, in the list's order
 //   identify    shows "name" on the display whose id is "client_id"
+//   revoke      closes the session "id", as the Accès panel does
 //   talkback    the notes from the stage the window's bar reads: id, sender, text, acknowledged
 //   acknowledge the window's "Vu" on the note "id"
 //   message     shows "text" in "color" on the display whose id is "client_id" alone, as the
@@ -335,6 +336,10 @@ private:
                                 {"role", std::string(chronel::models::sessionRoleName(session.role))}});
             }
             reply["sessions"] = std::move(list);
+        } else if (command == "revoke") {
+            if (!_container.sessionStoreProvider().revoke(QString::fromStdString(stringOf(line, "id")))) {
+                throw std::invalid_argument("no session of that id");
+            }
         } else if (command == "talkback") {
             Json notes = Json::array();
             for (const chronel::models::TalkbackNote &note : _container.talkbackProvider().state().notes()) {
