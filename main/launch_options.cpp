@@ -7,11 +7,14 @@
 #include "providers/container.h"
 #include "providers/remote_control_settings.h"
 #include "providers/server_provider.h"
+#include "providers/timecode_provider.h"
 #include "services/log.h"
 
 #include <QCommandLineParser>
 
+#include <array>
 #include <string_view>
+#include <variant>
 
 namespace chronel::launch {
 
@@ -25,6 +28,54 @@ const QString remoteOscName = QStringLiteral("remote-osc");
 const QString verboseName = QStringLiteral("verbose");
 const QString brokerName = QStringLiteral("broker");
 const QString roomName = QStringLiteral("room");
+
+// The timecode switches, each one field of the API's form of the settings.
+struct TimeCodeSwitch {
+    const char *name;
+    const char *field;
+    const char *valueName;
+    const char *description;
+};
+
+constexpr std::array<TimeCodeSwitch, 6> timecodeSwitches{{
+    {"timecode", "listening", "on|off", "Écoute du timecode au lancement : on ou off (réglage conservé)."},
+    {"timecode-interface", "interface", "adresse",
+     "Interface d'écoute du timecode : une adresse IPv4 de cette machine, ou « any » pour toutes "
+     "(réglage conservé)."},
+    {"timecode-protocols", "protocols", "liste",
+     "Protocoles de timecode écoutés, séparés par des virgules : artnet, prodjlink, rtpmidi, ltc ; "
+     "une valeur vide n'en garde aucun (réglage conservé)."},
+    {"timecode-priority", "priority", "liste",
+     "Ordre de préférence des sources de timecode, séparées par des virgules (réglage conservé)."},
+    {"timecode-audio-input", "audio_input", "id",
+     "Entrée audio du LTC (son identifiant ; vide : l'entrée par défaut) (réglage conservé)."},
+    {"timecode-audio-channel", "audio_channel", "canal",
+     "Canal de l'entrée audio du LTC, à partir de 1 (réglage conservé)."},
+}};
+
+// The switch's value in the API's form: a flag, a list, a number or a text.
+std::optional<models::Json> timecodeValue(const TimeCodeSwitch &entry, const QString &value) {
+    const std::string_view field(entry.field);
+    if (field == "listening") {
+        if (value != QLatin1String("on") && value != QLatin1String("off")) {
+            return std::nullopt;
+        }
+        return models::Json(value == QLatin1String("on"));
+    }
+    if (field == "protocols" || field == "priority") {
+        models::Json list = models::Json::array();
+        for (const QString &name : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            list.push_back(name.trimmed().toStdString());
+        }
+        return list;
+    }
+    if (field == "audio_channel") {
+        bool ok = false;
+        const int channel = value.toInt(&ok);
+        return ok ? std::optional<models::Json>(channel) : std::nullopt;
+    }
+    return models::Json(value.toStdString());
+}
 
 } // namespace
 
@@ -70,6 +121,12 @@ LaunchRequest parseLaunch(const QStringList &arguments) {
                                   QStringLiteral("nom"));
     parser.addOptions(
         {help, version, headless, port, allowedHosts, remoteHttp, remoteOsc, verbose, broker, room});
+    std::vector<QCommandLineOption> timecodeOptions;
+    for (const TimeCodeSwitch &entry : timecodeSwitches) {
+        timecodeOptions.emplace_back(QString::fromLatin1(entry.name), QString::fromUtf8(entry.description),
+                                     QString::fromUtf8(entry.valueName));
+        parser.addOption(timecodeOptions.back());
+    }
 
     LaunchRequest request;
     if (!parser.parse(arguments)) {
@@ -119,6 +176,27 @@ LaunchRequest parseLaunch(const QStringList &arguments) {
             QStringLiteral("--room : a-z, 0-9 et « - » sont attendus, pas « %1 »").arg(*request.options.room);
         return request;
     }
+    for (std::size_t i = 0; i < timecodeSwitches.size(); ++i) {
+        if (!parser.isSet(timecodeOptions[i])) {
+            continue;
+        }
+        const TimeCodeSwitch &entry = timecodeSwitches[i];
+        const QString value = parser.value(timecodeOptions[i]).trimmed();
+        const std::optional<models::Json> read = timecodeValue(entry, value);
+        models::Json change{{entry.field, read.value_or(models::Json())}};
+        const auto checked = models::changedTimeCodeSettings({}, change);
+        if (!read || std::holds_alternative<models::FieldFault>(checked)) {
+            request.action = LaunchRequest::Action::error;
+            request.text =
+                QStringLiteral("--%1 : %2, pas « %3 »")
+                    .arg(QString::fromLatin1(entry.name),
+                         read ? QString::fromStdString(std::get<models::FieldFault>(checked).message)
+                              : QStringLiteral("on ou off attendu"),
+                         value);
+            return request;
+        }
+        request.options.timecode[entry.field] = *read;
+    }
     if (parser.isSet(port)) {
         bool ok = false;
         const int value = parser.value(port).toInt(&ok);
@@ -167,6 +245,18 @@ void applyLaunchOptions(providers::Container &container, const LaunchOptions &op
         values.room = options.room.value_or(values.room);
         if (const auto problem = broker.setValues(values)) {
             logLine(lcBroker(), QStringLiteral("Broker: %1").arg(*problem));
+        }
+    }
+    if (!options.timecode.empty()) {
+        providers::TimeCodeNotifier &timecode = container.timeCodeProvider();
+        const auto next = models::changedTimeCodeSettings(timecode.settings(), options.timecode);
+        // Checked when read: only an LTC channel the chosen input lacks is refused here, and logged.
+        if (const auto *settings = std::get_if<models::TimeCodeSettings>(&next)) {
+            if (const std::optional<models::FieldFault> fault = timecode.apply(*settings)) {
+                logLine(lcTimecode(), QStringLiteral("Réglage timecode refusé: %1: %2")
+                                          .arg(QString::fromStdString(fault->field),
+                                               QString::fromStdString(fault->message)));
+            }
         }
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/json_read.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +24,9 @@ struct LaunchOptions {
     // The event network's broker and the room's name on it; none: unchanged.
     std::optional<QString> broker{};
     std::optional<QString> room{};
+    // The timecode settings the switches change, in the API's form (models/timecode_settings.h);
+    // an empty object when none is given. Checked when read, kept as the window's settings are.
+    models::Json timecode = models::Json::object();
     // Every area's debug detail in the log (each datagram, request, poll).
     bool verbose = false;
 };
@@ -42,7 +47,8 @@ struct LaunchRequest {
 // object exists: a run without a window must not need a display server.
 [[nodiscard]] bool runsWithoutWindow(int argc, const char *const *argv);
 
-// The port chosen for the viewer server, its allowed host names and the remote switches turned on,
+// The port chosen for the viewer server, its allowed host names, the remote switches turned on and
+// the timecode settings,
 // applied to the container's providers before anything starts. The names and switches are kept as
 // the window's settings are.
 void applyLaunchOptions(providers::Container &container, const LaunchOptions &options);

@@ -8,10 +8,11 @@ Json AppSettings::toJson() const {
     object["selected_network_interface"] =
         selectedNetworkInterface ? Json(*selectedNetworkInterface) : Json(nullptr);
     object["timecode_network_interface"] =
-        timecodeNetworkInterface ? Json(*timecodeNetworkInterface) : Json(nullptr);
-    object["timecode_listening"] = timecodeListening;
+        timecode.networkInterface ? Json(*timecode.networkInterface) : Json(nullptr);
+    object["timecode_listening"] = timecode.listening;
     object["server_port"] = serverPort ? Json(*serverPort) : Json(nullptr);
     object["allowed_host_names"] = allowedHostNames;
+    object["timecode"] = timeCodeSettingsJson(timecode);
     return object;
 }
 

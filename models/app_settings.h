@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/json_read.h"
+#include "models/timecode_settings.h"
 
 #include <optional>
 #include <string>
@@ -11,8 +12,8 @@ namespace chronel::models {
 struct AppSettings {
     bool autoStartServer{};
     std::optional<std::string> selectedNetworkInterface{};
-    std::optional<std::string> timecodeNetworkInterface{}; // none: all interfaces
-    bool timecodeListening{};
+    // The timecode listeners: the switch, the interface, the protocols and the LTC input.
+    TimeCodeSettings timecode{};
     // The port the viewer server last bound; the next start tries it first. None: never started.
     std::optional<int> serverPort{};
     // Names the machine is also reached by, besides its own (e.g. the DNS name the venue gives
@@ -25,25 +26,22 @@ struct AppSettings {
     struct Changes {
         std::optional<bool> autoStartServer{};
         std::optional<std::string> selectedNetworkInterface{};
-        std::optional<bool> timecodeListening{};
-        std::optional<std::string> timecodeNetworkInterface{};
+        std::optional<TimeCodeSettings> timecode{};
         std::optional<int> serverPort{};
         std::optional<std::string> allowedHostNames{};
         std::optional<bool> serverPanelCollapsed{};
         std::optional<bool> screensPanelCollapsed{};
     };
     [[nodiscard]] AppSettings copyWith(const Changes &changes) const {
-        return {
-            .autoStartServer = changes.autoStartServer.value_or(autoStartServer),
-            .selectedNetworkInterface = changes.selectedNetworkInterface ? changes.selectedNetworkInterface
-                                                                         : selectedNetworkInterface,
-            .timecodeNetworkInterface = changes.timecodeNetworkInterface ? changes.timecodeNetworkInterface
-                                                                         : timecodeNetworkInterface,
-            .timecodeListening = changes.timecodeListening.value_or(timecodeListening),
-            .serverPort = changes.serverPort ? changes.serverPort : serverPort,
-            .allowedHostNames = changes.allowedHostNames.value_or(allowedHostNames),
-            .serverPanelCollapsed = changes.serverPanelCollapsed.value_or(serverPanelCollapsed),
-            .screensPanelCollapsed = changes.screensPanelCollapsed.value_or(screensPanelCollapsed)};
+        return {.autoStartServer = changes.autoStartServer.value_or(autoStartServer),
+                .selectedNetworkInterface = changes.selectedNetworkInterface
+                                                ? changes.selectedNetworkInterface
+                                                : selectedNetworkInterface,
+                .timecode = changes.timecode.value_or(timecode),
+                .serverPort = changes.serverPort ? changes.serverPort : serverPort,
+                .allowedHostNames = changes.allowedHostNames.value_or(allowedHostNames),
+                .serverPanelCollapsed = changes.serverPanelCollapsed.value_or(serverPanelCollapsed),
+                .screensPanelCollapsed = changes.screensPanelCollapsed.value_or(screensPanelCollapsed)};
     }
 
     // The panels' folds are the window's layout, not settings to carry to another machine: left out.

@@ -2,7 +2,9 @@
 
 #include "services/log.h"
 
+#include <array>
 #include <stdexcept>
+#include <tuple>
 
 namespace chronel::providers {
 
@@ -12,6 +14,13 @@ const QString autoStartServerKey = QStringLiteral("auto_start_server");
 const QString selectedNetworkInterfaceKey = QStringLiteral("selected_network_interface");
 const QString timecodeNetworkInterfaceKey = QStringLiteral("timecode_network_interface");
 const QString timecodeListeningKey = QStringLiteral("timecode_listening");
+const QString timecodeArtNetKey = QStringLiteral("timecode_artnet");
+const QString timecodeProDjLinkKey = QStringLiteral("timecode_prodjlink");
+const QString timecodeRtpMidiKey = QStringLiteral("timecode_rtpmidi");
+const QString timecodeLtcKey = QStringLiteral("timecode_ltc");
+const QString timecodeAudioInputKey = QStringLiteral("timecode_audio_input");
+const QString timecodeAudioChannelKey = QStringLiteral("timecode_audio_channel");
+const QString timecodePriorityKey = QStringLiteral("timecode_priority");
 const QString serverPortKey = QStringLiteral("server_port");
 const QString allowedHostNamesKey = QStringLiteral("allowed_host_names");
 const QString serverPanelCollapsedKey = QStringLiteral("server_panel_collapsed");
@@ -70,12 +79,13 @@ void AppSettingsNotifier::_loadSettings() {
         };
         const bool serverPanelCollapsed = fold(serverPanelCollapsedKey);
         const bool screensPanelCollapsed = fold(screensPanelCollapsedKey);
+        models::TimeCodeSettings timecodeSettings =
+            _loadTimecode({.listening = timecodeListening, .networkInterface = std::move(timecode)});
         logLine(lcStorage(), "AppSettings: Chargement des paramètres");
         logLine(lcStorage(), std::string("  - auto_start_server: ") + boolText(autoStart));
         _setState({.autoStartServer = autoStart,
                    .selectedNetworkInterface = std::move(selected),
-                   .timecodeNetworkInterface = std::move(timecode),
-                   .timecodeListening = timecodeListening,
+                   .timecode = std::move(timecodeSettings),
                    .serverPort = serverPort,
                    .allowedHostNames = std::move(allowedHostNames),
                    .serverPanelCollapsed = serverPanelCollapsed,
@@ -85,6 +95,88 @@ void AppSettingsNotifier::_loadSettings() {
     } catch (const std::exception &error) {
         logLine(lcStorage(), QStringLiteral("Erreur lors du chargement des paramètres: ") + errorText(error));
     }
+}
+
+// Settings kept by an older version lack these keys: each one absent or unreadable keeps its
+// default, Art-Net alone.
+models::TimeCodeSettings AppSettingsNotifier::_loadTimecode(models::TimeCodeSettings settings) const {
+    const auto read = [](const QString &key, auto reader) {
+        try {
+            return reader(key);
+        } catch (const std::exception &error) {
+            logLine(lcStorage(),
+                    QStringLiteral("Paramètre illisible ") + key + QStringLiteral(": ") + errorText(error));
+            return decltype(reader(key))();
+        }
+    };
+    const auto flag = [&](const QString &key, bool fallback) {
+        return read(key, [this](const QString &k) { return _store.readBool(k); }).value_or(fallback);
+    };
+    settings.artNet = flag(timecodeArtNetKey, settings.artNet);
+    settings.proDjLink = flag(timecodeProDjLinkKey, settings.proDjLink);
+    settings.rtpMidi = flag(timecodeRtpMidiKey, settings.rtpMidi);
+    settings.ltc = flag(timecodeLtcKey, settings.ltc);
+    settings.audioInput =
+        read(timecodeAudioInputKey, [this](const QString &k) { return _store.readText(k); }).value_or("");
+    const int channel =
+        read(timecodeAudioChannelKey, [this](const QString &k) { return _store.readInt(k); }).value_or(0);
+    settings.audioChannel = channel >= 0 && channel < models::maxAudioChannels ? channel : 0;
+    const QString priority = QString::fromStdString(
+        read(timecodePriorityKey, [this](const QString &k) { return _store.readText(k); }).value_or(""));
+    for (const QString &name : priority.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const std::string text = name.trimmed().toStdString();
+        if (models::protocolOfName(text)) {
+            settings.priority.push_back(text);
+        }
+    }
+    return settings;
+}
+
+void AppSettingsNotifier::setTimecode(const models::TimeCodeSettings &value) {
+    const models::TimeCodeSettings &before = _state.timecode;
+    if (before == value) {
+        return;
+    }
+    try {
+        if (before.listening != value.listening) {
+            _store.writeBool(timecodeListeningKey, value.listening);
+        }
+        if (before.networkInterface != value.networkInterface) {
+            _store.writeText(timecodeNetworkInterfaceKey, value.networkInterface);
+        }
+        const std::array<std::tuple<const QString &, bool, bool>, 4> flags{{
+            {timecodeArtNetKey, before.artNet, value.artNet},
+            {timecodeProDjLinkKey, before.proDjLink, value.proDjLink},
+            {timecodeRtpMidiKey, before.rtpMidi, value.rtpMidi},
+            {timecodeLtcKey, before.ltc, value.ltc},
+        }};
+        for (const auto &[key, was, now] : flags) {
+            if (was != now) {
+                _store.writeBool(key, now);
+            }
+        }
+        if (before.audioInput != value.audioInput) {
+            _store.writeText(timecodeAudioInputKey, value.audioInput.empty()
+                                                        ? std::nullopt
+                                                        : std::optional<std::string>(value.audioInput));
+        }
+        if (before.audioChannel != value.audioChannel) {
+            _store.writeInt(timecodeAudioChannelKey, value.audioChannel);
+        }
+        if (before.priority != value.priority) {
+            std::string names;
+            for (const std::string &name : value.priority) {
+                names += (names.empty() ? "" : ",") + name;
+            }
+            _store.writeText(timecodePriorityKey,
+                             names.empty() ? std::nullopt : std::optional<std::string>(names));
+        }
+    } catch (const std::exception &error) {
+        logLine(lcStorage(),
+                QStringLiteral("Erreur lors de la sauvegarde des paramètres timecode: ") + errorText(error));
+        return;
+    }
+    _setState(_state.copyWith({.timecode = value}));
 }
 
 void AppSettingsNotifier::setAutoStartServer(bool value) {
@@ -108,8 +200,15 @@ void AppSettingsNotifier::setSelectedNetworkInterface(const std::optional<std::s
 }
 
 void AppSettingsNotifier::setTimecodeNetworkInterface(const std::optional<std::string> &value) {
-    _setInterface(timecodeNetworkInterfaceKey, &models::AppSettings::timecodeNetworkInterface, value,
-                  QStringLiteral("Erreur lors de la sauvegarde de l'interface timecode: "));
+    try {
+        _store.writeText(timecodeNetworkInterfaceKey, value);
+        models::AppSettings next = _state;
+        next.timecode.networkInterface = value;
+        _setState(std::move(next));
+    } catch (const std::exception &error) {
+        logLine(lcStorage(),
+                QStringLiteral("Erreur lors de la sauvegarde de l'interface timecode: ") + errorText(error));
+    }
 }
 
 void AppSettingsNotifier::_setInterface(const QString &key, InterfaceField field,
@@ -127,7 +226,9 @@ void AppSettingsNotifier::_setInterface(const QString &key, InterfaceField field
 void AppSettingsNotifier::setTimecodeListening(bool value) {
     try {
         _store.writeBool(timecodeListeningKey, value);
-        _setState(_state.copyWith({.timecodeListening = value}));
+        models::AppSettings next = _state;
+        next.timecode.listening = value;
+        _setState(std::move(next));
     } catch (const std::exception &error) {
         logLine(lcStorage(), QStringLiteral("Erreur lors de la sauvegarde de l'état d'écoute timecode: ") +
                                  errorText(error));

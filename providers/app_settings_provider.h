@@ -24,6 +24,8 @@ public:
     void setSelectedNetworkInterface(const std::optional<std::string> &value);
     void setTimecodeNetworkInterface(const std::optional<std::string> &value);
     void setTimecodeListening(bool value);
+    // Every timecode setting at once; only the keys that changed are written.
+    void setTimecode(const models::TimeCodeSettings &value);
     // The port the viewer server bound; the next start tries it first.
     void setServerPort(int port);
     // Names the machine is also reached by (see models::AppSettings::allowedHostNames).
@@ -38,6 +40,7 @@ signals:
 
 private:
     void _loadSettings();
+    [[nodiscard]] models::TimeCodeSettings _loadTimecode(models::TimeCodeSettings settings) const;
     using InterfaceField = std::optional<std::string> models::AppSettings::*;
     void _setInterface(const QString &key, InterfaceField field, const std::optional<std::string> &value,
                        const QString &errorPrefix);

@@ -12,6 +12,7 @@
 #include "providers/room_state_provider.h"
 #include "providers/server_provider.h"
 #include "providers/talkback_provider.h"
+#include "providers/timecode_provider.h"
 #include "services/log.h"
 #include "services/remote/auth_rate_limiter.h"
 #include "services/remote/pairing_codes.h"
@@ -101,6 +102,13 @@ services::TimeCodeIngestor &Container::timeCodeIngestorProvider() {
     return *_timeCodeIngestor;
 }
 
+TimeCodeNotifier &Container::timeCodeProvider() {
+    if (!_timeCode) {
+        _timeCode = std::make_unique<TimeCodeNotifier>(appSettingsProvider(), timeCodeIngestorProvider());
+    }
+    return *_timeCode;
+}
+
 RemoteControlSettings &Container::remoteControlSettingsProvider() {
     if (!_remoteControlSettings) {
         _remoteControlSettings = std::make_unique<RemoteControlSettings>();
@@ -132,6 +140,7 @@ services::PairingCodes &Container::pairingCodesProvider() {
 ShowCommandDispatcher &Container::showCommandDispatcherProvider() {
     if (!_showCommandDispatcher) {
         _showCommandDispatcher = std::make_unique<ShowCommandDispatcher>(roomStateProvider());
+        _showCommandDispatcher->setTimecode(&timeCodeProvider());
     }
     return *_showCommandDispatcher;
 }

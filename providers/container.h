@@ -25,6 +25,7 @@ class AutomationRunner;
 class DisplayListNotifier;
 class OscControl;
 class ShowCommandDispatcher;
+class TimeCodeNotifier;
 class RemoteControlSettings;
 class RemoteRefusalLog;
 class RoomStateNotifier;
@@ -49,6 +50,9 @@ public:
     // The displays connected to the current server, with the names the operator gave them.
     DisplayListNotifier &displayListProvider();
     services::TimeCodeIngestor &timeCodeIngestorProvider();
+    // The timecode settings, applied to the ingestor: the one way the window, the API and the
+    // command line change them.
+    TimeCodeNotifier &timeCodeProvider();
     // Remote control: the switches, the token, the one dispatcher of show commands and the failed
     // authentications: one limiter for HTTP and WebSocket, another for OSC, whose UDP senders can be
     // forged and so must never lock a controller out of the other two.
@@ -106,6 +110,7 @@ private:
     std::unique_ptr<BrokerLink> _brokerLink;
     std::unique_ptr<AutomationRunner> _automationRunner;
     std::unique_ptr<services::TimeCodeIngestor> _timeCodeIngestor;
+    std::unique_ptr<TimeCodeNotifier> _timeCode;
     std::unique_ptr<services::FileChooser> _fileChooser;
 };
 

@@ -9,6 +9,7 @@
 #include "providers/remote_control_settings.h"
 #include "providers/remote_refusal_log.h"
 #include "providers/room_state_provider.h"
+#include "providers/timecode_provider.h"
 #include "services/remote/auth_rate_limiter.h"
 #include "services/remote/remote_token_store.h"
 #include "services/remote/session_store.h"
@@ -149,6 +150,7 @@ void ServerNotifier::_setupServer(services::ChronelServer &server) {
                                       ? std::optional<std::string>(result.saveError->toStdString())
                                       : std::nullopt};
              },
+         .timecode = [this] { return _container.timeCodeProvider().status(); },
          .sessions = &_container.sessionStoreProvider(),
          .pairings = &_container.pairingCodesProvider(),
          .refused =

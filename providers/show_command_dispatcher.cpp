@@ -3,6 +3,7 @@
 #include "models/commands/command_table.h"
 #include "models/timer_rules.h"
 #include "providers/room_state_provider.h"
+#include "providers/timecode_provider.h"
 
 namespace chronel::providers {
 
@@ -161,6 +162,7 @@ CommandResult ShowCommandDispatcher::dispatch(const models::ShowCommand &command
     case ShowCommandKind::Settings:
     case ShowCommandKind::Look:
     case ShowCommandKind::Automations:
+    case ShowCommandKind::Timecode:
         break;
     case ShowCommandKind::Preset: {
         const models::MessagePreset &preset =
@@ -258,6 +260,15 @@ std::optional<CommandResult> ShowCommandDispatcher::_edit(const models::ShowComm
         }
         _engine.setAutomations(*command.automations);
         return CommandResult{};
+    case ShowCommandKind::Timecode: {
+        if (!command.timecode || _timecode == nullptr) {
+            return invalid("timecode", "expected the timecode settings");
+        }
+        if (const std::optional<models::FieldFault> fault = _timecode->apply(*command.timecode)) {
+            return invalid(fault->field, fault->message);
+        }
+        return CommandResult{};
+    }
     default:
         return std::nullopt;
     }

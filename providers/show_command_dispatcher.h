@@ -11,6 +11,7 @@
 namespace chronel::providers {
 
 class RoomStateNotifier;
+class TimeCodeNotifier;
 
 // What a command came to, for the surface that gave it.
 struct CommandResult {
@@ -42,13 +43,17 @@ struct CommandResult {
 // - quit and help are the window's: they change nothing here;
 // - the edits of the running order follow the timer editor's rules (models/timer_rules.h); an
 //   edit based on a revision is refused when the item it changes (the timer, the list for adds,
-//   imports and clearing, the settings, the look) changed after it.
+//   imports and clearing, the settings, the look) changed after it;
+// - timecode stores the listeners' settings and applies them (models/timecode_settings.h).
 // The buttons' short busy periods guard against a double press of the mouse; remote senders are
 // not held back by them. Lives on the main thread.
 class ShowCommandDispatcher : public QObject {
     Q_OBJECT
 public:
     explicit ShowCommandDispatcher(RoomStateNotifier &engine, QObject *parent = nullptr);
+
+    // Where timecode commands go; without it they are refused.
+    void setTimecode(TimeCodeNotifier *timecode) { _timecode = timecode; }
 
     CommandResult dispatch(const models::ShowCommand &command);
     // A command without arguments.
@@ -68,6 +73,7 @@ private:
     void _flash(const models::ShowCommand &command);
 
     RoomStateNotifier &_engine;
+    TimeCodeNotifier *_timecode = nullptr;
 };
 
 } // namespace chronel::providers

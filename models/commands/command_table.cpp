@@ -40,7 +40,7 @@ using K = ShowCommandKind;
         .available = [](const RoomState &state) { return state.messagePresets.size() >= n; }                 \
     }
 
-constexpr std::array<ShowCommandRow, 40> rows{{
+constexpr std::array<ShowCommandRow, 41> rows{{
     {.kind = K::Start, .name = "start", .remote = true, .available = stoppedWithCurrentTimer},
     {.kind = K::Pause, .name = "pause", .remote = true, .available = runningWithCurrentTimer},
     {.kind = K::Toggle,
@@ -158,6 +158,7 @@ constexpr std::array<ShowCommandRow, 40> rows{{
     {.kind = K::Settings, .name = "settings", .right = CommandRight::settings, .available = always},
     {.kind = K::Look, .name = "look", .right = CommandRight::settings, .available = always},
     {.kind = K::Automations, .name = "automations", .right = CommandRight::settings, .available = always},
+    {.kind = K::Timecode, .name = "timecode", .right = CommandRight::settings, .available = always},
     {.kind = K::Quit,
      .name = "quit",
      .key = "Ctrl+Q",

@@ -3,6 +3,7 @@
 #include "models/automation/automation_rules.h"
 #include "models/chronel.h"
 #include "models/speaker_message.h"
+#include "models/timecode_settings.h"
 #include "models/viewer_customization.h"
 
 #include <cstdint>
@@ -46,7 +47,8 @@ enum class ShowCommandKind {
     Settings,
     Look,
     Automations, // the rules and the state feed, replaced whole
-    Quit, // window actions with a key: they never reach the engine
+    Timecode,    // the timecode listeners' settings
+    Quit,        // window actions with a key: they never reach the engine
     Help,
     // Keys 1 to 9: the show's message preset of that number, shown on the displays.
     Preset1,
@@ -85,6 +87,7 @@ struct ShowSettingsChanges {
 //   position it takes (1-based).
 // - ImportTimers: timers, appended as one step to undo; text names the format ("CSV", "JSON").
 // - Settings: settings. Look: look. Automations: automations, checked by readAutomations.
+// - Timecode: timecode, the listeners' settings as they become.
 // - basedOn: the show revision the sender's edit starts from; an item changed after it is not
 //   overwritten (none: no check).
 struct ShowCommand {
@@ -100,6 +103,7 @@ struct ShowCommand {
     ShowSettingsChanges settings{};
     std::optional<ViewerCustomization> look{};
     std::optional<Automations> automations{};
+    std::optional<TimeCodeSettings> timecode{};
     std::optional<std::uint64_t> basedOn{};
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/remote/remote_command.h"
+#include "models/timecode_settings.h"
 
 #include <QString>
 
@@ -34,6 +35,8 @@ struct RemoteAccess {
     std::function<models::RemoteCommandOutcome(const models::RemoteCommand &)> apply{};
     // The edits of the show API (timers, settings, look, undo), through the same dispatcher.
     std::function<EditReply(const models::ShowCommand &)> edit{};
+    // The timecode listeners' settings and what is heard, for the API to read; optional.
+    std::function<models::TimeCodeStatus()> timecode{};
     // Browsers let in by pairing, and the codes waiting; without them only the token is taken.
     SessionStore *sessions = nullptr;
     PairingCodes *pairings = nullptr;

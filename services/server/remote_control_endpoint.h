@@ -85,6 +85,10 @@ public:
     // Hands an admitted edit to the engine: 404 for an unknown timer, 400 for a value refused, 412
     // for an item changed since the edit's revision, 500 when the change could not be saved.
     [[nodiscard]] Result edit(const models::ShowCommand &command);
+    // The timecode listeners as they stand; none without an engine side that holds them.
+    [[nodiscard]] std::optional<models::TimeCodeStatus> timecode() const {
+        return _access.timecode ? std::optional<models::TimeCodeStatus>(_access.timecode()) : std::nullopt;
+    }
 
     // The body's JSON object (an empty body reads as an empty object), or the 400 refusing it.
     [[nodiscard]] static std::variant<models::Json, Refusal> jsonBody(const HttpRequest &request);

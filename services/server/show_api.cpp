@@ -216,6 +216,10 @@ void ShowApi::addRoutes(RouteTable &routes) {
         [this](const RouteRequest &) { return _automations(); });
     add("/api/v1/automations", {"PUT"}, CommandRight::settings, _limits.maxAutomationsBodyBytes,
         [this](const RouteRequest &request) { return _putAutomations(request); });
+    add("/api/v1/timecode", read, CommandRight::read, 0,
+        [this](const RouteRequest &) { return _timecode(); });
+    add("/api/v1/timecode", {"PATCH"}, CommandRight::settings, edit,
+        [this](const RouteRequest &request) { return _changeTimecode(request); });
 }
 
 HttpReply ShowApi::_show() const {
@@ -639,6 +643,39 @@ HttpReply ShowApi::_putAutomations(const RouteRequest &request) {
         return refused(*no);
     }
     return _automations();
+}
+
+// The timecode settings are the machine's, not the show's: no revision, no ETag.
+HttpReply ShowApi::_timecode() const {
+    const std::optional<models::TimeCodeStatus> status = _remote.timecode();
+    if (!status) {
+        return refused({503, "timecode: no timecode listeners here"});
+    }
+    return {.status = 200,
+            .contentType = "application/json",
+            .body = QByteArray::fromStdString(models::dumpCompact(models::timeCodeStatusJson(*status)))};
+}
+
+HttpReply ShowApi::_changeTimecode(const RouteRequest &request) {
+    const OrRefusal<Json> body = jsonObject(request.http);
+    if (const auto *refusal = std::get_if<Refusal>(&body)) {
+        return refused(*refusal);
+    }
+    const std::optional<models::TimeCodeStatus> status = _remote.timecode();
+    if (!status) {
+        return refused({503, "timecode: no timecode listeners here"});
+    }
+    std::variant<models::TimeCodeSettings, models::FieldFault> next =
+        models::changedTimeCodeSettings(status->settings, std::get<Json>(body));
+    if (const auto *fault = std::get_if<models::FieldFault>(&next)) {
+        return refused({400, fault->field + ": " + fault->message});
+    }
+    if (const RemoteControlEndpoint::Result no =
+            _remote.edit({.kind = ShowCommandKind::Timecode,
+                          .timecode = std::get<models::TimeCodeSettings>(std::move(next))})) {
+        return refused(*no);
+    }
+    return _timecode();
 }
 
 } // namespace chronel::services

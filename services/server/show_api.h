@@ -11,7 +11,8 @@ namespace chronel::services {
 class FileHostingService;
 
 // The show over HTTP, under /api/v1/: read it whole, edit the running order, import and export it,
-// change the show settings and the displays' look (pictures sent as their bytes), undo, and read
+// change the show settings and the displays' look (pictures sent as their bytes), undo, read and
+// change the timecode listeners' settings, and read
 // and replace the automations whole (they name the venue's machines and may carry their
 // credentials: reading them takes the settings right too). Every change
 // is an edit handed to the engine's dispatcher through the remote access, so the window, the API
@@ -51,6 +52,8 @@ private:
     [[nodiscard]] HttpReply _undo(const RouteRequest &request);
     [[nodiscard]] HttpReply _automations() const;
     [[nodiscard]] HttpReply _putAutomations(const RouteRequest &request);
+    [[nodiscard]] HttpReply _timecode() const;
+    [[nodiscard]] HttpReply _changeTimecode(const RouteRequest &request);
 
     const StateSource &_source;
     const models::Clock &_clock;

@@ -253,6 +253,20 @@ int TimeCodeIngestor::boundSocketCount() const {
            int(!_rtpMidiDataSocket.isNull());
 }
 
+bool TimeCodeIngestor::isBound(models::TimeCodeType type) const {
+    switch (type) {
+    case models::TimeCodeType::artnet:
+        return !_artNetSocket.isNull();
+    case models::TimeCodeType::proDjLink:
+        return !_proDjLinkSocket.isNull();
+    case models::TimeCodeType::rtpMidi:
+        return !_rtpMidiSocket.isNull();
+    case models::TimeCodeType::ltc:
+        return _ltc->isRunning();
+    }
+    return false;
+}
+
 void TimeCodeIngestor::_handleArtNetPacket(const Received &received) {
     const models::DecoderLog detail = decoderLog();
     if (detail == models::DecoderLog::lines) {

@@ -86,6 +86,8 @@ public:
     [[nodiscard]] int boundSocketCount() const;
     // Whether a source is in use.
     [[nodiscard]] bool hasLiveSignal() const { return _selector.inUse().has_value(); }
+    // Whether the protocol's socket is bound (for LTC: its audio input read) now.
+    [[nodiscard]] bool isBound(models::TimeCodeType type) const;
     // The name of the computer whose network MIDI session is open or opening; empty without one.
     [[nodiscard]] QString sessionPeerName() const;
 

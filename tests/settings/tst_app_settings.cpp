@@ -13,6 +13,8 @@
 using namespace chronel;
 using chronel::providers::AppSettingsNotifier;
 
+Q_DECLARE_METATYPE(chronel::models::TimeCodeSettings)
+
 namespace {
 
 QString storePath() {
@@ -42,8 +44,8 @@ private slots:
         AppSettingsNotifier settings;
         QVERIFY(!settings.state().autoStartServer);
         QVERIFY(!settings.state().selectedNetworkInterface);
-        QVERIFY(!settings.state().timecodeNetworkInterface);
-        QVERIFY(!settings.state().timecodeListening);
+        QVERIFY(!settings.state().timecode.networkInterface);
+        QVERIFY(!settings.state().timecode.listening);
         QCOMPARE(log.lines(), (std::vector<std::string>{"AppSettings: Chargement des paramètres",
                                                         "  - auto_start_server: false",
                                                         "AppSettings: État final = autoStartServer: false"}));
@@ -62,15 +64,15 @@ private slots:
             settings.setSelectedNetworkInterface("192.168.1.20");
             settings.setTimecodeNetworkInterface("10.0.0.5");
             settings.setTimecodeListening(true);
-            QVERIFY(settings.state().timecodeListening);
+            QVERIFY(settings.state().timecode.listening);
             QCOMPARE(spy.count(), 4);
         }
         {
             AppSettingsNotifier settings;
             QVERIFY(settings.state().autoStartServer);
             QCOMPARE(settings.state().selectedNetworkInterface.value_or(""), std::string("192.168.1.20"));
-            QCOMPARE(settings.state().timecodeNetworkInterface.value_or(""), std::string("10.0.0.5"));
-            QVERIFY(settings.state().timecodeListening); // the timecode listens again at launch
+            QCOMPARE(settings.state().timecode.networkInterface.value_or(""), std::string("10.0.0.5"));
+            QVERIFY(settings.state().timecode.listening); // the timecode listens again at launch
             settings.setSelectedNetworkInterface(std::nullopt);
             settings.setTimecodeNetworkInterface(std::nullopt);
             QVERIFY(!settings.state().selectedNetworkInterface);
@@ -81,6 +83,50 @@ private slots:
         QCOMPARE(store.value(QStringLiteral("timecode_listening")).toString(), QStringLiteral("true"));
         AppSettingsNotifier restarted;
         QVERIFY(!restarted.state().selectedNetworkInterface);
+    }
+
+    // Every timecode choice comes back at the next launch; a store written before some of them
+    // existed, or holding a value that cannot be read, gives the defaults for those alone.
+    void timecodeSettingsSurviveARestart_data() {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<bool>("setAll");
+        QTest::addColumn<models::TimeCodeSettings>("expected");
+
+        const models::TimeCodeSettings all{.listening = true,
+                                           .networkInterface = "10.0.0.5",
+                                           .artNet = false,
+                                           .proDjLink = true,
+                                           .rtpMidi = true,
+                                           .ltc = true,
+                                           .audioInput = "alsa_input.usb-stereo",
+                                           .audioChannel = 1,
+                                           .priority = {"ltc", "artnet"}};
+        QTest::newRow("all of them set") << QByteArray() << true << all;
+        QTest::newRow("an older store")
+            << QByteArray("[General]\ntimecode_network_interface=10.0.0.5\ntimecode_listening=true\n")
+            << false << models::TimeCodeSettings{.listening = true, .networkInterface = "10.0.0.5"};
+        QTest::newRow("unreadable values")
+            << QByteArray("[General]\ntimecode_artnet=maybe\ntimecode_ltc=true\ntimecode_audio_channel=many\n"
+                          "timecode_priority=\"ltc,smpte,artnet\"\n")
+            << false << models::TimeCodeSettings{.ltc = true, .priority = {"ltc", "artnet"}};
+    }
+
+    void timecodeSettingsSurviveARestart() {
+        QFETCH(QByteArray, stored);
+        QFETCH(bool, setAll);
+        QFETCH(models::TimeCodeSettings, expected);
+        if (!stored.isEmpty()) {
+            writeStore(stored);
+        }
+        if (setAll) {
+            AppSettingsNotifier settings;
+            QSignalSpy spy(&settings, &AppSettingsNotifier::stateChanged);
+            settings.setTimecode(expected);
+            settings.setTimecode(expected);
+            QCOMPARE(spy.count(), 1);
+        }
+        AppSettingsNotifier restarted;
+        QVERIFY(restarted.state().timecode == expected);
     }
 
     void anObserverThatActsLeavesTheOthersTheirSettings() {
@@ -125,7 +171,7 @@ private slots:
         QCOMPARE(spy.count(), 0);
         QVERIFY(!settings.state().autoStartServer);
         QVERIFY(!settings.state().selectedNetworkInterface);
-        QVERIFY(!settings.state().timecodeListening);
+        QVERIFY(!settings.state().timecode.listening);
         QVERIFY(log.containsPrefix("Erreur lors de la sauvegarde du paramètre auto_start_server: "));
         QVERIFY(log.containsPrefix("Erreur lors de la sauvegarde de l'interface réseau: "));
         QVERIFY(log.containsPrefix("Erreur lors de la sauvegarde de l'interface timecode: "));

@@ -216,12 +216,12 @@ void ShowFixture::setTimecodeInterfaceSetting(const QString &address) {
 }
 
 QString ShowFixture::timecodeInterfaceSetting() const {
-    const auto &address = _container.appSettingsProvider().state().timecodeNetworkInterface;
+    const auto &address = _container.appSettingsProvider().state().timecode.networkInterface;
     return address ? QString::fromStdString(*address) : QString();
 }
 
 bool ShowFixture::timecodeListeningSetting() const {
-    return _container.appSettingsProvider().state().timecodeListening;
+    return _container.appSettingsProvider().state().timecode.listening;
 }
 
 QString ShowFixture::showTimecode() const {

@@ -58,7 +58,10 @@ ItemDelegate {
             checked: row.on
             onToggled: row.switched(checked)
             Accessible.name: row.title
+            // A screen reader's press or toggle changes the setting as a click does; left to the
+            // switch, the toggle would move the handle and break its binding to the setting.
             Accessible.onPressAction: row.switched(!row.on)
+            Accessible.onToggleAction: row.switched(!row.on)
         }
     }
 }

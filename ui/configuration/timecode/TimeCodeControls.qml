@@ -243,15 +243,18 @@ Pane {
                     width: parent.width
                     spacing: 2
                     Label {
-                        text: "Diagnostic ART-Net:"
+                        objectName: "diagnosticTitle"
+                        text: vm.diagnosticTitle
                         font.bold: true
                         color: Theme.orange
                     }
+                    // At most a line per port and the audio input, then the interface and the hint.
                     Repeater {
-                        model: 3
+                        model: 6
                         Label {
                             required property int index
                             objectName: "diagnosticLine" + index
+                            visible: index < vm.diagnosticLines.length
                             text: vm.diagnosticLines[index] ?? ""
                             wrapMode: Text.Wrap
                             Layout.fillWidth: true

@@ -2,7 +2,8 @@
 
 #include "providers/app_settings_provider.h"
 #include "providers/container.h"
-#include "providers/room_state_provider.h"
+#include "providers/show_command_dispatcher.h"
+#include "providers/timecode_provider.h"
 #include "services/log.h"
 #include "services/network/network_interface_service.h"
 #include "services/timecode/timecode_ingestor.h"
@@ -11,8 +12,11 @@
 
 #include <QDateTime>
 
-#include <algorithm>
 #include <QVariantMap>
+
+#include <algorithm>
+#include <array>
+#include <utility>
 
 namespace chronel::ui {
 
@@ -45,25 +49,40 @@ TimeCodeControlsViewModel::TimeCodeControlsViewModel(services::InterfaceEnumerat
             [this] { _sourceAnnouncer.announce(); });
     connect(&ingestor.ltcInput(), &services::LtcAudioInput::levelChanged, this,
             [this] { _ltcAnnouncer.announce(); });
-    const std::optional<std::string> &stored =
-        _container.appSettingsProvider().state().timecodeNetworkInterface;
-    if (stored) {
-        _selectedInterface = QString::fromStdString(*stored);
+    connect(&_container.timeCodeProvider(), &providers::TimeCodeNotifier::changed, this,
+            &TimeCodeControlsViewModel::_onSettingsChanged);
+    if (settings().ltc) {
+        _readAudioInputs();
     }
-    _listening = ingestor.isListening();
     _loadInterfaces(enumerate);
 }
 
 TimeCodeControlsViewModel::~TimeCodeControlsViewModel() = default;
 
+const models::TimeCodeSettings &TimeCodeControlsViewModel::settings() const {
+    return _container.timeCodeProvider().settings();
+}
+
+void TimeCodeControlsViewModel::_apply(const models::TimeCodeSettings &next) {
+    (void)_container.showCommandDispatcherProvider().dispatch(
+        models::ShowCommand{.kind = models::ShowCommandKind::Timecode, .timecode = next});
+}
+
+void TimeCodeControlsViewModel::_onSettingsChanged() {
+    // Stopped from elsewhere (the API): the last signal goes, as when the button stops it.
+    if (!listening() && _lastSignal) {
+        _lastSignal.reset();
+        _signalLost = false;
+        _signalAnnouncer.announce();
+    }
+    _announcer.announce();
+    _ltcAnnouncer.announce();
+}
+
 void TimeCodeControlsViewModel::_loadInterfaces(const services::InterfaceEnumerator &enumerate) {
     // The service logs its own failure and gives an empty list.
     _interfaces = services::NetworkInterfaceService(enumerate).getAvailableInterfaces();
     emit interfacesChanged();
-    // The first entry is only a default for this panel: it is not stored.
-    if (!_interfaces.empty() && !_selectedInterface) {
-        _selectedInterface = _interfaces.front().address;
-    }
     _announcer.announce();
 }
 
@@ -74,7 +93,6 @@ void TimeCodeControlsViewModel::_onSignal(const models::TimeCodeSignal &signal) 
     if (signal.type == models::TimeCodeType::ltc) {
         _ltcAnnouncer.announce();
     }
-    _container.roomStateProvider().updateTimecode(signal);
 }
 
 void TimeCodeControlsViewModel::_onSignalLost() {
@@ -132,14 +150,19 @@ QStringList TimeCodeControlsViewModel::priorityLines() const {
     return lines;
 }
 
+// Kept with the other settings; the ingestor announces the new order through sourcesChanged.
 void TimeCodeControlsViewModel::raiseSource(int index) {
-    services::TimeCodeIngestor &ingestor = _container.timeCodeIngestorProvider();
-    std::vector<models::TimeCodeType> order = ingestor.sourcePriority();
+    std::vector<models::TimeCodeType> order = _container.timeCodeIngestorProvider().sourcePriority();
     if (index < 1 || index >= int(order.size())) {
         return;
     }
     std::swap(order[std::size_t(index)], order[std::size_t(index - 1)]);
-    ingestor.setSourcePriority(order); // announced through sourcesChanged
+    models::TimeCodeSettings next = settings();
+    next.priority.clear();
+    for (const models::TimeCodeType type : order) {
+        next.priority.emplace_back(models::protocolName(type));
+    }
+    _apply(next);
 }
 
 int TimeCodeControlsViewModel::djLinkPlayer() const {
@@ -182,39 +205,61 @@ void TimeCodeControlsViewModel::chooseDjLinkRate(int index) {
 }
 
 QString TimeCodeControlsViewModel::buttonText() const {
-    return _listening ? QStringLiteral("Arrêter l'écoute") : QStringLiteral("Démarrer l'écoute");
+    return listening() ? QStringLiteral("Arrêter l'écoute") : QStringLiteral("Démarrer l'écoute");
 }
 
 QString TimeCodeControlsViewModel::buttonIcon() const {
-    return _listening ? QStringLiteral("stop") : QStringLiteral("play");
+    return listening() ? QStringLiteral("stop") : QStringLiteral("play");
 }
 
 QColor TimeCodeControlsViewModel::buttonColor() const {
-    return _listening ? palette::redButton : palette::green;
+    return listening() ? palette::redButton : palette::green;
+}
+
+bool TimeCodeControlsViewModel::listening() const {
+    return _container.timeCodeIngestorProvider().isListening();
 }
 
 void TimeCodeControlsViewModel::setArtNet(bool on) {
-    _setProtocol(_artNet, on);
+    _setProtocol(&models::TimeCodeSettings::artNet, on);
 }
 
 void TimeCodeControlsViewModel::setProDjLink(bool on) {
-    _setProtocol(_proDjLink, on);
+    _setProtocol(&models::TimeCodeSettings::proDjLink, on);
 }
 
 void TimeCodeControlsViewModel::setRtpMidi(bool on) {
-    _setProtocol(_rtpMidi, on);
+    _setProtocol(&models::TimeCodeSettings::rtpMidi, on);
+}
+
+void TimeCodeControlsViewModel::_readAudioInputs() {
+    if (!_audioInputs) {
+        _audioInputs =
+            _audioInputSource ? _audioInputSource() : std::vector<services::LtcAudioInput::Device>{};
+        _announcer.announce();
+    }
+}
+
+int TimeCodeControlsViewModel::audioInputIndex() const {
+    if (!_audioInputs || _audioInputs->empty()) {
+        return -1;
+    }
+    const QByteArray chosen = QByteArray::fromStdString(settings().audioInput);
+    for (std::size_t i = 0; i < _audioInputs->size(); ++i) {
+        if ((*_audioInputs)[i].id == chosen) {
+            return int(i);
+        }
+    }
+    // None chosen yet, or one that is not there now: the machine's default input, listed first.
+    return 0;
 }
 
 void TimeCodeControlsViewModel::setLtc(bool on) {
     // The audio inputs are read only once LTC is wanted: a machine without sound never asks.
-    if (on && !_audioInputs) {
-        _audioInputs =
-            _audioInputSource ? _audioInputSource() : std::vector<services::LtcAudioInput::Device>{};
-        _audioInputIndex = _audioInputs->empty() ? -1 : 0;
-        _channel = 0;
-        _announcer.announce();
+    if (on) {
+        _readAudioInputs();
     }
-    _setProtocol(_ltc, on);
+    _setProtocol(&models::TimeCodeSettings::ltc, on);
 }
 
 QVariantList TimeCodeControlsViewModel::audioInputs() const {
@@ -227,14 +272,14 @@ QVariantList TimeCodeControlsViewModel::audioInputs() const {
 }
 
 QString TimeCodeControlsViewModel::audioInputText() const {
-    return _audioInputs && _audioInputIndex >= 0 ? (*_audioInputs)[std::size_t(_audioInputIndex)].name
-                                                 : QStringLiteral("Aucune entrée audio");
+    const int index = audioInputIndex();
+    return index >= 0 ? (*_audioInputs)[std::size_t(index)].name : QStringLiteral("Aucune entrée audio");
 }
 
 QStringList TimeCodeControlsViewModel::channelChoices() const {
     QStringList choices;
-    if (_audioInputs && _audioInputIndex >= 0) {
-        for (int i = 0; i < (*_audioInputs)[std::size_t(_audioInputIndex)].channels; ++i) {
+    if (const int index = audioInputIndex(); index >= 0) {
+        for (int i = 0; i < (*_audioInputs)[std::size_t(index)].channels; ++i) {
             choices << QStringLiteral("Canal %1").arg(i + 1);
         }
     }
@@ -242,20 +287,23 @@ QStringList TimeCodeControlsViewModel::channelChoices() const {
 }
 
 void TimeCodeControlsViewModel::chooseAudioInput(int index) {
-    if (!_audioInputs || index < 0 || index >= int(_audioInputs->size()) || index == _audioInputIndex) {
+    if (!_audioInputs || index < 0 || index >= int(_audioInputs->size()) || index == audioInputIndex()) {
         return;
     }
-    _audioInputIndex = index;
-    _channel = std::min(_channel, (*_audioInputs)[std::size_t(index)].channels - 1);
-    _announcer.announce();
+    const services::LtcAudioInput::Device &device = (*_audioInputs)[std::size_t(index)];
+    models::TimeCodeSettings next = settings();
+    next.audioInput = device.id.toStdString();
+    next.audioChannel = std::clamp(next.audioChannel, 0, std::max(0, device.channels - 1));
+    _apply(next);
 }
 
 void TimeCodeControlsViewModel::chooseChannel(int index) {
-    if (index < 0 || index >= int(channelChoices().size()) || index == _channel) {
+    if (index < 0 || index >= int(channelChoices().size()) || index == channelIndex()) {
         return;
     }
-    _channel = index;
-    _announcer.announce();
+    models::TimeCodeSettings next = settings();
+    next.audioChannel = index;
+    _apply(next);
 }
 
 bool TimeCodeControlsViewModel::showsLtc() const {
@@ -293,19 +341,18 @@ QString TimeCodeControlsViewModel::ltcLevelText() const {
 }
 
 // The choice waits for the next start: the running listeners are left as they are.
-void TimeCodeControlsViewModel::_setProtocol(bool &choice, bool on) {
-    if (choice == on) {
+// Kept at once; listeners running with the old choices start anew with the new ones.
+void TimeCodeControlsViewModel::_setProtocol(bool models::TimeCodeSettings::*choice, bool on) {
+    if (settings().*choice == on) {
         return;
     }
-    choice = on;
-    _announcer.announce();
-    _logProtocols();
-}
-
-void TimeCodeControlsViewModel::_logProtocols() const {
-    logLine(lcWindow(), QStringLiteral("Sauvegarde des paramètres TimeCode: Art-Net=") + boolText(_artNet) +
-                            QStringLiteral(", Pro DJ Link=") + boolText(_proDjLink) +
-                            QStringLiteral(", RTP-MIDI=") + boolText(_rtpMidi));
+    models::TimeCodeSettings next = settings();
+    next.*choice = on;
+    logLine(lcWindow(), QStringLiteral("Sauvegarde des paramètres TimeCode: Art-Net=") +
+                            boolText(next.artNet) + QStringLiteral(", Pro DJ Link=") +
+                            boolText(next.proDjLink) + QStringLiteral(", RTP-MIDI=") +
+                            boolText(next.rtpMidi));
+    _apply(next);
 }
 
 QString TimeCodeControlsViewModel::protocolCountText(int count) {
@@ -315,28 +362,32 @@ QString TimeCodeControlsViewModel::protocolCountText(int count) {
 }
 
 QString TimeCodeControlsViewModel::protocolCountText() const {
-    return protocolCountText(int(_artNet) + int(_proDjLink) + int(_rtpMidi) + int(_ltc));
+    return protocolCountText(int(models::enabledProtocols(settings()).size()));
 }
 
+// What the running listeners were started with, which the switches may no longer show for a moment.
 QStringList TimeCodeControlsViewModel::activeProtocolLines() const {
+    const services::TimeCodeIngestor &ingestor = _container.timeCodeIngestorProvider();
     QStringList lines;
-    if (_artNet) {
+    if (ingestor.artNetEnabled()) {
         lines.append(QStringLiteral("• Art-Net TimeCode (UDP 6454)"));
     }
-    if (_proDjLink) {
+    if (ingestor.proDjLinkEnabled()) {
         lines.append(QStringLiteral("• Pro DJ Link (UDP 50001)"));
     }
-    if (_rtpMidi) {
+    if (ingestor.rtpMidiEnabled()) {
         lines.append(QStringLiteral("• RTP-MIDI (UDP 5004)"));
     }
-    if (_ltc) {
+    if (ingestor.ltcEnabled()) {
         lines.append(QStringLiteral("• LTC (entrée audio)"));
     }
     return lines;
 }
 
 QVariantList TimeCodeControlsViewModel::interfaces() const {
-    QVariantList list;
+    // Every interface, the machine's own loopback included: gear or software on this machine too.
+    QVariantList list{QVariantMap{{QStringLiteral("label"), QStringLiteral("Toutes les interfaces")},
+                                  {QStringLiteral("address"), QStringLiteral("any")}}};
     for (const services::NetworkInterfaceInfo &entry : _interfaces) {
         list.append(QVariantMap{{QStringLiteral("label"), entry.toString()},
                                 {QStringLiteral("address"), entry.address}});
@@ -344,13 +395,20 @@ QVariantList TimeCodeControlsViewModel::interfaces() const {
     return list;
 }
 
+std::optional<QString> TimeCodeControlsViewModel::selectedInterface() const {
+    const std::optional<std::string> &chosen = settings().networkInterface;
+    return chosen ? std::optional<QString>(QString::fromStdString(*chosen)) : std::nullopt;
+}
+
+// The list's first entry is "every interface"; the machine's own follow.
 int TimeCodeControlsViewModel::interfaceIndex() const {
-    if (!_selectedInterface) {
-        return -1;
+    const std::optional<QString> chosen = selectedInterface();
+    if (!chosen) {
+        return 0;
     }
     for (std::size_t i = 0; i < _interfaces.size(); ++i) {
-        if (_interfaces[i].address == *_selectedInterface) {
-            return static_cast<int>(i);
+        if (_interfaces[i].address == *chosen) {
+            return static_cast<int>(i) + 1;
         }
     }
     return -1;
@@ -360,19 +418,48 @@ int TimeCodeControlsViewModel::interfaceIndex() const {
 // start binds to.
 QString TimeCodeControlsViewModel::interfaceDisplayText() const {
     const int index = interfaceIndex();
-    if (index >= 0) {
-        return _interfaces[static_cast<std::size_t>(index)].toString();
+    if (index == 0) {
+        return QStringLiteral("Toutes les interfaces");
     }
-    return _selectedInterface.value_or(QString());
+    if (index > 0) {
+        return _interfaces[static_cast<std::size_t>(index - 1)].toString();
+    }
+    return selectedInterface().value_or(QString());
 }
 
 QString TimeCodeControlsViewModel::interfaceText() const {
-    return _selectedInterface.value_or(QStringLiteral("Toutes"));
+    return selectedInterface().value_or(QStringLiteral("Toutes"));
 }
 
+QString TimeCodeControlsViewModel::diagnosticTitle() const {
+    return _container.timeCodeIngestorProvider().isBound(models::TimeCodeType::artnet)
+               ? QStringLiteral("Diagnostic ART-Net:")
+               : QStringLiteral("Diagnostic TimeCode:");
+}
+
+// What is open now: a line per port bound and for the audio input read.
 QStringList TimeCodeControlsViewModel::diagnosticLines() const {
-    return {QStringLiteral("• Port UDP 6454 ouvert"), QStringLiteral("• Interface: ") + interfaceText(),
-            QStringLiteral("• Vérifiez les logs de debug pour plus de détails")};
+    const services::TimeCodeIngestor &ingestor = _container.timeCodeIngestorProvider();
+    QStringList lines;
+    const std::array<std::pair<models::TimeCodeType, const char *>, 3> ports{{
+        {models::TimeCodeType::artnet, "• Port UDP 6454 ouvert"},
+        {models::TimeCodeType::proDjLink, "• Port UDP 50001 ouvert"},
+        {models::TimeCodeType::rtpMidi, "• Port UDP 5004 ouvert"},
+    }};
+    for (const auto &[type, line] : ports) {
+        if (ingestor.isBound(type)) {
+            lines.append(QString::fromUtf8(line));
+        }
+    }
+    if (ingestor.isBound(models::TimeCodeType::ltc)) {
+        lines.append(QStringLiteral("• Entrée audio: ") + ingestor.ltcInput().sourceName());
+    }
+    if (lines.isEmpty()) {
+        lines.append(QStringLiteral("• Aucun port ni entrée audio ouvert"));
+    }
+    lines.append(QStringLiteral("• Interface: ") + interfaceText());
+    lines.append(QStringLiteral("• Vérifiez les logs de debug pour plus de détails"));
+    return lines;
 }
 
 QStringList TimeCodeControlsViewModel::signalLines(const models::TimeCodeSignal &signal) {
@@ -390,38 +477,20 @@ QStringList TimeCodeControlsViewModel::signalLines() const {
     return _lastSignal ? signalLines(*_lastSignal) : QStringList();
 }
 
+// The ingestor counts as listening even when no socket could be bound; its start-error lines tell
+// why, and the diagnostic box points the operator to them.
 void TimeCodeControlsViewModel::toggleListening() {
-    services::TimeCodeIngestor &ingestor = _container.timeCodeIngestorProvider();
-    if (_listening) {
-        ingestor.stopListening();
-    } else {
-        ingestor.configureProtocols(_artNet, _selectedInterface.value_or(QStringLiteral("any")), _proDjLink,
-                                    _rtpMidi);
-        const bool haveInput = _audioInputs && _audioInputIndex >= 0;
-        ingestor.configureLtc(
-            _ltc, haveInput ? (*_audioInputs)[std::size_t(_audioInputIndex)].id : QByteArray(), _channel);
-        ingestor.startListening();
-    }
-    // The ingestor counts as listening even when no socket could be bound; its start-error lines
-    // tell why, and the diagnostic box points the operator to them.
-    _listening = !_listening;
-    if (!_listening && _lastSignal) {
-        _lastSignal.reset();
-        _signalLost = false;
-        _signalAnnouncer.announce();
-    }
-    _announcer.announce();
-    _ltcAnnouncer.announce();
-    _container.appSettingsProvider().setTimecodeListening(_listening);
+    models::TimeCodeSettings next = settings();
+    next.listening = !listening();
+    _apply(next);
+    _onSettingsChanged();
 }
 
 void TimeCodeControlsViewModel::chooseInterface(const QString &address) {
-    // Stored even when it is already shown: the first entry shown by default was never stored.
-    if (_selectedInterface != address) {
-        _selectedInterface = address;
-        _announcer.announce();
-    }
-    _container.appSettingsProvider().setTimecodeNetworkInterface(address.toStdString());
+    models::TimeCodeSettings next = settings();
+    next.networkInterface =
+        address == QLatin1String("any") ? std::nullopt : std::optional<std::string>(address.toStdString());
+    _apply(next);
 }
 
 } // namespace chronel::ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/timecode_settings.h"
 #include "models/timecode_signal.h"
 #include "services/network/network_interface_info.h"
 #include "services/network/network_interfaces.h"
@@ -23,9 +24,10 @@ class Container;
 
 namespace chronel::ui {
 
-// The network timecode listeners: start and stop, the protocols and the interface of the next
-// start, and the last signal received while the panel exists. The protocol choices are the panel's
-// own and start as Art-Net only each time the panel is made; the interface is kept in the settings.
+// The timecode listeners: start and stop, the protocols, the interface and the LTC input, and the
+// last signal received while the panel exists. Every choice is the stored one (providers/
+// timecode_provider.h), changed through the command dispatcher as the API changes it, so the panel
+// shows what runs whenever it is made.
 class TimeCodeControlsViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -56,7 +58,8 @@ class TimeCodeControlsViewModel : public QObject {
     Q_PROPERTY(QString interfaceDisplayText READ interfaceDisplayText NOTIFY interfaceDisplayTextChanged)
     // The selected address, or "Toutes" when none is selected.
     Q_PROPERTY(QString interfaceText READ interfaceText NOTIFY interfaceTextChanged)
-    // The orange box shown while listening and before any signal.
+    // The orange box shown while listening and before any signal: its title and what is open.
+    Q_PROPERTY(QString diagnosticTitle READ diagnosticTitle NOTIFY diagnosticTitleChanged)
     Q_PROPERTY(QStringList diagnosticLines READ diagnosticLines NOTIFY diagnosticLinesChanged)
     // Under the active protocols: "Interface: " and the address, or "Toutes".
     Q_PROPERTY(QString interfaceLine READ interfaceLine NOTIFY interfaceLineChanged)
@@ -83,25 +86,25 @@ public:
                               AudioInputs audioInputs = services::LtcAudioInput::devices);
     ~TimeCodeControlsViewModel() override;
 
-    [[nodiscard]] bool listening() const { return _listening; }
+    [[nodiscard]] bool listening() const;
     [[nodiscard]] QString buttonText() const;
     [[nodiscard]] QString buttonIcon() const;
     [[nodiscard]] QColor buttonColor() const;
 
-    [[nodiscard]] bool artNet() const { return _artNet; }
-    [[nodiscard]] bool proDjLink() const { return _proDjLink; }
-    [[nodiscard]] bool rtpMidi() const { return _rtpMidi; }
+    [[nodiscard]] bool artNet() const { return settings().artNet; }
+    [[nodiscard]] bool proDjLink() const { return settings().proDjLink; }
+    [[nodiscard]] bool rtpMidi() const { return settings().rtpMidi; }
     void setArtNet(bool on);
     void setProDjLink(bool on);
     void setRtpMidi(bool on);
-    [[nodiscard]] bool ltc() const { return _ltc; }
+    [[nodiscard]] bool ltc() const { return settings().ltc; }
     void setLtc(bool on);
     [[nodiscard]] QVariantList audioInputs() const;
-    [[nodiscard]] int audioInputIndex() const { return _audioInputIndex; }
+    [[nodiscard]] int audioInputIndex() const;
     // The chosen input's name, or "Aucune entrée audio".
     [[nodiscard]] QString audioInputText() const;
     [[nodiscard]] QStringList channelChoices() const;
-    [[nodiscard]] int channelIndex() const { return _channel; }
+    [[nodiscard]] int channelIndex() const { return settings().audioChannel; }
     Q_INVOKABLE void chooseAudioInput(int index);
     Q_INVOKABLE void chooseChannel(int index);
     // What runs, not the panel's choices: a panel made while LTC is read shows it too.
@@ -117,14 +120,16 @@ public:
     [[nodiscard]] int interfaceIndex() const;
     [[nodiscard]] QString interfaceDisplayText() const;
     [[nodiscard]] QString interfaceText() const;
+    [[nodiscard]] QString diagnosticTitle() const;
     [[nodiscard]] QStringList diagnosticLines() const;
     [[nodiscard]] QString interfaceLine() const { return QStringLiteral("Interface: ") + interfaceText(); }
-    [[nodiscard]] const std::optional<QString> &selectedInterface() const { return _selectedInterface; }
+    // The stored address; none for every interface.
+    [[nodiscard]] std::optional<QString> selectedInterface() const;
 
     [[nodiscard]] bool hasSignal() const { return _lastSignal.has_value(); }
     [[nodiscard]] QStringList signalLines() const;
     [[nodiscard]] bool signalLost() const { return _signalLost; }
-    [[nodiscard]] bool showsSession() const { return _listening && _rtpMidi; }
+    [[nodiscard]] bool showsSession() const { return listening() && rtpMidi(); }
     [[nodiscard]] QString sessionLine() const;
     [[nodiscard]] QStringList sourceLines() const;
     [[nodiscard]] QStringList priorityLines() const;
@@ -150,7 +155,7 @@ public:
 
     // Stops the listeners, or configures them with the panel's choices and starts them.
     Q_INVOKABLE void toggleListening();
-    // Kept in the settings; the running listeners are not rebound.
+    // An address, or "any" for every interface; running listeners start anew on it.
     Q_INVOKABLE void chooseInterface(const QString &address);
 
 signals:
@@ -177,6 +182,7 @@ signals:
     void interfaceIndexChanged();
     void interfaceDisplayTextChanged();
     void interfaceTextChanged();
+    void diagnosticTitleChanged();
     void diagnosticLinesChanged();
     void interfaceLineChanged();
     void hasSignalChanged();
@@ -193,21 +199,16 @@ private:
     void _onSignal(const models::TimeCodeSignal &signal);
     void _onSignalLost();
     void _loadInterfaces(const services::InterfaceEnumerator &enumerate);
-    void _setProtocol(bool &choice, bool on);
-    void _logProtocols() const;
+    void _setProtocol(bool models::TimeCodeSettings::*choice, bool on);
+    void _readAudioInputs();
+    void _onSettingsChanged();
+    [[nodiscard]] const models::TimeCodeSettings &settings() const;
+    void _apply(const models::TimeCodeSettings &next);
 
     providers::Container &_container;
-    bool _listening = false;
-    bool _artNet = true;
-    bool _proDjLink = false;
-    bool _rtpMidi = false;
-    bool _ltc = false;
     AudioInputs _audioInputSource;
     std::optional<std::vector<services::LtcAudioInput::Device>> _audioInputs; // read on first use
-    int _audioInputIndex = -1;
-    int _channel = 0;
     std::vector<services::NetworkInterfaceInfo> _interfaces;
-    std::optional<QString> _selectedInterface;
     std::optional<models::TimeCodeSignal> _lastSignal;
     bool _signalLost = false;
     // What follows each timecode frame apart, so that a frame reads only those.
@@ -231,6 +232,7 @@ private:
                                   "interfaceIndex",
                                   "interfaceDisplayText",
                                   "interfaceText",
+                                  "diagnosticTitle",
                                   "diagnosticLines",
                                   "interfaceLine",
                                   "showsSession",

@@ -1,11 +1,14 @@
 #include "ltc_audio.h"
 #include "models/log_sink.h"
 #include "providers/app_settings_provider.h"
+#include "providers/timecode_provider.h"
 #include "services/settings/settings_store.h"
 #include "services/timecode/timecode_ingestor.h"
+#include "udp_ports.h"
 #include "ui/configuration/timecode/timecode_controls_view_model.h"
 #include "view_model_fixture.h"
 
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -66,6 +69,12 @@ private:
     chronel::providers::AppSettingsNotifier &settings() {
         return chronel::providers::Container::instance()->appSettingsProvider();
     }
+    // The engine made and following the ingestor, as in the program.
+    void makeEngine() {
+        LogCapture log;
+        _fixture->engine();
+        QTRY_VERIFY(log.contains("RoomStateProvider: Abonnement au stream créé avec succès"));
+    }
     void makePanel(const QStringList &interfaces,
                    std::vector<chronel::services::LtcAudioInput::Device> audioInputs = {}) {
         _panel = std::make_unique<TimeCodeControlsViewModel>(machine(interfaces), nullptr,
@@ -80,7 +89,7 @@ private slots:
     }
 
     void init() {
-        chronel::services::SettingsStore().writeText(timecodeInterfaceKey, std::nullopt);
+        QSettings(QStringLiteral("Chronel"), QStringLiteral("Chronel")).clear();
         _fixture = std::make_unique<ViewModelFixture>();
     }
 
@@ -125,15 +134,20 @@ private slots:
         _panel->setRtpMidi(rtpMidi);
 
         QCOMPARE(_panel->protocolCountText(), countText);
-        QCOMPARE(_panel->activeProtocolLines(), activeLines);
         const auto text = [](bool on) { return on ? std::string("true") : std::string("false"); };
         if (!log.lines().empty()) {
             QCOMPARE(log.lines().back(), "Sauvegarde des paramètres TimeCode: Art-Net=" + text(artNet) +
                                              ", Pro DJ Link=" + text(proDjLink) +
                                              ", RTP-MIDI=" + text(rtpMidi));
         }
-        // The choices wait for the next start.
-        QVERIFY(ingestor().artNetEnabled() && !ingestor().proDjLinkEnabled() && !ingestor().rtpMidiEnabled());
+        // Kept at once, and what a start then runs.
+        const chronel::models::TimeCodeSettings &kept = settings().state().timecode;
+        QCOMPARE(kept.artNet, artNet);
+        QCOMPARE(kept.proDjLink, proDjLink);
+        QCOMPARE(kept.rtpMidi, rtpMidi);
+        _panel->toggleListening();
+        QCOMPARE(_panel->activeProtocolLines(), activeLines);
+        _panel->toggleListening();
     }
 
     void signalLines_data() {
@@ -253,17 +267,18 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("interfaceText");
 
+        // The list starts with every interface, then the machine's by name.
         const QStringList two{"wlan0", "10.0.0.5", "eth0", "192.168.1.10"};
-        QTest::newRow("nothing stored: the first by name")
-            << "" << two << "192.168.1.10" << 0 << "eth0 (192.168.1.10)"
-            << "192.168.1.10";
-        QTest::newRow("the stored one wins") << "10.0.0.5" << two << "10.0.0.5" << 1 << "wlan0 (10.0.0.5)"
+        QTest::newRow("nothing stored: every interface") << "" << two << "any" << 0 << "Toutes les interfaces"
+                                                         << "Toutes";
+        QTest::newRow("the stored one wins") << "10.0.0.5" << two << "10.0.0.5" << 2 << "wlan0 (10.0.0.5)"
                                              << "10.0.0.5";
         QTest::newRow("stored, no longer present")
             << "172.16.0.9" << two << "172.16.0.9" << -1 << "172.16.0.9"
             << "172.16.0.9";
-        QTest::newRow("no interface, none stored") << "" << QStringList() << "any" << -1 << ""
-                                                   << "Toutes";
+        QTest::newRow("no interface, none stored")
+            << "" << QStringList() << "any" << 0 << "Toutes les interfaces"
+            << "Toutes";
     }
 
     void interfaceChoice() {
@@ -277,19 +292,19 @@ private slots:
             chronel::services::SettingsStore().writeText(timecodeInterfaceKey, stored.toStdString());
         }
         makePanel(interfaces);
-        QCOMPARE(_panel->interfaces().size(), interfaces.size() / 2);
+        QCOMPARE(_panel->interfaces().size(), interfaces.size() / 2 + 1);
+        QCOMPARE(_panel->interfaces().front().toMap().value("address"), QVariant("any"));
         QCOMPARE(_panel->interfaceIndex(), index);
         QCOMPARE(_panel->interfaceDisplayText(), shown);
         QCOMPARE(_panel->interfaceText(), interfaceText);
-        QCOMPARE(_panel->diagnosticLines().at(1), "• Interface: " + interfaceText);
+        QVERIFY(_panel->diagnosticLines().contains("• Interface: " + interfaceText));
         QCOMPARE(_panel->interfaceLine(), "Interface: " + interfaceText);
 
         // No protocol, so nothing is bound on this machine; the choice is what counts.
         _panel->setArtNet(false);
         _panel->toggleListening();
         QCOMPARE(ingestor().networkInterface(), bound);
-        // A default that the operator did not choose is not stored.
-        QCOMPARE(settings().state().timecodeNetworkInterface,
+        QCOMPARE(settings().state().timecode.networkInterface,
                  stored.isEmpty() ? std::nullopt : std::optional<std::string>(stored.toStdString()));
         ingestor().stopListening();
     }
@@ -302,22 +317,21 @@ private slots:
 
         _panel->chooseInterface(QStringLiteral("10.0.0.5"));
         QCOMPARE(shown.count(), 1);
-        QCOMPARE(_panel->interfaceIndex(), 1);
-        QCOMPARE(settings().state().timecodeNetworkInterface, std::optional<std::string>("10.0.0.5"));
-        QCOMPARE(ingestor().networkInterface(), QStringLiteral("192.168.1.10"));
-
-        _panel->toggleListening();
-        _panel->toggleListening();
+        QCOMPARE(_panel->interfaceIndex(), 2);
+        QCOMPARE(settings().state().timecode.networkInterface, std::optional<std::string>("10.0.0.5"));
+        // The running listeners start anew on it.
+        QVERIFY(ingestor().isListening());
         QCOMPARE(ingestor().networkInterface(), QStringLiteral("10.0.0.5"));
 
-        // Picking the entry shown by default stores it too.
-        _panel->chooseInterface(QStringLiteral("10.0.0.5"));
-        settings().setTimecodeNetworkInterface(std::nullopt);
-        _panel->chooseInterface(QStringLiteral("10.0.0.5"));
-        QCOMPARE(settings().state().timecodeNetworkInterface, std::optional<std::string>("10.0.0.5"));
+        _panel->chooseInterface(QStringLiteral("any"));
+        QCOMPARE(_panel->interfaceIndex(), 0);
+        QVERIFY(!settings().state().timecode.networkInterface);
+        QCOMPARE(ingestor().networkInterface(), QStringLiteral("any"));
+        _panel->toggleListening();
     }
 
     void startShowSignalsAndStop() {
+        makeEngine();
         makePanel({});
         _panel->setArtNet(false);
         QVERIFY(!_panel->listening());
@@ -328,7 +342,7 @@ private slots:
         QVERIFY(_panel->listening());
         QVERIFY(ingestor().isListening());
         QCOMPARE(ingestor().boundSocketCount(), 0);
-        QVERIFY(settings().state().timecodeListening);
+        QVERIFY(settings().state().timecode.listening);
         QCOMPARE(listeningChanged.count(), 1);
         QCOMPARE(_panel->buttonText(), QStringLiteral("Arrêter l'écoute"));
         QCOMPARE(_panel->buttonIcon(), QStringLiteral("stop"));
@@ -344,7 +358,7 @@ private slots:
         QVERIFY(!_panel->listening());
         QVERIFY(!ingestor().isListening());
         QVERIFY(!_panel->hasSignal());
-        QVERIFY(!settings().state().timecodeListening);
+        QVERIFY(!settings().state().timecode.listening);
         // The show keeps the last timecode it received.
         QCOMPARE(_fixture->state().timecode->tc, std::string("01:02:03:04"));
     }
@@ -473,19 +487,50 @@ private slots:
         QVERIFY(!_panel->showsLtc());
     }
 
-    void aPanelMadeWhileListeningShowsItWithItsOwnDefaults() {
-        ingestor().configureProtocols(false, QStringLiteral("any"), false, false);
-        ingestor().startListening();
+    // Leaving the configuration page and coming back makes a new panel: it shows what runs, not
+    // defaults of its own, and its diagnostic names only what is open.
+    void aPanelMadeWhileListeningShowsWhatRuns() {
+        chronel::models::TimeCodeSettings ltcOnly{.listening = true, .artNet = false, .ltc = true};
+        chronel::providers::Container::instance()->timeCodeProvider().apply(ltcOnly);
+        QVERIFY(ingestor().isListening());
+        QCOMPARE(ingestor().boundSocketCount(), 0);
         makePanel({});
         QVERIFY(_panel->listening());
-        QCOMPARE(_panel->activeProtocolLines(), QStringList{"• Art-Net TimeCode (UDP 6454)"});
+        QVERIFY(!_panel->artNet());
+        QVERIFY(_panel->ltc());
+        QCOMPARE(_panel->activeProtocolLines(), QStringList{"• LTC (entrée audio)"});
+        QCOMPARE(_panel->diagnosticTitle(), QStringLiteral("Diagnostic TimeCode:"));
+        for (const QString &line : _panel->diagnosticLines()) {
+            QVERIFY2(!line.contains("UDP"), qPrintable(line));
+        }
 
         _panel->toggleListening();
         QVERIFY(!ingestor().isListening());
+        QVERIFY(!settings().state().timecode.listening);
     }
 
-    // The switches wait for the next start: the sockets of the running one stay as they are.
-    void aSwitchWhileListeningWaitsForTheNextStart() {
+    // Gear or software on this very machine sends to 127.0.0.1: the panel's first choice, every
+    // interface, hears it although the machine has a network interface of its own.
+    void everyInterfaceHearsLoopback() {
+        if (!udpPortIsFree(6454)) {
+            QSKIP("UDP port 6454 is taken on this machine");
+        }
+        makePanel({"eth0", "192.168.1.10"});
+        QCOMPARE(_panel->interfaceDisplayText(), QStringLiteral("Toutes les interfaces"));
+        _panel->toggleListening();
+        QVERIFY(ingestor().isBound(chronel::models::TimeCodeType::artnet));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [this] {
+                sendToLoopback(6454, artNetTimeCode(5));
+                return _panel->hasSignal();
+            }(),
+            5'000);
+        QCOMPARE(_panel->signalLines().at(1), QStringLiteral("Timecode: 02:03:04:05"));
+        _panel->toggleListening();
+    }
+
+    // A switch turned while listening is applied at once: what runs is what the switches show.
+    void aSwitchWhileListeningRestartsTheListeners() {
         makePanel({});
         _panel->setArtNet(false);
         _panel->toggleListening();
@@ -493,9 +538,25 @@ private slots:
         _panel->setRtpMidi(true);
         QVERIFY(log.contains(
             "Sauvegarde des paramètres TimeCode: Art-Net=false, Pro DJ Link=false, RTP-MIDI=true"));
-        QVERIFY(!ingestor().rtpMidiEnabled());
-        QCOMPARE(ingestor().boundSocketCount(), 0);
+        QVERIFY(ingestor().isListening());
+        QVERIFY(ingestor().rtpMidiEnabled());
+        QCOMPARE(_panel->activeProtocolLines(), QStringList{"• RTP-MIDI (UDP 5004)"});
         _panel->toggleListening();
+    }
+
+    // The engine follows the ingestor by itself: with the panel open, each value still makes one
+    // change of the show, so one state message to each display.
+    void eachValueChangesTheShowOnce() {
+        makeEngine();
+        makePanel({});
+        QSignalSpy changes(&_fixture->engine(), &chronel::providers::RoomStateNotifier::stateChanged);
+        for (int frame = 0; frame < 5; ++frame) {
+            TimeCodeSignal signal = signalAt(1'700'000'000'000 + frame * 40);
+            signal.tc = "01:02:03:0" + std::to_string(frame);
+            emit ingestor().timeCodeStream(signal);
+        }
+        QCOMPARE(changes.count(), 5);
+        QCOMPARE(_fixture->state().timecode->tc, std::string("01:02:03:04"));
     }
 };
 
