@@ -30,13 +30,12 @@ std::variant<std::vector<TimeCodeType>, FieldFault> protocolList(const std::stri
         const std::optional<TimeCodeType> type =
             item.is_string() ? protocolOfName(item.get<std::string>()) : std::nullopt;
         if (!type) {
-            return FieldFault{key,
-                              (item.is_string() ? "unknown protocol \"" + item.get<std::string>() + "\", "
-                                                : std::string()) +
-                                  expectedProtocols};
+            return FieldFault{key, (item.is_string() ? "unknown protocol " + item.get<std::string>() + ", "
+                                                     : std::string()) +
+                                       expectedProtocols};
         }
         if (std::find(types.begin(), types.end(), *type) != types.end()) {
-            return FieldFault{key, "protocol \"" + item.get<std::string>() + "\" given twice"};
+            return FieldFault{key, "protocol " + item.get<std::string>() + " given twice"};
         }
         types.push_back(*type);
     }
@@ -135,7 +134,7 @@ std::variant<TimeCodeSettings, FieldFault> changedTimeCodeSettings(const TimeCod
             next.listening = value.get<bool>();
         } else if (key == "interface") {
             if (!value.is_string() || !isInterfaceChoice(value.get<std::string>())) {
-                return FieldFault{key, "expected \"any\" or an IPv4 address"};
+                return FieldFault{key, "expected any or an IPv4 address"};
             }
             const std::string text = value.get<std::string>();
             next.networkInterface = text == "any" ? std::nullopt : std::optional<std::string>(text);

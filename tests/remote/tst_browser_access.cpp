@@ -167,6 +167,8 @@ private slots:
         route("POST", "/api/v1/timers/A/move", json("{'position': 2}"), 200, "r");
         route("DELETE", "/api/v1/timers", {}, 200, "r");
         route("PATCH", "/api/v1/settings", json("{'auto_advance': true}"), 200, "r");
+        route("GET", "/api/v1/timecode", {}, 200, "rpl");
+        route("PATCH", "/api/v1/timecode", json("{'priority': ['ltc']}"), 200, "r");
         route("PATCH", "/api/v1/look", json("{'show_current_time': true}"), 200, "r");
         route("POST", "/api/v1/start", {}, 200, "r");
         route("POST", "/api/v1/blackout", {}, 200, "r");

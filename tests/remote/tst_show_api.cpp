@@ -1,6 +1,8 @@
 #include "api_show.h"
 #include "providers/show_command_dispatcher.h"
+#include "providers/app_settings_provider.h"
 #include "services/hosting/file_hosting_service.h"
+#include "services/timecode/timecode_ingestor.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -273,6 +275,90 @@ private slots:
                      '"' + QByteArray::number(static_cast<qulonglong>(engine().state()->revisions.show)) +
                          '"');
         }
+    }
+
+    // The timecode settings: each change answered with them as they now stand, kept in the
+    // application settings and applied; a bad value names its field and changes nothing.
+    void timecodeSettings_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("headers");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("answer");
+        const auto row = [](const char *name, const char *method, const char *body, int status,
+                            const char *answer, const QByteArray &headers = {}) {
+            QTest::newRow(name) << QByteArray(method) << QByteArray(body) << headers << status
+                                << QByteArray(answer);
+        };
+        row("read", "GET", "", 200,
+            R"({"listening":false,"interface":"any","protocols":["artnet"],"priority":[],"audio_input":"",)"
+            R"("audio_channel":1,"source":null,"present":[]})");
+        row("read without token", "GET", "", 401, R"({"error":"missing token"})", "-");
+        row("change without token", "PATCH", R"({"protocols":[]})", 401, R"({"error":"missing token"})", "-");
+        row("protocols, interface, input and priority", "PATCH",
+            R"({"protocols":["ltc","prodjlink"],"interface":"127.0.0.1","audio_input":"usb","audio_channel":2,)"
+            R"("priority":["ltc","artnet"]})",
+            200,
+            R"({"listening":false,"interface":"127.0.0.1","protocols":["prodjlink","ltc"],)"
+            R"("priority":["ltc","artnet"],"audio_input":"usb","audio_channel":2,"source":null,"present":[]})");
+        row("listening with no protocol", "PATCH", R"({"listening":true,"protocols":[]})", 200,
+            R"({"listening":true,"interface":"any","protocols":[],"priority":[],"audio_input":"",)"
+            R"("audio_channel":1,"source":null,"present":[]})");
+        row("unknown protocol", "PATCH", R"({"protocols":["artnet","smpte"]})", 400,
+            R"({"error":"protocols: unknown protocol smpte, expected artnet, prodjlink, rtpmidi or ltc"})");
+        row("protocol given twice", "PATCH", R"({"priority":["ltc","ltc"]})", 400,
+            R"({"error":"priority: protocol ltc given twice"})");
+        row("protocols not a list", "PATCH", R"({"protocols":"artnet"})", 400,
+            R"({"error":"protocols: expected a list of protocols"})");
+        row("interface by name", "PATCH", R"({"interface":"eth0"})", 400,
+            R"({"error":"interface: expected any or an IPv4 address"})");
+        row("interface out of range", "PATCH", R"({"interface":"10.0.0.256"})", 400,
+            R"({"error":"interface: expected any or an IPv4 address"})");
+        row("channel 0", "PATCH", R"({"audio_channel":0})", 400,
+            R"({"error":"audio_channel: expected a channel from 1 to 64"})");
+        row("channel as text", "PATCH", R"({"audio_channel":"1"})", 400,
+            R"({"error":"audio_channel: expected a channel from 1 to 64"})");
+        row("listening as text", "PATCH", R"({"listening":"yes"})", 400,
+            R"({"error":"listening: expected true or false"})");
+        row("unknown field", "PATCH", R"({"rate":25})", 400, R"({"error":"rate: unknown field"})");
+    }
+
+    void timecodeSettings() {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, headers);
+        QFETCH(int, status);
+        QFETCH(QByteArray, answer);
+        const RawReply reply = call(method, "/api/v1/timecode", body, headers);
+        QCOMPARE(reply.status, status);
+        QCOMPARE(reply.header("Cache-Control"), QByteArray("no-store"));
+        QCOMPARE(reply.body, answer);
+        services::TimeCodeIngestor &ingestor = _show.container->timeCodeIngestorProvider();
+        const models::TimeCodeSettings &kept = _show.container->appSettingsProvider().state().timecode;
+        if (status != 200 || method == "GET") {
+            QVERIFY(kept == models::TimeCodeSettings{});
+            QVERIFY(!ingestor.isListening());
+            return;
+        }
+        // What the answer says is what is kept, and what runs.
+        QCOMPARE(QByteArray::fromStdString(models::dumpCompact(models::timeCodeSettingsJson(kept))),
+                 answer.left(answer.indexOf(",\"source\"")) + "}");
+        QCOMPARE(ingestor.isListening(), kept.listening);
+        ingestor.stopListening();
+    }
+
+    // The answer names the protocol of the value in use and those heard now.
+    void timecodeSourceAndPresent() {
+        services::TimeCodeIngestor &ingestor = _show.container->timeCodeIngestorProvider();
+        const auto heard = [&] {
+            const Json answer = bodyOf(call("GET", "/api/v1/timecode"));
+            return models::dumpCompact(answer["source"]) + " " + models::dumpCompact(answer["present"]);
+        };
+        emit ingestor.timeCodeStream({.type = models::TimeCodeType::ltc, .tc = "01:00:00:00"});
+        emit ingestor.timeCodeStream({.type = models::TimeCodeType::artnet, .tc = "02:00:00:00"});
+        QCOMPARE(heard(), std::string(R"("artnet" ["artnet","ltc"])"));
+        emit ingestor.signalLost();
+        QCOMPARE(heard(), std::string(R"("artnet" [])"));
     }
 
     // What the edits leave in the show, and what the answers say of it.
