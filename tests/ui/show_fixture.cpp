@@ -8,6 +8,7 @@
 #include "providers/room_state_provider.h"
 #include "providers/server_provider.h"
 #include "providers/talkback_provider.h"
+#include "providers/timecode_provider.h"
 #include "scripted_file_chooser.h"
 #include "server/server_test_support.h"
 #include "services/remote/session_store.h"
@@ -83,6 +84,7 @@ void ShowFixture::reset() {
     // The ingestor's own defaults, as a fresh program has them.
     _container.timeCodeIngestorProvider().configureProtocols(true, QStringLiteral("any"), false, false);
     _container.timeCodeIngestorProvider().configureLtc(false, QByteArray(), 0);
+    (void)_container.timeCodeProvider().apply(models::TimeCodeSettings{});
     _container.roomStateProvider().updateCustomization(models::ViewerCustomization{});
     _openedUrls.clear();
     _container.appSettingsProvider().setServerPanelCollapsed(false);
@@ -218,6 +220,17 @@ void ShowFixture::setTimecodeInterfaceSetting(const QString &address) {
 QString ShowFixture::timecodeInterfaceSetting() const {
     const auto &address = _container.appSettingsProvider().state().timecode.networkInterface;
     return address ? QString::fromStdString(*address) : QString();
+}
+
+QVariantMap ShowFixture::timecodeSettings() const {
+    const models::TimeCodeSettings &kept = _container.appSettingsProvider().state().timecode;
+    QStringList protocols;
+    for (const models::TimeCodeType type : models::enabledProtocols(kept)) {
+        protocols << QString::fromUtf8(models::protocolName(type).data());
+    }
+    return {{QStringLiteral("listening"), kept.listening},
+            {QStringLiteral("interface"), QString::fromStdString(kept.networkInterface.value_or("any"))},
+            {QStringLiteral("protocols"), protocols}};
 }
 
 bool ShowFixture::timecodeListeningSetting() const {
@@ -426,6 +439,16 @@ void collectRows(QAccessibleInterface *node, QStringList &names, int depth) {
 }
 
 } // namespace
+
+bool ShowFixture::doAccessibleAction(QObject *item, const QString &action) {
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(item);
+    QAccessibleActionInterface *actions = node != nullptr ? node->actionInterface() : nullptr;
+    if (actions == nullptr || !actions->actionNames().contains(action)) {
+        return false;
+    }
+    actions->doAction(action);
+    return true;
+}
 
 QStringList ShowFixture::accessibleRowNames(QObject *item) {
     QStringList names;

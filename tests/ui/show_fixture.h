@@ -128,6 +128,11 @@ public:
     // The names of the list items under item in the accessibility tree, in the tree's order: what
     // a screen reader reads of a list.
     Q_INVOKABLE static QStringList accessibleRowNames(QObject *item);
+    // Runs the item's accessible action ("Press", "Toggle") as a screen reader would; false when
+    // the item offers no such action.
+    Q_INVOKABLE static bool doAccessibleAction(QObject *item, const QString &action);
+    // The stored timecode settings: {listening, interface ("any" or an address), protocols}.
+    Q_INVOKABLE QVariantMap timecodeSettings() const;
 
     // Where a screenshot of this name goes: the folder the run names in CHRONEL_SCREENSHOT_DIR.
     Q_INVOKABLE static QString screenshotPath(const QString &name);

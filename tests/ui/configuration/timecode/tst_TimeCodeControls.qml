@@ -43,7 +43,18 @@ TestCase {
         return child("listenButton")
     }
 
-    function test_switchesReachTheIngestorAtTheNextStart() {
+    // The diagnostic box's lines, as shown.
+    function diagnosticLines() {
+        const lines = []
+        for (let i = 0; i < 6; ++i) {
+            const line = child("diagnosticLine" + i)
+            if (line.visible)
+                lines.push(line.text)
+        }
+        return lines
+    }
+
+    function test_switchesReachTheIngestor() {
         compare(child("protocolCountBadge").text, "1 protocole sélectionné")
         verify(child("startHint").visible)
         verify(!child("activeProtocolsBlock").visible)
@@ -54,7 +65,8 @@ TestCase {
         mouseClick(child("rtpMidiSwitch"))
         verify(!child("artNetSwitch").on)
         compare(child("protocolCountBadge").text, "2 protocoles sélectionnés")
-        verify(!Show.timecodeIngestor().proDjLink)
+        compare(Show.timecodeSettings().protocols, ["prodjlink", "rtpmidi"])
+        verify(!Show.timecodeIngestor().listening)
 
         mouseClick(listenButton())
         let ingestor = Show.timecodeIngestor()
@@ -68,26 +80,45 @@ TestCase {
         verify(!child("protocolCountBadge").visible)
         verify(!child("startHint").visible)
         verify(child("waitingBlock").visible)
-        compare(child("diagnosticLine1").text, "• Interface: 127.0.0.1")
+        verify(diagnosticLines().includes("• Interface: 127.0.0.1"))
+        // No Art-Net socket, so no Art-Net diagnostic.
+        compare(child("diagnosticTitle").text, "Diagnostic TimeCode:")
+        verify(!diagnosticLines().includes("• Port UDP 6454 ouvert"))
         verify(child("activeProtocolsBlock").visible)
         verify(!child("noProtocolLine").visible)
         compare(child("activeInterfaceLine").text, "Interface: 127.0.0.1")
 
-        // Switched while listening: shown at once, used at the next start.
+        // Switched while listening: the listeners start anew with the switches.
         mouseClick(child("proDjLinkSwitch"))
         mouseClick(child("rtpMidiSwitch"))
         verify(child("noProtocolLine").visible)
-        verify(Show.timecodeIngestor().proDjLink)
+        ingestor = Show.timecodeIngestor()
+        verify(ingestor.listening)
+        verify(!ingestor.artNet && !ingestor.proDjLink && !ingestor.rtpMidi)
 
         mouseClick(listenButton())
         verify(!Show.timecodeIngestor().listening)
         verify(!Show.timecodeListeningSetting())
         compare(child("protocolCountBadge").text, "0 protocole sélectionné")
-        mouseClick(listenButton())
-        ingestor = Show.timecodeIngestor()
-        verify(ingestor.listening)
-        verify(!ingestor.artNet && !ingestor.proDjLink && !ingestor.rtpMidi)
-        verify(child("noProtocolLine").visible)
+    }
+
+    // A screen reader's toggle changes the setting as a click does, on every switch row.
+    function test_accessibleToggleChangesTheSetting_data() {
+        return [{tag: "press", action: "Press"}, {tag: "toggle", action: "Toggle"}]
+    }
+
+    function test_accessibleToggleChangesTheSetting(data) {
+        const row = child("proDjLinkSwitch")
+        const toggle = child("proDjLinkSwitchSwitch")
+        verify(!row.on)
+        verify(Show.doAccessibleAction(toggle, data.action))
+        tryVerify(() => row.on)
+        verify(toggle.checked)
+        compare(Show.timecodeSettings().protocols, ["artnet", "prodjlink"])
+        verify(Show.doAccessibleAction(toggle, data.action))
+        tryVerify(() => !row.on)
+        verify(!toggle.checked)
+        compare(Show.timecodeSettings().protocols, ["artnet"])
     }
 
     // Every protocol on: the four are listed. The rate read from the audio and its level follow the
@@ -149,19 +180,19 @@ TestCase {
         const box = child("timecodeInterfaceBox")
         // The stored loopback address is no entry of the list but still shows.
         compare(box.displayText, "127.0.0.1")
-        if (box.count === 0)
-            skip("no network interface besides loopback on this machine")
+        compare(box.currentIndex, -1)
         mouseClick(box)
         tryVerify(() => box.popup.opened)
+        // The first entry: every interface, this machine's loopback included.
         const entry = box.popup.contentItem.itemAtIndex(0)
         verify(entry)
+        compare(entry.text, "Toutes les interfaces")
         mouseClick(entry)
         tryVerify(() => !box.popup.opened)
-        const address = box.currentValue
-        verify(address !== "")
-        compare(Show.timecodeInterfaceSetting(), address)
-        compare(box.currentIndex, 0)
+        compare(box.currentValue, "any")
+        compare(box.displayText, "Toutes les interfaces")
+        compare(Show.timecodeInterfaceSetting(), "")
         mouseClick(listenButton())
-        compare(Show.timecodeIngestor().networkInterface, address)
+        compare(Show.timecodeIngestor().networkInterface, "any")
     }
 }
