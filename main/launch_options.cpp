@@ -72,7 +72,8 @@ std::optional<models::Json> timecodeValue(const TimeCodeSwitch &entry, const QSt
     if (field == "audio_channel") {
         bool ok = false;
         const int channel = value.toInt(&ok);
-        return ok ? std::optional<models::Json>(channel) : std::nullopt;
+        // Not a number: refused below as the API refuses it.
+        return ok ? models::Json(channel) : models::Json(value.toStdString());
     }
     return models::Json(value.toStdString());
 }

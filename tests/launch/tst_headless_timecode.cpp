@@ -72,6 +72,40 @@ private slots:
         QVERIFY(headless.process.waitForFinished(20'000));
         QCOMPARE(headless.process.exitCode(), 0);
     }
+
+    // The timecode switches of the command line are kept: a relaunch without them listens as the
+    // last one did, here to Pro DJ Link alone, from a store that an older version wrote.
+    void switchesAreKeptForTheNextLaunch() {
+        NetworkNamespace network;
+        if (!network.unavailableReason().isEmpty()) {
+            QSKIP(qPrintable(QStringLiteral("No network namespace for the headless timecode test: ") +
+                             network.unavailableReason()));
+        }
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        QVERIFY(QDir(home.path()).mkpath(QStringLiteral(".config/Chronel")));
+        QFile preferences(home.filePath(QStringLiteral(".config/Chronel/Chronel.conf")));
+        QVERIFY(preferences.open(QIODevice::WriteOnly));
+        preferences.write("[General]\ntimecode_network_interface=10.99.0.1\n");
+        preferences.close();
+
+        HeadlessProgram headless(home);
+        for (const QStringList &switches : {QStringList{"--timecode", "on", "--timecode-protocols",
+                                                        "prodjlink", "--timecode-interface", "any"},
+                                            QStringList{}}) {
+            const quint16 port =
+                headless.startServing(QStringList{"--headless", "--port", "18412"} + switches);
+            QVERIFY2(port != 0, headless.output.constData());
+            const bool listening = waitFor(
+                [&] { return headless.output.contains("Écoute Pro DJ Link sur UDP 50001 (0.0.0.0)"); },
+                10'000);
+            QVERIFY2(listening, headless.output.constData());
+            QVERIFY2(!headless.output.contains("Écoute Art-Net"), headless.output.constData());
+            headless.process.terminate();
+            QVERIFY(headless.process.waitForFinished(20'000));
+            QCOMPARE(headless.process.exitCode(), 0);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(HeadlessTimecodeTest)

@@ -67,6 +67,53 @@ private slots:
         QVERIFY2(launch.text.contains(textPart), qPrintable(launch.text));
     }
 
+    // Each timecode switch gives one field of the settings in the API's form; a bad value is
+    // refused with the switch named.
+    void timecodeSwitches_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("change"); // the settings' change, or the error's part
+        QTest::newRow("none") << QStringList{} << "{}";
+        QTest::newRow("all of them")
+            << QStringList{"--timecode",
+                           "on",
+                           "--timecode-interface",
+                           "any",
+                           "--timecode-protocols",
+                           "ltc,artnet",
+                           "--timecode-priority",
+                           "ltc",
+                           "--timecode-audio-input",
+                           "usb",
+                           "--timecode-audio-channel",
+                           "2"}
+            << R"({"listening":true,"interface":"any","protocols":["ltc","artnet"],"priority":["ltc"],)"
+               R"("audio_input":"usb","audio_channel":2})";
+        QTest::newRow("no protocol") << QStringList{"--timecode-protocols="} << R"({"protocols":[]})";
+        QTest::newRow("listening off") << QStringList{"--timecode", "off"} << R"({"listening":false})";
+        QTest::newRow("listening neither") << QStringList{"--timecode", "oui"} << "--timecode : on ou off";
+        QTest::newRow("unknown protocol") << QStringList{"--timecode-protocols", "artnet,smpte"}
+                                          << "--timecode-protocols : unknown protocol smpte";
+        QTest::newRow("interface by name") << QStringList{"--timecode-interface", "eth0"}
+                                           << "--timecode-interface : expected any or an IPv4";
+        QTest::newRow("channel 0") << QStringList{"--timecode-audio-channel", "0"}
+                                   << "--timecode-audio-channel : expected a channel";
+        QTest::newRow("channel not a number") << QStringList{"--timecode-audio-channel", "deux"}
+                                              << "--timecode-audio-channel : expected a channel";
+    }
+    void timecodeSwitches() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, change);
+        arguments.prepend(QStringLiteral("chronel"));
+        const LaunchRequest launch = parseLaunch(arguments);
+        if (change.startsWith(QLatin1Char('{'))) {
+            QCOMPARE(launch.action, LaunchRequest::Action::run);
+            QCOMPARE(QString::fromStdString(chronel::models::dumpCompact(launch.options.timecode)), change);
+        } else {
+            QCOMPARE(launch.action, LaunchRequest::Action::error);
+            QVERIFY2(launch.text.contains(change), qPrintable(launch.text));
+        }
+    }
+
     // A rack machine's run: no display server, the displays served, a remote command obeyed, and a
     // service manager's stop ends it cleanly.
     void headlessServesObeysAndStops() {
