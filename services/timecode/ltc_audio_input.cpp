@@ -26,6 +26,14 @@ QAudioDevice deviceOf(const QByteArray &id) {
     return QMediaDevices::defaultAudioInput();
 }
 
+// The channels the input really has: its own format's. The most it could be opened with is often
+// the sound server's limit, whatever the input (32 for a stereo input, say).
+int channelCountOf(const QAudioDevice &device) {
+    const int most = std::max(1, device.maximumChannelCount());
+    const int own = device.preferredFormat().channelCount();
+    return own > 0 ? std::min(own, most) : most;
+}
+
 } // namespace
 
 LtcAudioInput::LtcAudioInput(const models::Clock &clock, QObject *parent)
@@ -42,7 +50,7 @@ std::vector<LtcAudioInput::Device> LtcAudioInput::devices() {
     for (const QAudioDevice &device : inputs) {
         Device entry{.id = device.id(),
                      .name = device.description(),
-                     .channels = std::max(1, device.maximumChannelCount())};
+                     .channels = channelCountOf(device)};
         if (device.id() == preferred.id()) {
             found.insert(found.begin(), entry);
         } else {
@@ -58,7 +66,7 @@ QString LtcAudioInput::start(const QByteArray &deviceId, int channel) {
     if (device.isNull()) {
         return QStringLiteral("aucune entrée audio");
     }
-    if (channel < 0 || channel >= std::max(1, device.maximumChannelCount())) {
+    if (channel < 0 || channel >= channelCountOf(device)) {
         return QStringLiteral("l'entrée %1 n'a pas de canal %2").arg(device.description()).arg(channel + 1);
     }
     QAudioFormat format;

@@ -112,7 +112,8 @@ private slots:
         for (const LtcAudioInput::Device &device : LtcAudioInput::devices()) {
             if (device.id == "chronel_ltc_input") {
                 monitor = device.id;
-                QVERIFY(device.channels >= 2);
+                // A stereo input offers its two channels, not the sound server's most.
+                QCOMPARE(device.channels, 2);
             }
         }
         QVERIFY2(!monitor.isEmpty(), "the null sink's monitor is not among the audio inputs");
