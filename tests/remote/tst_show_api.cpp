@@ -1,4 +1,5 @@
 #include "api_show.h"
+#include "udp_ports.h"
 #include "providers/show_command_dispatcher.h"
 #include "providers/app_settings_provider.h"
 #include "services/hosting/file_hosting_service.h"
@@ -347,18 +348,27 @@ private slots:
         ingestor.stopListening();
     }
 
-    // The answer names the protocol of the value in use and those heard now.
+    // The answer names the protocol of the value in use and those heard now: Art-Net from this
+    // machine's loopback, heard on every interface.
     void timecodeSourceAndPresent() {
-        services::TimeCodeIngestor &ingestor = _show.container->timeCodeIngestorProvider();
+        if (!udpPortIsFree(6454)) {
+            QSKIP("UDP port 6454 is taken on this machine");
+        }
         const auto heard = [&] {
             const Json answer = bodyOf(call("GET", "/api/v1/timecode"));
             return models::dumpCompact(answer["source"]) + " " + models::dumpCompact(answer["present"]);
         };
-        emit ingestor.timeCodeStream({.type = models::TimeCodeType::ltc, .tc = "01:00:00:00"});
-        emit ingestor.timeCodeStream({.type = models::TimeCodeType::artnet, .tc = "02:00:00:00"});
-        QCOMPARE(heard(), std::string(R"("artnet" ["artnet","ltc"])"));
-        emit ingestor.signalLost();
-        QCOMPARE(heard(), std::string(R"("artnet" [])"));
+        QCOMPARE(heard(), std::string("null []"));
+        QCOMPARE(call("PATCH", "/api/v1/timecode", R"({"listening":true,"protocols":["artnet"]})").status,
+                 200);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                sendToLoopback(6454, artNetTimeCode(3));
+                return heard() == R"("artnet" ["artnet"])";
+            }(),
+            5'000);
+        QCOMPARE(call("PATCH", "/api/v1/timecode", R"({"listening":false})").status, 200);
+        QTRY_COMPARE(heard(), std::string("null []"));
     }
 
     // What the edits leave in the show, and what the answers say of it.
