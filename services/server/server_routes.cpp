@@ -40,6 +40,11 @@ const QByteArray &controlPage() {
     return page;
 }
 
+const QByteArray &overviewPage() {
+    static const QByteArray page = compiledPage(QStringLiteral(":/chronel/viewer/overview.html"));
+    return page;
+}
+
 const QByteArray &debugTimecodePage() {
     static const QByteArray page = compiledPage(QStringLiteral(":/chronel/web_viewer/debug_timecode.html"));
     return page;
@@ -135,6 +140,7 @@ void ServerRoutes::build(const QString &hostedImagesRoot) {
     fixed("/api/status", [this](const RouteRequest &request) { return _status(request.http); });
     fixed("/ws", webSocket);
     fixed("/viewer", [](const RouteRequest &) { return page(viewerPage); });
+    fixed("/overview", [](const RouteRequest &) { return page(overviewPage); });
     fixed("/debug-timecode", [](const RouteRequest &) { return page(debugTimecodePage); });
     fixed("/debug-sync", [](const RouteRequest &) { return page(debugSyncPage); });
     fixed("/api/v1/state", [this](const RouteRequest &request) { return _stateWithSchedule(request.http); });

@@ -19,14 +19,14 @@ try {
 
 // Extra arguments go to node's test runner (e.g. --test-name-pattern=restart).
 // One file at a time: the flip timing tests measure the page on a quiet machine.
+// Test files named among the arguments run instead of the page's own.
+const named = process.argv.slice(2).filter((argument) => argument.endsWith('.test.mjs'));
+const options = process.argv.slice(2).filter((argument) => !argument.endsWith('.test.mjs'));
 const tests = [
   process.execPath,
   '--test',
   '--test-concurrency=1',
-  ...process.argv.slice(2),
-  'viewer.test.mjs',
-  'pairing.test.mjs',
-  'stage.test.mjs',
-  'control.test.mjs',
+  ...options,
+  ...(named.length > 0 ? named : ['viewer.test.mjs', 'pairing.test.mjs', 'stage.test.mjs', 'control.test.mjs']),
 ];
 process.exit(runInPrivateNetwork(tests, folder, 'tests/viewer'));

@@ -1,5 +1,6 @@
 // The display page: wires the server's clock, the view feed, the rules and the render together,
 // runs the frame loop and the timers, and speaks for the page on its connection.
+import { brokerAddress, createBrokerConnection } from "./broker_connection.mjs";
 import { createConnection } from "./connection.mjs";
 import { CHANNEL_NAME, CLAIM_SETTLE_MS, DisplayIdentity, addressName } from "./display_identity.mjs";
 import { NO_ROLE, readRole, shownView } from "./display_role.mjs";
@@ -22,6 +23,8 @@ const ROLE_KEY = "viewer_role";
 
 export function runViewer(window) {
   const { document, location, navigator } = window;
+  // Through a broker's WebSocket listener instead of this program, when the address names one.
+  const broker = brokerAddress(location.search);
   const render = createRender(document);
   const clock = new ServerClock();
   const feed = new ViewFeed();
@@ -70,7 +73,8 @@ export function runViewer(window) {
   // the time since; the next word from the server clears it.
   function drawOffline() {
     const running = view !== null && transportOf(view).running === true;
-    const silentMs = performance.now() - lastContact;
+    // Through a broker the room says nothing while nothing changes: the link alone tells.
+    const silentMs = broker !== null ? connection.silentMs() : performance.now() - lastContact;
     render.offline(running && silentMs > OFFLINE_AFTER_MS, "Hors ligne depuis " + Math.floor(silentMs / 1000) + " s");
   }
 
@@ -254,7 +258,8 @@ export function runViewer(window) {
         connection.send("resync", {});
       } else if (taken !== null) {
         // The server's time comes with the countdown only; other changes leave the clock alone.
-        if (typeof message.data.utc_now === "number") {
+        // A broker's retained state may be old: through one, the page counts on its own clock.
+        if (broker === null && typeof message.data.utc_now === "number") {
           clock.addSendingTime(message.data.utc_now, performance.now());
         }
         show(taken.view, taken.changed);
@@ -299,7 +304,8 @@ export function runViewer(window) {
     }
   }
 
-  const connection = createConnection(location, {
+  const connect = broker !== null ? (on) => createBrokerConnection(broker, on) : (on) => createConnection(location, on);
+  const connection = connect({
     open() {
       sayHello();
       stopMetrics();
