@@ -72,6 +72,10 @@ Page {
                 objectName: "automationsPanel"
                 Layout.fillWidth: true
             }
+            BrokerPanel {
+                objectName: "brokerPanel"
+                Layout.fillWidth: true
+            }
         }
     }
 }
