@@ -86,6 +86,7 @@ int runWindow(QGuiApplication &app, const LaunchOptions &options) {
     container.oscControlProvider();
     container.brokerLinkProvider();
     container.automationRunnerProvider();
+    container.chimePlayerProvider();
     logLine(lcWindow(), QStringLiteral("Chronel: fenêtre ouverte (%1 timer(s), plateforme %2)")
                             .arg(container.roomStateProvider().state()->timers->size())
                             .arg(QGuiApplication::platformName()));

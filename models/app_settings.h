@@ -22,6 +22,8 @@ struct AppSettings {
     // The window's server and screens panels folded down to their headings, as last left.
     bool serverPanelCollapsed{};
     bool screensPanelCollapsed{};
+    // The audio output the window plays its chimes on, by its system id; empty: the default one.
+    std::string soundOutput{};
 
     struct Changes {
         std::optional<bool> autoStartServer{};
@@ -31,6 +33,7 @@ struct AppSettings {
         std::optional<std::string> allowedHostNames{};
         std::optional<bool> serverPanelCollapsed{};
         std::optional<bool> screensPanelCollapsed{};
+        std::optional<std::string> soundOutput{};
     };
     [[nodiscard]] AppSettings copyWith(const Changes &changes) const {
         return {.autoStartServer = changes.autoStartServer.value_or(autoStartServer),
@@ -41,10 +44,12 @@ struct AppSettings {
                 .serverPort = changes.serverPort ? changes.serverPort : serverPort,
                 .allowedHostNames = changes.allowedHostNames.value_or(allowedHostNames),
                 .serverPanelCollapsed = changes.serverPanelCollapsed.value_or(serverPanelCollapsed),
-                .screensPanelCollapsed = changes.screensPanelCollapsed.value_or(screensPanelCollapsed)};
+                .screensPanelCollapsed = changes.screensPanelCollapsed.value_or(screensPanelCollapsed),
+                .soundOutput = changes.soundOutput.value_or(soundOutput)};
     }
 
-    // The panels' folds are the window's layout, not settings to carry to another machine: left out.
+    // The panels' folds are the window's layout and the sound output this machine's own, not
+    // settings to carry to another machine: left out.
     [[nodiscard]] Json toJson() const;
 };
 

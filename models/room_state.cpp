@@ -40,6 +40,7 @@ RoomState RoomState::copyWith(Changes changes) const {
             .customization = changes.customization ? std::move(*changes.customization) : customization,
             .timecode = changes.timecode ? std::move(changes.timecode) : timecode,
             .automations = automations,
+            .sounds = sounds,
             .revisions = revisions};
 }
 

@@ -5,6 +5,7 @@
 #include "models/json_read.h"
 #include "models/message_presets.h"
 #include "models/show_revisions.h"
+#include "models/sound/show_sounds.h"
 #include "models/speaker_message.h"
 #include "models/timecode_signal.h"
 #include "models/transport_state.h"
@@ -53,6 +54,8 @@ struct RoomState {
     // The rules that cue the venue and the OSC state feed's receivers; never null. Saved with the
     // show settings, kept by copyWith and left out of every display's form.
     std::shared_ptr<const Automations> automations{emptyAutomations()};
+    // The window's chimes; saved with the show settings, kept by copyWith.
+    ShowSounds sounds{};
     // Stamped by the engine as it puts each state in place; copyWith keeps them.
     ShowRevisions revisions{};
 

@@ -25,6 +25,7 @@ const QString serverPortKey = QStringLiteral("server_port");
 const QString allowedHostNamesKey = QStringLiteral("allowed_host_names");
 const QString serverPanelCollapsedKey = QStringLiteral("server_panel_collapsed");
 const QString screensPanelCollapsedKey = QStringLiteral("screens_panel_collapsed");
+const QString soundOutputKey = QStringLiteral("sound_output");
 
 const char *boolText(bool value) {
     return value ? "true" : "false";
@@ -81,6 +82,13 @@ void AppSettingsNotifier::_loadSettings() {
         const bool screensPanelCollapsed = fold(screensPanelCollapsedKey);
         models::TimeCodeSettings timecodeSettings =
             _loadTimecode({.listening = timecodeListening, .networkInterface = std::move(timecode)});
+        std::string soundOutput;
+        try {
+            soundOutput = _store.readText(soundOutputKey).value_or("");
+        } catch (const std::exception &error) {
+            logLine(lcStorage(), QStringLiteral("Paramètre illisible ") + soundOutputKey +
+                                     QStringLiteral(": ") + errorText(error));
+        }
         logLine(lcStorage(), "AppSettings: Chargement des paramètres");
         logLine(lcStorage(), std::string("  - auto_start_server: ") + boolText(autoStart));
         _setState({.autoStartServer = autoStart,
@@ -89,7 +97,8 @@ void AppSettingsNotifier::_loadSettings() {
                    .serverPort = serverPort,
                    .allowedHostNames = std::move(allowedHostNames),
                    .serverPanelCollapsed = serverPanelCollapsed,
-                   .screensPanelCollapsed = screensPanelCollapsed});
+                   .screensPanelCollapsed = screensPanelCollapsed,
+                   .soundOutput = std::move(soundOutput)});
         logLine(lcStorage(), std::string("AppSettings: État final = autoStartServer: ") +
                                  boolText(_state.autoStartServer));
     } catch (const std::exception &error) {
@@ -268,6 +277,19 @@ void AppSettingsNotifier::setServerPanelCollapsed(bool value) {
 
 void AppSettingsNotifier::setScreensPanelCollapsed(bool value) {
     _setFlag(screensPanelCollapsedKey, &models::AppSettings::screensPanelCollapsed, value);
+}
+
+void AppSettingsNotifier::setSoundOutput(const std::string &id) {
+    if (_state.soundOutput == id) {
+        return;
+    }
+    try {
+        _store.writeText(soundOutputKey, id.empty() ? std::nullopt : std::optional<std::string>(id));
+        _setState(_state.copyWith({.soundOutput = id}));
+    } catch (const std::exception &error) {
+        logLine(lcStorage(), QStringLiteral("Erreur lors de la sauvegarde du paramètre ") + soundOutputKey +
+                                 QStringLiteral(": ") + errorText(error));
+    }
 }
 
 void AppSettingsNotifier::_setFlag(const QString &key, FlagField field, bool value) {

@@ -33,6 +33,8 @@ public:
     // The window's server and screens panels folded or open.
     void setServerPanelCollapsed(bool value);
     void setScreensPanelCollapsed(bool value);
+    // The audio output of the chimes, by its system id; empty: the default one.
+    void setSoundOutput(const std::string &id);
 
 signals:
     // By value: a slot that calls a setter still holds the settings it was sent.

@@ -4,6 +4,7 @@
 #include "providers/broker_link_provider.h"
 #include "providers/broker_settings.h"
 #include "providers/automation_runner.h"
+#include "providers/chime_player.h"
 #include "providers/display_list_provider.h"
 #include "providers/osc_control_provider.h"
 #include "providers/show_command_dispatcher.h"
@@ -191,6 +192,13 @@ AutomationRunner &Container::automationRunnerProvider() {
         _automationRunner = std::make_unique<AutomationRunner>(*this);
     }
     return *_automationRunner;
+}
+
+ChimePlayer &Container::chimePlayerProvider() {
+    if (!_chimePlayer) {
+        _chimePlayer = std::make_unique<ChimePlayer>(*this);
+    }
+    return *_chimePlayer;
 }
 
 OscControl &Container::oscControlProvider() {

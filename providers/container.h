@@ -22,6 +22,7 @@ class AppSettingsNotifier;
 class BrokerLink;
 class BrokerSettings;
 class AutomationRunner;
+class ChimePlayer;
 class DisplayListNotifier;
 class OscControl;
 class ShowCommandDispatcher;
@@ -82,6 +83,8 @@ public:
     BrokerLink &brokerLinkProvider();
     // The rules that cue the venue and the OSC state feed: main creates it at start-up.
     AutomationRunner &automationRunnerProvider();
+    // The window's chimes; the headless program makes none.
+    ChimePlayer &chimePlayerProvider();
 
     // The program's own container, for the window and its view models; null until one is installed.
     static Container *instance();
@@ -109,6 +112,7 @@ private:
     std::unique_ptr<BrokerSettings> _brokerSettings;
     std::unique_ptr<BrokerLink> _brokerLink;
     std::unique_ptr<AutomationRunner> _automationRunner;
+    std::unique_ptr<ChimePlayer> _chimePlayer;
     std::unique_ptr<services::TimeCodeIngestor> _timeCodeIngestor;
     std::unique_ptr<TimeCodeNotifier> _timeCode;
     std::unique_ptr<services::FileChooser> _fileChooser;

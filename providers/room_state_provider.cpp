@@ -97,6 +97,17 @@ void RoomStateNotifier::_loadSettings() {
         if (const std::optional<std::string> planned = models::optionalString(settings, "planned_start")) {
             flags.plannedStartMinutes = models::parseTimeOfDay(*planned);
         }
+        if (const auto sounds = settings.find("sounds"); sounds != settings.end() && !sounds->is_null()) {
+            // Chimes that cannot be read stay off; the rest of the settings loads all the same.
+            const models::ShowSoundsRead read = models::readShowSounds(*sounds, {});
+            if (read.sounds) {
+                flags.sounds = *read.sounds;
+            } else {
+                const QString why = QString::fromStdString(read.field + ": " + read.error);
+                logLine(lcStorage(), QStringLiteral("Erreur lors du chargement des paramètres: ") + why);
+                _storage.keepSettingsFileBeforeNextSave(why);
+            }
+        }
         _state = std::make_shared<const RoomState>(std::move(flags));
         emit stateChanged(_state);
         if (const auto presets = settings.find("message_presets"); presets != settings.end()) {
@@ -139,6 +150,7 @@ void RoomStateNotifier::_saveSettings() {
     settings["customization"] = _state->customization.toJson();
     settings["current_id"] = _state->currentId ? models::Json(*_state->currentId) : models::Json(nullptr);
     settings["automations"] = models::automationsToJson(*_state->automations);
+    settings["sounds"] = _state->sounds.toJson();
     // Not waited for: a failure is logged by the storage and reaches no caller.
     (void)_storage.saveSettings(settings);
 }
@@ -473,6 +485,9 @@ void RoomStateNotifier::updateSettings(const models::ShowSettingsChanges &change
     if (changes.plannedStartMinutes) {
         const std::optional<int> minutes = *changes.plannedStartMinutes;
         next.plannedStartMinutes = minutes && *minutes >= 0 && *minutes < 24 * 60 ? minutes : std::nullopt;
+    }
+    if (changes.sounds) {
+        next.sounds = *changes.sounds;
     }
     if (!next.countsOvertime()) {
         next.transport.overtimeMs = 0;

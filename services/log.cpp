@@ -8,6 +8,7 @@ Q_LOGGING_CATEGORY(lcStorage, "chronel.storage", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcWindow, "chronel.window", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcBroker, "chronel.broker", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcAutomation, "chronel.automation", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcSound, "chronel.sound", QtInfoMsg)
 
 namespace chronel {
 

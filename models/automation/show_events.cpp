@@ -100,4 +100,20 @@ std::optional<std::int64_t> msUntilNextBand(const RoomState &state, std::int64_t
     return wait;
 }
 
+std::int64_t overtimeMinutesOf(const RoomState &state, std::int64_t nowMs) {
+    if (state.currentTimer() == nullptr || !state.countsOvertime() ||
+        state.transport.liveRemainingMs(nowMs) > 0) {
+        return 0;
+    }
+    return state.transport.liveOvertimeMs(nowMs) / 60000;
+}
+
+std::optional<std::int64_t> msUntilNextOvertimeMinute(const RoomState &state, std::int64_t nowMs) {
+    if (state.currentTimer() == nullptr || !state.transport.running || !state.countsOvertime() ||
+        state.transport.liveRemainingMs(nowMs) > 0) {
+        return std::nullopt;
+    }
+    return 60000 - state.transport.liveOvertimeMs(nowMs) % 60000;
+}
+
 } // namespace chronel::models

@@ -44,4 +44,10 @@ struct ShowMoment {
 // instant; none while nothing will change by itself.
 [[nodiscard]] std::optional<std::int64_t> msUntilNextBand(const RoomState &state, std::int64_t nowMs);
 
+// The whole minutes of overtime the current timer has counted (0 until +1:00), and how long until
+// the next one while it counts them.
+[[nodiscard]] std::int64_t overtimeMinutesOf(const RoomState &state, std::int64_t nowMs);
+[[nodiscard]] std::optional<std::int64_t> msUntilNextOvertimeMinute(const RoomState &state,
+                                                                    std::int64_t nowMs);
+
 } // namespace chronel::models

@@ -2,6 +2,7 @@
 
 #include "models/automation/automation_rules.h"
 #include "models/chronel.h"
+#include "models/sound/show_sounds.h"
 #include "models/speaker_message.h"
 #include "models/timecode_settings.h"
 #include "models/viewer_customization.h"
@@ -73,6 +74,7 @@ struct ShowSettingsChanges {
     std::optional<bool> overtime{};
     // Given: the planned start becomes its value, in minutes after local midnight (none clears it).
     std::optional<std::optional<int>> plannedStartMinutes{};
+    std::optional<ShowSounds> sounds{};
 };
 
 // Which fields a command uses:

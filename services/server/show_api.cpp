@@ -501,6 +501,13 @@ HttpReply ShowApi::_changeSettings(const RouteRequest &request) {
                 return refused({400, "planned_start: expected a time of day HH:MM, or null"});
             }
             changes.plannedStartMinutes = minutes;
+        } else if (key == "sounds") {
+            const models::ShowSoundsRead sounds =
+                models::readShowSounds(value, changes.sounds.value_or(_state().sounds));
+            if (!sounds.sounds) {
+                return refused({400, sounds.field + ": " + sounds.error});
+            }
+            changes.sounds = sounds.sounds;
         } else {
             return refused({400, key + ": unknown field"});
         }

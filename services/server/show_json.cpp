@@ -27,6 +27,7 @@ models::Json settingsJson(const models::RoomState &state) {
                                   ? models::Json(models::formatTimeOfDay(*state.plannedStartMinutes))
                                   : models::Json(nullptr)},
             {"blackout", state.blackout},
+            {"sounds", state.sounds.toJson()},
             {"revision", state.revisions.settings}};
 }
 

@@ -14,7 +14,7 @@ namespace chronel::services {
 [[nodiscard]] models::Json timerJson(const models::RoomState &state, std::size_t index);
 // {"revision", "timers": [...]}.
 [[nodiscard]] models::Json timerListJson(const models::RoomState &state);
-// {"auto_advance", "overtime", "planned_start" ("HH:MM" or null), "blackout", "revision"}.
+// {"auto_advance", "overtime", "planned_start" ("HH:MM" or null), "blackout", "sounds", "revision"}.
 [[nodiscard]] models::Json settingsJson(const models::RoomState &state);
 // The displays' look as the settings file keeps it, with its "revision".
 [[nodiscard]] models::Json lookJson(const models::RoomState &state);

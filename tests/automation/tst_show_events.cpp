@@ -164,6 +164,42 @@ private slots:
         QFETCH(qint64, wait);
         QCOMPARE(msUntilNextBand(stateOf(look), nowMs).value_or(-1), wait);
     }
+
+    // The chime of each minute of overtime: the minutes counted so far and the wait for the next.
+    void overtimeMinutes_data() {
+        QTest::addColumn<Look>("look");
+        QTest::addColumn<qint64>("minutes");
+        QTest::addColumn<qint64>("wait"); // -1: none
+        QTest::newRow("counting, before +1:00")
+            << Look{.current = "A", .running = true, .overtimeMs = 59'999, .overtime = true} << qint64(0)
+            << qint64(1);
+        QTest::newRow("on +1:00") << Look{.current = "A",
+                                          .running = true,
+                                          .overtimeMs = 60'000,
+                                          .overtime = true}
+                                  << qint64(1) << qint64(60'000);
+        QTest::newRow("past +2:00") << Look{.current = "A",
+                                            .running = true,
+                                            .overtimeMs = 125'000,
+                                            .overtime = true}
+                                    << qint64(2) << qint64(55'000);
+        QTest::newRow("stopped in overtime")
+            << Look{.current = "A", .overtimeMs = 125'000, .overtime = true} << qint64(2) << qint64(-1);
+        QTest::newRow("time left") << Look{.current = "A",
+                                           .running = true,
+                                           .remainingMs = 1'000,
+                                           .overtime = true}
+                                   << qint64(0) << qint64(-1);
+        QTest::newRow("overtime off")
+            << Look{.current = "A", .running = true, .overtimeMs = 125'000} << qint64(0) << qint64(-1);
+    }
+    void overtimeMinutes() {
+        QFETCH(Look, look);
+        QFETCH(qint64, minutes);
+        QFETCH(qint64, wait);
+        QCOMPARE(overtimeMinutesOf(stateOf(look), nowMs), minutes);
+        QCOMPARE(msUntilNextOvertimeMinute(stateOf(look), nowMs).value_or(-1), wait);
+    }
 };
 
 QTEST_APPLESS_MAIN(ShowEventsTest)

@@ -922,6 +922,38 @@ private slots:
         QCOMPARE(kept.size(), keptAside ? 1 : 0);
     }
 
+    // The chimes come back as saved; a file from before them, or with chimes that cannot be read,
+    // plays none and loads the rest (the unreadable one kept aside).
+    void soundsLoad_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("sounds");
+        QTest::addColumn<bool>("keptAside");
+        const QByteArray off =
+            R"({"warning":false,"danger":false,"zero":false,"overtime_minute":false,"volume":0.8})";
+        QTest::newRow("a file from before the chimes") << QByteArray(R"({"blackout":true})") << off << false;
+        QTest::newRow("chimes read")
+            << QByteArray(R"({"blackout":true,"sounds":{"zero":true,"overtime_minute":true,"volume":0.25}})")
+            << QByteArray(
+                   R"({"warning":false,"danger":false,"zero":true,"overtime_minute":true,"volume":0.25})")
+            << false;
+        QTest::newRow("a volume past full")
+            << QByteArray(R"({"blackout":true,"sounds":{"zero":true,"volume":2}})") << off << true;
+    }
+    void soundsLoad() {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, sounds);
+        QFETCH(bool, keptAside);
+        writeFile(QStringLiteral("app_settings.json"), file);
+        restart();
+        QCOMPARE(QByteArray(dumpCompact(state().sounds.toJson()).c_str()), sounds);
+        QVERIFY(state().blackout);
+        engine().setBlackout(false);
+        QCOMPARE(QDir(dataDirectory()).entryList({QStringLiteral("app_settings.json.bad-*")}).size(),
+                 keptAside ? 1 : 0);
+        restart(); // and saved as they are
+        QCOMPARE(QByteArray(dumpCompact(state().sounds.toJson()).c_str()), sounds);
+    }
+
     void failedTimerSaveFailsTheOperation() {
         _container.reset();
         QDir(dataDirectory()).removeRecursively();

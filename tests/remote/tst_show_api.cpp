@@ -199,6 +199,16 @@ private slots:
             400, "planned_start: expected a time of day HH:MM, or null", abc);
         row("settings unknown", "PATCH", "/api/v1/settings", R"({"speed": 2})", 400, "speed: unknown field",
             abc);
+        row("sounds changed", "PATCH", "/api/v1/settings", R"({"sounds": {"zero": true, "volume": 0.5}})",
+            200, "", abc);
+        row("sounds not an object", "PATCH", "/api/v1/settings", R"({"sounds": true})", 400,
+            "sounds: expected an object", abc);
+        row("sounds of a text switch", "PATCH", "/api/v1/settings", R"({"sounds": {"danger": 1}})", 400,
+            "sounds.danger: expected true or false", abc);
+        row("sounds too loud", "PATCH", "/api/v1/settings", R"({"sounds": {"volume": 1.5}})", 400,
+            "sounds.volume: expected a number from 0 to 1", abc);
+        row("sounds unknown", "PATCH", "/api/v1/settings", R"({"sounds": {"bell": true}})", 400,
+            "sounds.bell: unknown field", abc);
         row("look changed", "PATCH", "/api/v1/look",
             R"({"show_timecode": true, "logo_position": "bottom-right"})", 200, "", abc);
         row("look of another corner", "PATCH", "/api/v1/look", R"({"logo_position": "middle"})", 400,

@@ -49,6 +49,10 @@ Page {
             TimeCodeControls {
                 Layout.fillWidth: true
             }
+            SoundsPanel {
+                objectName: "soundsPanel"
+                Layout.fillWidth: true
+            }
             ViewerCustomizationControls {
                 Layout.fillWidth: true
             }
