@@ -65,4 +65,28 @@ TestCase {
         Show.reset()
         Show.setTimecodeInterfaceSetting("")
     }
+
+    // The chimes: orange and red on, the volume at half, the output list.
+    function test_soundsPanel() {
+        Show.reset()
+        const component = Qt.createComponent("qrc:/qt/qml/Chronel/Ui/Main.qml")
+        const app = createTemporaryObject(component, null)
+        verify(app, component.errorString())
+        app.visible = true
+        waitForRendering(app.contentItem)
+        findChild(app.contentItem, "configurationButton").clicked()
+        tryVerify(() => findChild(app.contentItem, "soundsPanel") !== null)
+        tryVerify(() => !findChild(app.contentItem, "navigator").busy)
+        const sounds = findChild(app.contentItem, "soundsPanel")
+        sounds.viewModel.setChime("warning", true)
+        sounds.viewModel.setChime("danger", true)
+        sounds.viewModel.setVolume(0.5)
+        const flick = findChild(app.contentItem, "configurationScroller").contentItem
+        flick.contentY = Math.max(0, sounds.mapToItem(flick.contentItem, 0, 0).y - 16)
+        waitForRendering(app.contentItem)
+        wait(300)
+        grabImage(app.contentItem).save(Show.screenshotPath("sounds_panel.png"))
+        app.closeConfirmed = true
+        Show.reset()
+    }
 }
