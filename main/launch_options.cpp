@@ -37,7 +37,7 @@ struct TimeCodeSwitch {
     const char *description;
 };
 
-constexpr std::array<TimeCodeSwitch, 6> timecodeSwitches{{
+constexpr std::array<TimeCodeSwitch, 8> timecodeSwitches{{
     {"timecode", "listening", "on|off", "Écoute du timecode au lancement : on ou off (réglage conservé)."},
     {"timecode-interface", "interface", "adresse",
      "Interface d'écoute du timecode : une adresse IPv4 de cette machine, ou « any » pour toutes "
@@ -51,6 +51,10 @@ constexpr std::array<TimeCodeSwitch, 6> timecodeSwitches{{
      "Entrée audio du LTC (son identifiant ; vide : l'entrée par défaut) (réglage conservé)."},
     {"timecode-audio-channel", "audio_channel", "canal",
      "Canal de l'entrée audio du LTC, à partir de 1 (réglage conservé)."},
+    {"timecode-prodjlink-player", "prodjlink_player", "lecteur",
+     "Lecteur Pro DJ Link dont la position donne le timecode, de 1 à 6 (réglage conservé)."},
+    {"timecode-prodjlink-rate", "prodjlink_rate", "cadence",
+     "Cadence du timecode tiré de la position du lecteur : 24, 25, 29.97 ou 30 (réglage conservé)."},
 }};
 
 // The switch's value in the API's form: a flag, a list, a number or a text.
@@ -69,7 +73,7 @@ std::optional<models::Json> timecodeValue(const TimeCodeSwitch &entry, const QSt
         }
         return list;
     }
-    if (field == "audio_channel") {
+    if (field == "audio_channel" || field == "prodjlink_player") {
         bool ok = false;
         const int channel = value.toInt(&ok);
         // Not a number: refused below as the API refuses it.

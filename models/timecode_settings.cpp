@@ -94,6 +94,15 @@ bool isInterfaceChoice(std::string_view text) {
     return parts == 4;
 }
 
+std::optional<FrameRate> frameRateOfText(std::string_view text) {
+    for (const FrameRate rate : {FrameRate::fps24, FrameRate::fps25, FrameRate::fps2997, FrameRate::fps30}) {
+        if (frameRateText(rate) == text) {
+            return rate;
+        }
+    }
+    return std::nullopt;
+}
+
 Json timeCodeSettingsJson(const TimeCodeSettings &settings) {
     Json protocols = Json::array();
     for (const TimeCodeType type : enabledProtocols(settings)) {
@@ -106,6 +115,8 @@ Json timeCodeSettingsJson(const TimeCodeSettings &settings) {
     object["priority"] = settings.priority;
     object["audio_input"] = settings.audioInput;
     object["audio_channel"] = settings.audioChannel + 1;
+    object["prodjlink_player"] = settings.proDjLinkPlayer;
+    object["prodjlink_rate"] = std::string(frameRateText(settings.proDjLinkRate));
     return object;
 }
 
@@ -169,6 +180,19 @@ std::variant<TimeCodeSettings, FieldFault> changedTimeCodeSettings(const TimeCod
                 return FieldFault{key, "expected a channel from 1 to " + std::to_string(maxAudioChannels)};
             }
             next.audioChannel = static_cast<int>(value.get<std::int64_t>()) - 1;
+        } else if (key == "prodjlink_player") {
+            if (!value.is_number_integer() || value.get<std::int64_t>() < 1 ||
+                value.get<std::int64_t>() > maxProDjLinkPlayer) {
+                return FieldFault{key, "expected a player from 1 to " + std::to_string(maxProDjLinkPlayer)};
+            }
+            next.proDjLinkPlayer = static_cast<int>(value.get<std::int64_t>());
+        } else if (key == "prodjlink_rate") {
+            const std::optional<FrameRate> rate =
+                value.is_string() ? frameRateOfText(value.get<std::string>()) : std::nullopt;
+            if (!rate) {
+                return FieldFault{key, "expected 24, 25, 29.97 or 30 as a text"};
+            }
+            next.proDjLinkRate = *rate;
         } else {
             return FieldFault{key, "unknown field"};
         }

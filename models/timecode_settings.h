@@ -25,6 +25,10 @@ struct TimeCodeSettings {
     int audioChannel{};       // from 0
     // Protocol names ("artnet", ...) in the order a source is preferred when several are heard.
     std::vector<std::string> priority{};
+    // Pro DJ Link: the player whose position is the show's time (1 to maxProDjLinkPlayer), and the
+    // rate it is counted at.
+    int proDjLinkPlayer{1};
+    FrameRate proDjLinkRate{FrameRate::fps25};
 
     friend bool operator==(const TimeCodeSettings &, const TimeCodeSettings &) = default;
 };
@@ -40,13 +44,18 @@ struct TimeCodeSettings {
 
 // The highest audio channel a setting may name, whatever the input (from 1).
 inline constexpr int maxAudioChannels = 64;
+// The players of a Pro DJ Link network are numbered from 1 to this.
+inline constexpr int maxProDjLinkPlayer = 6;
+// The frame rate of the JSON text "24", "25", "29.97" or "30".
+[[nodiscard]] std::optional<FrameRate> frameRateOfText(std::string_view text);
 
 // The settings as the API writes them: "listening", "interface" ("any" or an address),
-// "protocols", "priority", "audio_input", "audio_channel" (from 1).
+// "protocols", "priority", "audio_input", "audio_channel" (from 1), "prodjlink_player",
+// "prodjlink_rate" ("24", "25", "29.97" or "30").
 [[nodiscard]] Json timeCodeSettingsJson(const TimeCodeSettings &settings);
 // The settings with a change of that form applied (any subset of its keys); the first field at
 // fault otherwise: an unknown key, a value of another type, an unknown protocol, an interface that
-// is neither "any" nor an address, a channel out of range.
+// is neither "any" nor an address, a channel or a player out of range, an unknown rate.
 [[nodiscard]] std::variant<TimeCodeSettings, FieldFault>
 changedTimeCodeSettings(const TimeCodeSettings &current, const Json &change);
 

@@ -21,6 +21,8 @@ const QString timecodeLtcKey = QStringLiteral("timecode_ltc");
 const QString timecodeAudioInputKey = QStringLiteral("timecode_audio_input");
 const QString timecodeAudioChannelKey = QStringLiteral("timecode_audio_channel");
 const QString timecodePriorityKey = QStringLiteral("timecode_priority");
+const QString timecodeProDjLinkPlayerKey = QStringLiteral("timecode_prodjlink_player");
+const QString timecodeProDjLinkRateKey = QStringLiteral("timecode_prodjlink_rate");
 const QString serverPortKey = QStringLiteral("server_port");
 const QString allowedHostNamesKey = QStringLiteral("allowed_host_names");
 const QString serverPanelCollapsedKey = QStringLiteral("server_panel_collapsed");
@@ -138,6 +140,14 @@ models::TimeCodeSettings AppSettingsNotifier::_loadTimecode(models::TimeCodeSett
             settings.priority.push_back(text);
         }
     }
+    const int player =
+        read(timecodeProDjLinkPlayerKey, [this](const QString &k) { return _store.readInt(k); }).value_or(1);
+    settings.proDjLinkPlayer = player >= 1 && player <= models::maxProDjLinkPlayer ? player : 1;
+    settings.proDjLinkRate =
+        models::frameRateOfText(
+            read(timecodeProDjLinkRateKey, [this](const QString &k) { return _store.readText(k); })
+                .value_or(""))
+            .value_or(settings.proDjLinkRate);
     return settings;
 }
 
@@ -179,6 +189,13 @@ void AppSettingsNotifier::setTimecode(const models::TimeCodeSettings &value) {
             }
             _store.writeText(timecodePriorityKey,
                              names.empty() ? std::nullopt : std::optional<std::string>(names));
+        }
+        if (before.proDjLinkPlayer != value.proDjLinkPlayer) {
+            _store.writeInt(timecodeProDjLinkPlayerKey, value.proDjLinkPlayer);
+        }
+        if (before.proDjLinkRate != value.proDjLinkRate) {
+            _store.writeText(timecodeProDjLinkRateKey,
+                             std::string(models::frameRateText(value.proDjLinkRate)));
         }
     } catch (const std::exception &error) {
         logLine(lcStorage(),

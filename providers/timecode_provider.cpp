@@ -22,8 +22,10 @@ std::string boolText(bool value) {
 TimeCodeNotifier::TimeCodeNotifier(AppSettingsNotifier &settings, services::TimeCodeIngestor &ingestor,
                                    AudioInputs audioInputs, QObject *parent)
     : QObject(parent), _settings(settings), _ingestor(ingestor), _audioInputs(std::move(audioInputs)) {
-    // The order takes effect at once, listening or not.
+    // The order and the player take effect at once, listening or not.
     _ingestor.setSourcePriority(_priorityOf(this->settings()));
+    _ingestor.configureProDjLink(
+        {.player = this->settings().proDjLinkPlayer, .rate = this->settings().proDjLinkRate});
     connect(&_ingestor, &services::TimeCodeIngestor::sourcesChanged, this, &TimeCodeNotifier::changed);
 }
 
@@ -73,8 +75,12 @@ std::optional<models::FieldFault> TimeCodeNotifier::apply(const models::TimeCode
     if (now.priority != before.priority) {
         _ingestor.setSourcePriority(_priorityOf(now));
     }
+    _ingestor.configureProDjLink({.player = now.proDjLinkPlayer, .rate = now.proDjLinkRate});
+    // The next position packet is read with the new choice: no listener to restart for it.
     models::TimeCodeSettings runs = now;
     runs.listening = before.listening;
+    runs.proDjLinkPlayer = before.proDjLinkPlayer;
+    runs.proDjLinkRate = before.proDjLinkRate;
     const bool restart = _ingestor.isListening() && !(runs == before);
     if (_ingestor.isListening() && (!now.listening || restart)) {
         _ingestor.stopListening();

@@ -85,9 +85,13 @@ private slots:
                            "--timecode-audio-input",
                            "usb",
                            "--timecode-audio-channel",
-                           "2"}
+                           "2",
+                           "--timecode-prodjlink-player",
+                           "2",
+                           "--timecode-prodjlink-rate",
+                           "29.97"}
             << R"({"listening":true,"interface":"any","protocols":["ltc","artnet"],"priority":["ltc"],)"
-               R"("audio_input":"usb","audio_channel":2})";
+               R"("audio_input":"usb","audio_channel":2,"prodjlink_player":2,"prodjlink_rate":"29.97"})";
         QTest::newRow("no protocol") << QStringList{"--timecode-protocols="} << R"({"protocols":[]})";
         QTest::newRow("listening off") << QStringList{"--timecode", "off"} << R"({"listening":false})";
         QTest::newRow("listening neither") << QStringList{"--timecode", "oui"} << "--timecode : on ou off";
@@ -99,6 +103,10 @@ private slots:
                                    << "--timecode-audio-channel : expected a channel";
         QTest::newRow("channel not a number") << QStringList{"--timecode-audio-channel", "deux"}
                                               << "--timecode-audio-channel : expected a channel";
+        QTest::newRow("player 0") << QStringList{"--timecode-prodjlink-player", "0"}
+                                  << "--timecode-prodjlink-player : expected a player";
+        QTest::newRow("rate 50") << QStringList{"--timecode-prodjlink-rate", "50"}
+                                 << "--timecode-prodjlink-rate : expected 24, 25";
     }
     void timecodeSwitches() {
         QFETCH(QStringList, arguments);

@@ -303,18 +303,19 @@ private slots:
         };
         row("read", "GET", "", 200,
             R"({"listening":false,"interface":"any","protocols":["artnet"],"priority":[],"audio_input":"",)"
-            R"("audio_channel":1,"source":null,"present":[]})");
+            R"("audio_channel":1,"prodjlink_player":1,"prodjlink_rate":"25","source":null,"present":[]})");
         row("read without token", "GET", "", 401, R"({"error":"missing token"})", "-");
         row("change without token", "PATCH", R"({"protocols":[]})", 401, R"({"error":"missing token"})", "-");
         row("protocols, interface, input and priority", "PATCH",
             R"({"protocols":["ltc","prodjlink"],"interface":"127.0.0.1","audio_input":"usb","audio_channel":2,)"
-            R"("priority":["ltc","artnet"]})",
+            R"("priority":["ltc","artnet"],"prodjlink_player":3,"prodjlink_rate":"29.97"})",
             200,
             R"({"listening":false,"interface":"127.0.0.1","protocols":["prodjlink","ltc"],)"
-            R"("priority":["ltc","artnet"],"audio_input":"usb","audio_channel":2,"source":null,"present":[]})");
+            R"("priority":["ltc","artnet"],"audio_input":"usb","audio_channel":2,"prodjlink_player":3,)"
+            R"("prodjlink_rate":"29.97","source":null,"present":[]})");
         row("listening with no protocol", "PATCH", R"({"listening":true,"protocols":[]})", 200,
             R"({"listening":true,"interface":"any","protocols":[],"priority":[],"audio_input":"",)"
-            R"("audio_channel":1,"source":null,"present":[]})");
+            R"("audio_channel":1,"prodjlink_player":1,"prodjlink_rate":"25","source":null,"present":[]})");
         row("unknown protocol", "PATCH", R"({"protocols":["artnet","smpte"]})", 400,
             R"({"error":"protocols: unknown protocol smpte, expected artnet, prodjlink, rtpmidi or ltc"})");
         row("protocol given twice", "PATCH", R"({"priority":["ltc","ltc"]})", 400,
@@ -329,6 +330,10 @@ private slots:
             R"({"error":"audio_channel: expected a channel from 1 to 64"})");
         row("channel as text", "PATCH", R"({"audio_channel":"1"})", 400,
             R"({"error":"audio_channel: expected a channel from 1 to 64"})");
+        row("player 7", "PATCH", R"({"prodjlink_player":7})", 400,
+            R"({"error":"prodjlink_player: expected a player from 1 to 6"})");
+        row("rate as a number", "PATCH", R"({"prodjlink_rate":25})", 400,
+            R"({"error":"prodjlink_rate: expected 24, 25, 29.97 or 30 as a text"})");
         row("listening as text", "PATCH", R"({"listening":"yes"})", 400,
             R"({"error":"listening: expected true or false"})");
         row("unknown field", "PATCH", R"({"rate":25})", 400, R"({"error":"rate: unknown field"})");

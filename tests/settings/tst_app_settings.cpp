@@ -100,14 +100,17 @@ private slots:
                                            .ltc = true,
                                            .audioInput = "alsa_input.usb-stereo",
                                            .audioChannel = 1,
-                                           .priority = {"ltc", "artnet"}};
+                                           .priority = {"ltc", "artnet"},
+                                           .proDjLinkPlayer = 4,
+                                           .proDjLinkRate = models::FrameRate::fps30};
         QTest::newRow("all of them set") << QByteArray() << true << all;
         QTest::newRow("an older store")
             << QByteArray("[General]\ntimecode_network_interface=10.0.0.5\ntimecode_listening=true\n")
             << false << models::TimeCodeSettings{.listening = true, .networkInterface = "10.0.0.5"};
         QTest::newRow("unreadable values")
             << QByteArray("[General]\ntimecode_artnet=maybe\ntimecode_ltc=true\ntimecode_audio_channel=many\n"
-                          "timecode_priority=\"ltc,smpte,artnet\"\n")
+                          "timecode_priority=\"ltc,smpte,artnet\"\ntimecode_prodjlink_player=9\n"
+                          "timecode_prodjlink_rate=50\n")
             << false << models::TimeCodeSettings{.ltc = true, .priority = {"ltc", "artnet"}};
     }
 

@@ -113,7 +113,7 @@ namespace {
 // The rates a player's position can be counted at, in the order of the drop-down.
 constexpr models::FrameRate djLinkRates[] = {models::FrameRate::fps24, models::FrameRate::fps25,
                                              models::FrameRate::fps2997, models::FrameRate::fps30};
-constexpr int djLinkPlayers = 6;
+constexpr int djLinkPlayers = models::maxProDjLinkPlayer;
 
 } // namespace
 
@@ -166,7 +166,7 @@ void TimeCodeControlsViewModel::raiseSource(int index) {
 }
 
 int TimeCodeControlsViewModel::djLinkPlayer() const {
-    return _container.timeCodeIngestorProvider().proDjLinkChoice().player;
+    return settings().proDjLinkPlayer;
 }
 
 QStringList TimeCodeControlsViewModel::djLinkRateChoices() const {
@@ -178,29 +178,27 @@ QStringList TimeCodeControlsViewModel::djLinkRateChoices() const {
 }
 
 int TimeCodeControlsViewModel::djLinkRateIndex() const {
-    const models::FrameRate rate = _container.timeCodeIngestorProvider().proDjLinkChoice().rate;
+    const models::FrameRate rate = settings().proDjLinkRate;
     return int(std::find(std::begin(djLinkRates), std::end(djLinkRates), rate) - std::begin(djLinkRates));
 }
 
 void TimeCodeControlsViewModel::chooseDjLinkPlayer(int player) {
-    services::TimeCodeIngestor &ingestor = _container.timeCodeIngestorProvider();
-    models::ProDjLinkChoice choice = ingestor.proDjLinkChoice();
-    if (player < 1 || player > djLinkPlayers || player == choice.player) {
+    models::TimeCodeSettings next = settings();
+    if (player < 1 || player > djLinkPlayers || player == next.proDjLinkPlayer) {
         return;
     }
-    choice.player = player;
-    ingestor.configureProDjLink(choice);
+    next.proDjLinkPlayer = player;
+    _apply(next);
     _sourceAnnouncer.announce();
 }
 
 void TimeCodeControlsViewModel::chooseDjLinkRate(int index) {
-    services::TimeCodeIngestor &ingestor = _container.timeCodeIngestorProvider();
-    models::ProDjLinkChoice choice = ingestor.proDjLinkChoice();
-    if (index < 0 || index >= int(std::size(djLinkRates)) || djLinkRates[index] == choice.rate) {
+    models::TimeCodeSettings next = settings();
+    if (index < 0 || index >= int(std::size(djLinkRates)) || djLinkRates[index] == next.proDjLinkRate) {
         return;
     }
-    choice.rate = djLinkRates[index];
-    ingestor.configureProDjLink(choice);
+    next.proDjLinkRate = djLinkRates[index];
+    _apply(next);
     _sourceAnnouncer.announce();
 }
 

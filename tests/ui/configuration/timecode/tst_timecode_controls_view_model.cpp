@@ -254,6 +254,9 @@ private slots:
         }
         QCOMPARE(ingestor().proDjLinkChoice().player, 4);
         QCOMPARE(ingestor().proDjLinkChoice().rate, FrameRate::fps30);
+        // Kept with the other timecode settings, for the next launch.
+        QCOMPARE(settings().state().timecode.proDjLinkPlayer, 4);
+        QCOMPARE(settings().state().timecode.proDjLinkRate, FrameRate::fps30);
         QCOMPARE(_panel->djLinkRateIndex(), 3);
         QCOMPARE(player.count(), 1);
         QCOMPARE(_panel->priorityLines().last(), QStringLiteral("4. Pro DJ Link (position du lecteur 4)"));
