@@ -36,6 +36,7 @@ RoomState RoomState::copyWith(Changes changes) const {
             .blackout = changes.blackout.value_or(blackout),
             .overtime = changes.overtime.value_or(overtime),
             .plannedStartMinutes = plannedStartMinutes,
+            .onTheClock = onTheClock,
             .messagePresets = messagePresets,
             .customization = changes.customization ? std::move(*changes.customization) : customization,
             .timecode = changes.timecode ? std::move(changes.timecode) : timecode,
@@ -66,6 +67,31 @@ int RoomState::indexOf(const std::string &id) const {
     return -1;
 }
 
+std::optional<EndAction> RoomState::endActionOf(const Chronel &timer) const {
+    if (timer.endAction) {
+        return timer.endAction;
+    }
+    if (autoAdvance) {
+        return EndAction::startNext;
+    }
+    if (overtime) {
+        return EndAction::overtime;
+    }
+    return std::nullopt;
+}
+
+bool RoomState::countsOvertime() const {
+    const Chronel *current = currentTimer();
+    if (current == nullptr) {
+        return overtime && !autoAdvance;
+    }
+    if (current->kind == TimerKind::countup && current->durationMs <= 0) {
+        return true;
+    }
+    return kindReachesZero(current->kind, current->durationMs) &&
+           endActionOf(*current) == EndAction::overtime;
+}
+
 Json RoomState::toJson() const {
     Json timerArray = Json::array();
     for (const Chronel &timer : *timers) {
@@ -82,6 +108,9 @@ Json RoomState::toJson() const {
     object["blackout"] = blackout;
     if (overtime) {
         object["overtime"] = true;
+    }
+    if (onTheClock) {
+        object["on_the_clock"] = true;
     }
     if (plannedStartMinutes) {
         object["planned_start"] = formatTimeOfDay(*plannedStartMinutes);

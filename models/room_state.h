@@ -47,6 +47,9 @@ struct RoomState {
     // The planned start of the show, in minutes after local midnight; none without a plan. Like the
     // other optional members, copyWith keeps it: a change builds the record.
     std::optional<int> plannedStartMinutes{};
+    // "À l'heure": timers start by themselves at their fixed start, and, with a planned start of the
+    // show, the others at their planned start. Like the other settings copyWith keeps it.
+    bool onTheClock{};
     // The show's ready messages, usable (see usableMessagePresets); copyWith keeps them too.
     std::vector<MessagePreset> messagePresets{};
     ViewerCustomization customization{};
@@ -81,11 +84,16 @@ struct RoomState {
     // Position of the first timer with this id, or -1.
     [[nodiscard]] int indexOf(const std::string &id) const;
 
-    // Whether a timer at zero counts its overtime now.
-    [[nodiscard]] bool countsOvertime() const { return overtime && !autoAdvance; }
+    // What a timer does when it reaches zero: its own choice, else the show's default (automatic
+    // advance starts the next timer, "Dépassement" counts on); none: it stands at 00:00, running.
+    [[nodiscard]] std::optional<EndAction> endActionOf(const Chronel &timer) const;
+    // Whether the current timer counts time past zero now: its end action says so, or it is a
+    // chronometer without a target, which counts nothing but that. Without a current timer, the
+    // show's default.
+    [[nodiscard]] bool countsOvertime() const;
 
-    // "overtime" is written only when on and "planned_start" ("HH:MM") only when set, so the form
-    // stays as it was without them.
+    // "overtime" and "on_the_clock" are written only when on and "planned_start" ("HH:MM") only when
+    // set, so the form stays as it was without them.
     [[nodiscard]] Json toJson() const;
 };
 

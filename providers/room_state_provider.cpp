@@ -3,6 +3,8 @@
 #include "providers/container.h"
 #include "providers/timecode_provider.h"
 #include "services/log.h"
+#include "services/server/local_time.h"
+#include "models/time_of_day.h"
 #include "models/schedule/schedule_projection.h"
 #include "models/time_arithmetic.h"
 #include "models/unique_ids.h"
@@ -42,13 +44,37 @@ std::int64_t RoomStateNotifier::_now() const {
     return _container.clock().nowMs();
 }
 
+TransportState RoomStateNotifier::_fullTransport(const Chronel &timer) const {
+    switch (timer.kind) {
+    case models::TimerKind::countdown:
+        return TransportState::stopped(timer.durationMs);
+    case models::TimerKind::countup:
+        return TransportState::stopped(std::max<std::int64_t>(0, timer.durationMs));
+    case models::TimerKind::until: {
+        const std::int64_t now = _now();
+        const std::int64_t end =
+            models::nearestInstantOfTimeOfDay(timer.endTimeMs.value_or(0), now, &services::localUtcOffsetMs);
+        return TransportState::stopped(std::max<std::int64_t>(0, end - now));
+    }
+    case models::TimerKind::clock:
+    case models::TimerKind::none:
+        break;
+    }
+    return TransportState::stopped(0);
+}
+
 void RoomStateNotifier::_updateState(RoomState state) {
     state.utcNow = _now();
     state.revisions = _state->revisions.advanced(*_state, state);
     const bool selectionChanged = state.currentId != _state->currentId;
+    const bool startsMoved = state.timers != _state->timers || state.onTheClock != _state->onTheClock ||
+                             state.plannedStartMinutes != _state->plannedStartMinutes;
     _state = std::make_shared<const RoomState>(std::move(state));
     emit stateChanged(_state);
     _armEndOfTimer();
+    if (startsMoved) {
+        _armClockStart();
+    }
     // The current timer is found again after a relaunch.
     if (selectionChanged && _loaded) {
         _saveSettings();
@@ -94,6 +120,7 @@ void RoomStateNotifier::_loadSettings() {
             _state->copyWith({.autoAdvance = models::optionalBool(settings, "auto_advance").value_or(false),
                               .blackout = models::optionalBool(settings, "blackout").value_or(false),
                               .overtime = models::optionalBool(settings, "overtime").value_or(false)});
+        flags.onTheClock = models::optionalBool(settings, "on_the_clock").value_or(false);
         if (const std::optional<std::string> planned = models::optionalString(settings, "planned_start")) {
             flags.plannedStartMinutes = models::parseTimeOfDay(*planned);
         }
@@ -143,6 +170,7 @@ void RoomStateNotifier::_saveSettings() {
     settings["auto_advance"] = _state->autoAdvance;
     settings["blackout"] = _state->blackout;
     settings["overtime"] = _state->overtime;
+    settings["on_the_clock"] = _state->onTheClock;
     settings["planned_start"] = _state->plannedStartMinutes
                                     ? models::Json(models::formatTimeOfDay(*_state->plannedStartMinutes))
                                     : models::Json(nullptr);
@@ -234,7 +262,7 @@ services::SaveResult RoomStateNotifier::replaceAllTimers(std::vector<Chronel> ti
     models::makeIdsUnique(timers);
     RoomState next = _state->copyWith({});
     next.currentId = timers.empty() ? std::nullopt : std::optional<std::string>(timers.front().id);
-    next.transport = TransportState::stopped(timers.empty() ? 0 : timers.front().durationMs);
+    next.transport = timers.empty() ? TransportState::stopped(0) : _fullTransport(timers.front());
     next.timers = _change(label, models::RestoreList{.timers = models::makeTimerList(std::move(timers))});
     _updateState(std::move(next));
     return _saveTimers();
@@ -288,8 +316,7 @@ RoomStateNotifier::_UndoStep RoomStateNotifier::_restore(const _UndoStep &step) 
             const int index = next.indexOf(*step.currentId);
             if (index >= 0) {
                 next.currentId = step.currentId;
-                next.transport =
-                    TransportState::stopped((*next.timers)[static_cast<std::size_t>(index)].durationMs);
+                next.transport = _fullTransport((*next.timers)[static_cast<std::size_t>(index)]);
             }
         }
     }
@@ -328,8 +355,8 @@ void RoomStateNotifier::selectTimer(const std::string &id) {
     if (index < 0) {
         return;
     }
-    const std::int64_t duration = (*_state->timers)[static_cast<std::size_t>(index)].durationMs;
-    _updateState(_state->copyWith({.currentId = id, .transport = TransportState::stopped(duration)}));
+    _updateState(_state->copyWith(
+        {.currentId = id, .transport = _fullTransport((*_state->timers)[static_cast<std::size_t>(index)])}));
 }
 
 void RoomStateNotifier::startTimer(const std::string &id) {
@@ -338,12 +365,10 @@ void RoomStateNotifier::startTimer(const std::string &id) {
         return;
     }
     // Selected and started in one state: the displays never see the timer stopped first.
-    _updateState(_state->copyWith(
-        {.currentId = id,
-         .transport =
-             TransportState{.running = true,
-                            .startedAt = _now(),
-                            .remainingMs = (*_state->timers)[static_cast<std::size_t>(index)].durationMs}}));
+    _updateState(
+        _state->copyWith({.currentId = id,
+                          .transport = _fullTransport((*_state->timers)[static_cast<std::size_t>(index)])
+                                           .copyWith({.running = true, .startedAt = _now()})}));
     _startHeartbeat();
 }
 
@@ -351,8 +376,12 @@ void RoomStateNotifier::start() {
     if (!_state->currentId || _state->transport.running) {
         return;
     }
-    _updateState(
-        _state->copyWith({.transport = _state->transport.copyWith({.running = true, .startedAt = _now()})}));
+    const Chronel *current = _state->currentTimer();
+    // An until timer ends at its time of day whenever it is started: its time left is the clock's.
+    const TransportState from = current != nullptr && current->kind == models::TimerKind::until
+                                    ? _fullTransport(*current)
+                                    : _state->transport;
+    _updateState(_state->copyWith({.transport = from.copyWith({.running = true, .startedAt = _now()})}));
     _startHeartbeat();
 }
 
@@ -374,7 +403,7 @@ void RoomStateNotifier::reset() {
     if (current == nullptr) {
         return;
     }
-    _updateState(_state->copyWith({.transport = TransportState::stopped(current->durationMs)}));
+    _updateState(_state->copyWith({.transport = _fullTransport(*current)}));
     _stopHeartbeat();
 }
 
@@ -479,9 +508,21 @@ void RoomStateNotifier::setPlannedStart(std::optional<int> minutes) {
     updateSettings({.plannedStartMinutes = minutes});
 }
 
+void RoomStateNotifier::setOnTheClock(bool value) {
+    updateSettings({.onTheClock = value});
+}
+
 void RoomStateNotifier::updateSettings(const models::ShowSettingsChanges &changes) {
     RoomState next = _state->copyWith(
         {.autoAdvance = changes.autoAdvance, .blackout = changes.blackout, .overtime = changes.overtime});
+    if (changes.onTheClock) {
+        if (*changes.onTheClock != next.onTheClock) {
+            // Starts already past are not caught up: the show runs on the clock from now on.
+            _clockStartsHandledUntil = _now();
+            logLine(lcEngine(), *changes.onTheClock ? "⏰ Spectacle à l'heure" : "⏰ Spectacle repris en main");
+        }
+        next.onTheClock = *changes.onTheClock;
+    }
     if (changes.plannedStartMinutes) {
         const std::optional<int> minutes = *changes.plannedStartMinutes;
         next.plannedStartMinutes = minutes && *minutes >= 0 && *minutes < 24 * 60 ? minutes : std::nullopt;
@@ -557,6 +598,7 @@ void RoomStateNotifier::dispose() {
     }
     delete _autoAdvanceTimer.data();
     delete _endOfTimer.data();
+    delete _clockStartTimer.data();
     delete _heartbeatTimer.data();
 }
 
@@ -577,6 +619,15 @@ void RoomStateNotifier::_startAutoAdvanceTimer() {
     _endOfTimer->setTimerType(Qt::PreciseTimer);
     connect(_endOfTimer, &QTimer::timeout, this, &RoomStateNotifier::_checkAutoAdvance);
     _armEndOfTimer();
+
+    delete _clockStartTimer.data();
+    _clockStartTimer = new QTimer(this);
+    _clockStartTimer->setObjectName(QStringLiteral("clockStart"));
+    _clockStartTimer->setSingleShot(true);
+    _clockStartTimer->setTimerType(Qt::PreciseTimer);
+    connect(_clockStartTimer, &QTimer::timeout, this, &RoomStateNotifier::_checkClockStarts);
+    _clockStartsHandledUntil = _now();
+    _armClockStart();
 }
 
 void RoomStateNotifier::_armEndOfTimer(bool force) {
@@ -584,7 +635,7 @@ void RoomStateNotifier::_armEndOfTimer(bool force) {
         return;
     }
     const RoomState &state = *_state;
-    if (!state.autoAdvance || !state.transport.running || !state.transport.startedAt || !state.currentId) {
+    if (!state.transport.running || !state.transport.startedAt || !_endActionToApply(state)) {
         _endOfTimer->stop();
         return;
     }
@@ -598,14 +649,32 @@ void RoomStateNotifier::_armEndOfTimer(bool force) {
     _endOfTimer->start(static_cast<int>(std::clamp<std::int64_t>(remaining, 0, endOfTimerMaxWaitMs)));
 }
 
+std::optional<models::EndAction> RoomStateNotifier::_endActionToApply(const RoomState &state) {
+    const Chronel *current = state.currentTimer();
+    if (current == nullptr || !models::kindReachesZero(current->kind, current->durationMs)) {
+        return std::nullopt;
+    }
+    const std::optional<models::EndAction> action = state.endActionOf(*current);
+    // Counting on, or standing at 00:00 as a show without a default does: nothing to do at zero.
+    if (!action || *action == models::EndAction::overtime) {
+        return std::nullopt;
+    }
+    return action;
+}
+
 void RoomStateNotifier::_checkAutoAdvance() {
     // Held for the whole check: startTimer() and pause() replace the state.
     const models::RoomStatePtr snapshot = _state;
     const RoomState &state = *snapshot;
-    if (!state.autoAdvance || !state.transport.running || !state.currentId) {
+    _checkClockStarts();
+    if (_state != snapshot) {
         return;
     }
-    if (state.timers->empty()) {
+    if (!state.transport.running || !state.currentId || state.timers->empty()) {
+        return;
+    }
+    const std::optional<models::EndAction> action = _endActionToApply(state);
+    if (!action) {
         return;
     }
     const std::int64_t now = _now();
@@ -615,15 +684,124 @@ void RoomStateNotifier::_checkAutoAdvance() {
         _armEndOfTimer(true);
         return;
     }
-    logLine(lcEngine(), "🔄 Auto-advance: Timer terminé, passage au suivant");
     const int index = state.indexOf(*state.currentId);
-    if (index < static_cast<int>(state.timers->size()) - 1) {
-        logLine(lcEngine(), "🔄 Auto-advance: Redémarrage du timer suivant");
-        startTimer((*state.timers)[static_cast<std::size_t>(index + 1)].id);
-    } else {
-        logLine(lcEngine(), "🔄 Auto-advance: Dernier timer terminé, arrêt");
+    const bool hasNext = index < static_cast<int>(state.timers->size()) - 1;
+    switch (*action) {
+    case models::EndAction::startNext:
+        logLine(lcEngine(), "🔄 Auto-advance: Timer terminé, passage au suivant");
+        if (hasNext) {
+            logLine(lcEngine(), "🔄 Auto-advance: Redémarrage du timer suivant");
+            startTimer((*state.timers)[static_cast<std::size_t>(index + 1)].id);
+        } else {
+            logLine(lcEngine(), "🔄 Auto-advance: Dernier timer terminé, arrêt");
+            pause();
+        }
+        return;
+    case models::EndAction::selectNext:
+        if (hasNext) {
+            logLine(lcEngine(), "⏭️ Fin du timer: sélection du suivant");
+            selectTimer((*state.timers)[static_cast<std::size_t>(index + 1)].id);
+        } else {
+            pause();
+        }
+        return;
+    case models::EndAction::stop:
+    case models::EndAction::hide:
+        logLine(lcEngine(), "⏹️ Fin du timer: arrêt à 00:00");
         pause();
+        return;
+    case models::EndAction::overtime:
+        return;
     }
+}
+
+// --- Starts on the clock ----------------------------------------------------------------------
+
+std::optional<RoomStateNotifier::ClockStart> RoomStateNotifier::_clockStartAfter(const RoomState &state,
+                                                                                 std::int64_t afterMs) {
+    if (!state.onTheClock) {
+        return std::nullopt;
+    }
+    const std::vector<std::int64_t> planned = models::plannedStartsOfTimers(state);
+    std::optional<ClockStart> first;
+    const auto &timers = *state.timers;
+    for (std::size_t i = 0; i < timers.size(); ++i) {
+        std::optional<std::int64_t> timeOfDay = timers[i].fixedStartMs;
+        if (!timeOfDay && i < planned.size()) {
+            timeOfDay = planned[i] % models::dayMs;
+        }
+        if (!timeOfDay) {
+            continue;
+        }
+        const std::int64_t at =
+            models::nextInstantOfTimeOfDay(*timeOfDay, afterMs, &services::localUtcOffsetMs);
+        if (!first || at < first->atMs) {
+            first = ClockStart{.atMs = at, .index = i};
+        }
+    }
+    return first;
+}
+
+void RoomStateNotifier::_armClockStart() {
+    if (_clockStartTimer.isNull()) {
+        return;
+    }
+    const std::optional<ClockStart> next = _clockStartAfter(*_state, _clockStartsHandledUntil);
+    if (!next) {
+        _clockStartTimer->stop();
+        return;
+    }
+    const std::int64_t wait = next->atMs - _now();
+    _clockStartTimer->start(static_cast<int>(std::clamp<std::int64_t>(wait, 0, endOfTimerMaxWaitMs)));
+}
+
+void RoomStateNotifier::_checkClockStarts() {
+    const std::int64_t now = _now();
+    // Starts more than a few seconds past (the machine slept, the clock was set forward) are let go.
+    const std::int64_t since = std::max(_clockStartsHandledUntil, now - clockStartGraceMs);
+    std::optional<ClockStart> due;
+    for (std::optional<ClockStart> next = _clockStartAfter(*_state, since); next && next->atMs <= now;
+         next = _clockStartAfter(*_state, next->atMs)) {
+        due = next;
+    }
+    if (now > _clockStartsHandledUntil) {
+        _clockStartsHandledUntil = now;
+    }
+    if (due) {
+        _startOnTheClock(due->index);
+    }
+    _armClockStart();
+}
+
+void RoomStateNotifier::_startOnTheClock(std::size_t index) {
+    const models::RoomStatePtr snapshot = _state;
+    const Chronel &timer = (*snapshot->timers)[index];
+    const QString title = QString::fromStdString(timer.title);
+    const Chronel *current = snapshot->currentTimer();
+    if (current != nullptr && current->id == timer.id && snapshot->transport.running) {
+        return;
+    }
+    const std::int64_t now = _now();
+    const bool otherRuns = current != nullptr && snapshot->transport.running &&
+                           models::kindHasTransport(current->kind) &&
+                           (snapshot->transport.liveRemainingMs(now) > 0 || snapshot->countsOvertime());
+    if (otherRuns) {
+        // The running timer ends here as it would at zero: one that goes on to the next lets this
+        // one in; one that stays (stops, hides, counts on) keeps the stage.
+        const std::optional<models::EndAction> action = snapshot->endActionOf(*current);
+        if (action == models::EndAction::selectNext) {
+            logLine(lcEngine(), QStringLiteral("⏰ Début fixe: « %1 » sélectionné").arg(title));
+            selectTimer(timer.id);
+            return;
+        }
+        if (action != models::EndAction::startNext) {
+            logLine(lcEngine(), QStringLiteral("⏰ Début fixe: « %1 » non lancé, « %2 » est en cours")
+                                    .arg(title, QString::fromStdString(current->title)));
+            return;
+        }
+    }
+    logLine(lcEngine(), QStringLiteral("⏰ Début fixe: « %1 » lancé").arg(title));
+    startTimer(timer.id);
 }
 
 void RoomStateNotifier::_startHeartbeat() {

@@ -89,6 +89,9 @@ public:
     void setOvertime(bool value);
     // The planned start of the show, in minutes after local midnight; none clears it.
     void setPlannedStart(std::optional<int> minutes);
+    // "À l'heure": timers start by themselves at their fixed start (and the others at their planned
+    // start); off, the operator has taken over and nothing starts by itself.
+    void setOnTheClock(bool value);
     // The show's ready messages, kept as usableMessagePresets leaves them.
     void setMessagePresets(std::vector<models::MessagePreset> presets);
     // Every setting given, in one state; a planned start outside the day clears it.
@@ -106,10 +109,15 @@ public:
     void dispose();
     [[nodiscard]] bool isAlive() const { return _alive; }
 
-    // Called by both tick sources and by the end-of-timer timer; advances the running order when the
-    // running timer is at zero, and otherwise re-arms the end-of-timer timer from the clock as it
-    // reads now (so a step of the wall clock is caught within a tick).
+    // Called by both tick sources and by the end-of-timer timer: starts a timer whose start on the
+    // clock has come, then carries out the running timer's end action when it is at zero
+    // (RoomState::endActionOf; counting on and standing at zero need nothing), and otherwise
+    // re-arms the end-of-timer timer from the clock as it reads now (so a step of the wall clock is
+    // caught within a tick).
     void _checkAutoAdvance();
+    // Called by its own precise timer at the next start on the clock, and by the ticks: starts the
+    // timer whose start has come since the last check (see _startOnTheClock).
+    void _checkClockStarts();
     // Subscribes to the timecode ingest (providers/timecode_provider.h); runs once, after creation.
     void _listenToTimecode();
 
@@ -119,6 +127,8 @@ public:
     static constexpr int timecodeConnectDelayMs = 100;
     // The longest single wait of the end-of-timer timer; a longer one is re-armed when it expires.
     static constexpr int endOfTimerMaxWaitMs = 3'600'000;
+    // A start on the clock found later than this (the machine slept) is let go.
+    static constexpr std::int64_t clockStartGraceMs = 5'000;
 
 signals:
     // By value: a slot that calls an operation still holds the state it was sent.
@@ -130,6 +140,23 @@ signals:
 
 private:
     [[nodiscard]] std::int64_t _now() const;
+    // The transport of a timer just selected: stopped at its whole duration, the time left to its
+    // end for an until timer, zero for a chronometer without target, a clock or a title card.
+    [[nodiscard]] models::TransportState _fullTransport(const models::Chronel &timer) const;
+    // The end action the engine carries out at zero for the current timer, if any.
+    [[nodiscard]] static std::optional<models::EndAction> _endActionToApply(const models::RoomState &state);
+    struct ClockStart {
+        std::int64_t atMs{};
+        std::size_t index{};
+    };
+    // The first start on the clock after the instant, in running order among equal instants.
+    [[nodiscard]] static std::optional<ClockStart> _clockStartAfter(const models::RoomState &state,
+                                                                    std::int64_t afterMs);
+    void _armClockStart();
+    // A timer's start on the clock has come. Nothing running: it starts. Another timer running: it
+    // follows that timer's end action, as if it had reached zero (start or select the next: this
+    // one; stop, hide, count on or stand at zero: the running timer keeps the stage).
+    void _startOnTheClock(std::size_t index);
     void _updateState(models::RoomState state);
     void _updateSettingsOnly(models::RoomState state);
     void _loadTimers();
@@ -153,6 +180,9 @@ private:
     // tick alone would switch up to a second late.
     QPointer<QTimer> _endOfTimer;
     std::int64_t _armedEndMs = 0;
+    QPointer<QTimer> _clockStartTimer;
+    // Starts on the clock up to this instant are done with (or were before the show went on the clock).
+    std::int64_t _clockStartsHandledUntil = 0;
     QPointer<QTimer> _heartbeatTimer;
     std::vector<QMetaObject::Connection> _timecodeSubscriptions;
     struct _UndoStep {

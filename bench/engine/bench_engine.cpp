@@ -1,6 +1,7 @@
 // Speed of the show files, and of one timecode update with its encoding for the displays at
 // 10, 1,000 and 10,000 timers (it should not grow with the running order); then how late automatic
-// advance starts the next timer, over 100 real transitions with 100 displays following.
+// advance starts the next timer, over 100 real transitions, and how late a fixed start starts its
+// timer on the clock, over 40 starts, both with 100 displays following.
 // Run from a Release build: build-rel/bench/engine/bench_engine
 #include "bench/common/event_wait.h"
 #include "bench/common/line_process.h"
@@ -10,6 +11,8 @@
 #include "providers/room_state_provider.h"
 #include "providers/server_provider.h"
 #include "services/server/chronel_server.h"
+#include "services/server/local_time.h"
+#include "models/schedule/schedule_projection.h"
 #include "services/server/state_json.h"
 #include "services/storage/storage_service.h"
 
@@ -21,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 using namespace chronel;
@@ -54,32 +58,56 @@ template <typename Work> double medianMs(int runs, Work work) {
     return times[times.size() / 2];
 }
 
-// Automatic advance on the wall clock as a show runs it: 101 short timers in a row, the one-second
-// tick running as the backstop, 100 displays following over loopback (bench_server's display
-// mode, in a process of its own). The lateness of a transition is the next timer's start instant
-// less the end instant of the one before, both as the engine stamps them (what a remote reader
-// of /api/v1/state sees).
-void measureAdvanceLateness(const Clock &clock) {
-    constexpr int transitions = 100;
-    constexpr int displayCount = 100;
-    providers::Container container(clock);
-    providers::RoomStateNotifier &engine = container.roomStateProvider();
-    services::ChronelServer *server = nullptr;
-    for (int port = 20400; port < 20500 && server == nullptr; ++port) {
-        services::ChronelServer &candidate = container.serverProvider().createServer(port);
-        if (candidate.start().ok()) {
-            server = &candidate;
-        }
-    }
-    if (server == nullptr) {
-        std::printf("automatic advance: no free port for the server\n");
+// The p50/p99/max line of a set of lateness figures.
+void printLateness(std::vector<std::int64_t> lateness) {
+    if (lateness.empty()) {
         return;
     }
-    LineProcess displays(QStringLiteral(CHRONEL_BENCH_DISPLAYS),
-                         {QStringLiteral("--displays"), QString::number(displayCount),
-                          QStringLiteral("--port"), QString::number(server->port())});
-    const bool connected = !displays.next("ready ").empty();
+    std::sort(lateness.begin(), lateness.end());
+    const auto at = [&](double share) {
+        const auto index =
+            static_cast<std::size_t>(std::ceil(share * static_cast<double>(lateness.size()))) - 1;
+        return static_cast<long long>(lateness[std::min(index, lateness.size() - 1)]);
+    };
+    std::printf("  median %lld ms, p99 %lld ms, max %lld ms (min %lld ms)\n", at(0.5), at(0.99),
+                static_cast<long long>(lateness.back()), static_cast<long long>(lateness.front()));
+}
 
+// A show as it runs on the wall clock: the engine, its server, and 100 displays following over
+// loopback (bench_server's display mode, in a process of its own).
+struct FollowedShow {
+    providers::Container container;
+    std::unique_ptr<LineProcess> displays;
+    bool connected = false;
+
+    explicit FollowedShow(const Clock &clock) : container(clock) {
+        constexpr int displayCount = 100;
+        services::ChronelServer *server = nullptr;
+        for (int port = 20400; port < 20500 && server == nullptr; ++port) {
+            services::ChronelServer &candidate = container.serverProvider().createServer(port);
+            if (candidate.start().ok()) {
+                server = &candidate;
+            }
+        }
+        if (server == nullptr) {
+            return;
+        }
+        displays = std::make_unique<LineProcess>(
+            QStringLiteral(CHRONEL_BENCH_DISPLAYS),
+            QStringList{QStringLiteral("--displays"), QString::number(displayCount), QStringLiteral("--port"),
+                        QString::number(server->port())});
+        connected = !displays->next("ready ").empty();
+    }
+    providers::RoomStateNotifier &engine() { return container.roomStateProvider(); }
+};
+
+// Automatic advance: 101 short timers in a row, the one-second tick running as the backstop. The
+// lateness of a transition is the next timer's start instant less the end instant of the one
+// before, both as the engine stamps them (what a remote reader of /api/v1/state sees).
+void measureAdvanceLateness(const Clock &clock) {
+    constexpr int transitions = 100;
+    FollowedShow show(clock);
+    providers::RoomStateNotifier &engine = show.engine();
     std::vector<Chronel> order;
     for (int i = 0; i <= transitions; ++i) {
         // Lengths that fall anywhere against the one-second tick.
@@ -107,18 +135,47 @@ void measureAdvanceLateness(const Clock &clock) {
     waitFor([&] { return lateness.size() >= static_cast<std::size_t>(transitions); }, 120'000, 1000);
 
     std::printf("automatic advance: lateness of the next start over %zu transitions, %s\n", lateness.size(),
-                connected ? "100 displays connected" : "the displays did NOT all connect");
-    if (lateness.empty()) {
-        return;
+                show.connected ? "100 displays connected" : "the displays did NOT all connect");
+    printLateness(std::move(lateness));
+}
+
+// Starts on the clock: 40 timers with fixed starts 1.5 s apart (times of day to the millisecond),
+// each rolling from the one before, which starts the next at its end. The lateness of a start is
+// the instant the engine stamps less the instant its time of day falls on.
+void measureClockStartLateness(const Clock &clock) {
+    constexpr int starts = 40;
+    FollowedShow show(clock);
+    providers::RoomStateNotifier &engine = show.engine();
+    const std::int64_t first = clock.nowMs() + 2'000;
+    std::vector<Chronel> order;
+    std::vector<std::int64_t> instants;
+    for (int i = 0; i < starts; ++i) {
+        // Off the whole second, anywhere against the tick.
+        const std::int64_t at = first + i * 1'500 + (i * 37) % 100;
+        const std::int64_t offset = services::localUtcOffsetMs(at);
+        instants.push_back(at);
+        order.push_back(Chronel::create({.title = "Début fixe " + std::to_string(i),
+                                         .durationMs = 60'000,
+                                         .endAction = EndAction::startNext,
+                                         .fixedStartMs = ((at + offset) % dayMs + dayMs) % dayMs}));
     }
-    std::sort(lateness.begin(), lateness.end());
-    const auto at = [&](double share) {
-        const auto index =
-            static_cast<std::size_t>(std::ceil(share * static_cast<double>(lateness.size()))) - 1;
-        return static_cast<long long>(lateness[std::min(index, lateness.size() - 1)]);
-    };
-    std::printf("  median %lld ms, p99 %lld ms, max %lld ms (min %lld ms)\n", at(0.5), at(0.99),
-                static_cast<long long>(lateness.back()), static_cast<long long>(lateness.front()));
+    (void)engine.replaceAllTimers(order);
+    std::vector<std::int64_t> lateness;
+    QObject::connect(&engine, &providers::RoomStateNotifier::stateChanged, [&](const RoomStatePtr &state) {
+        if (!state->transport.running || !state->transport.startedAt || !state->currentId) {
+            return;
+        }
+        const int index = state->indexOf(*state->currentId);
+        if (index >= 0 && static_cast<std::size_t>(index) == lateness.size()) {
+            lateness.push_back(*state->transport.startedAt - instants[static_cast<std::size_t>(index)]);
+        }
+    });
+    engine.setOnTheClock(true);
+    waitFor([&] { return lateness.size() >= static_cast<std::size_t>(starts); }, 120'000, 1000);
+
+    std::printf("starts on the clock: lateness of %zu fixed starts, %s\n", lateness.size(),
+                show.connected ? "100 displays connected" : "the displays did NOT all connect");
+    printLateness(std::move(lateness));
 }
 
 } // namespace
@@ -173,5 +230,6 @@ int main(int argc, char *argv[]) {
     }
 
     measureAdvanceLateness(clock);
+    measureClockStartLateness(clock);
     return 0;
 }

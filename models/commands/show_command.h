@@ -72,6 +72,7 @@ struct ShowSettingsChanges {
     std::optional<bool> autoAdvance{};
     std::optional<bool> blackout{};
     std::optional<bool> overtime{};
+    std::optional<bool> onTheClock{};
     // Given: the planned start becomes its value, in minutes after local midnight (none clears it).
     std::optional<std::optional<int>> plannedStartMinutes{};
     std::optional<ShowSounds> sounds{};

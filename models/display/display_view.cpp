@@ -85,6 +85,7 @@ Json displayView(const RoomState &state) {
     view["blackout"] = state.blackout;
     // Always present: a lean display learns of a member only when its value changes.
     view["overtime"] = state.overtime;
+    view["on_the_clock"] = state.onTheClock;
     // The running order's figures the stage manager's panel projects from, as separate members:
     // a change of the current timer then sends "after_ms" alone.
     const Json schedule = scheduleInputsJson(state);

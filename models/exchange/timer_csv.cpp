@@ -6,6 +6,7 @@
 #include "models/exchange/utf8.h"
 #include "models/log_sink.h"
 #include "models/rounding.h"
+#include "models/time_of_day.h"
 
 #include <algorithm>
 #include <limits>
@@ -75,6 +76,39 @@ std::optional<MinuteNumber> readMinuteNumber(std::string_view field) {
         return std::nullopt;
     }
     return number;
+}
+
+// The columns after the sixth: empty for a countdown's defaults; a value that is not one of the
+// JSON form's refuses the row.
+TimerKind kindField(const std::string &field) {
+    if (field.empty()) {
+        return TimerKind::countdown;
+    }
+    if (const std::optional<TimerKind> kind = kindFromName(field)) {
+        return *kind;
+    }
+    throw std::invalid_argument("Type \"" + field + "\" inconnu (countdown, until, countup, clock ou none)");
+}
+
+std::optional<EndAction> endActionField(const std::string &field) {
+    if (field.empty()) {
+        return std::nullopt;
+    }
+    if (const std::optional<EndAction> action = endActionFromName(field)) {
+        return action;
+    }
+    throw std::invalid_argument("À zéro \"" + field +
+                                "\" inconnu (stop, overtime, select_next, start_next ou hide)");
+}
+
+std::optional<std::int64_t> clockTimeField(const std::string &field, const char *column) {
+    if (field.empty()) {
+        return std::nullopt;
+    }
+    if (const std::optional<std::int64_t> ms = parseClockTime(field)) {
+        return ms;
+    }
+    throw std::invalid_argument(std::string(column) + " \"" + field + "\": heure HH:MM ou HH:MM:SS attendue");
 }
 
 std::string minuteFieldName(int position) {
@@ -177,7 +211,15 @@ std::string timersToCsv(const std::vector<Chronel> &timers, CsvDialect dialect) 
     const char separator = french ? ';' : ',';
     const char decimalSeparator = french ? ',' : '.';
     std::string text = french ? std::string(utf8ByteOrderMark) : std::string();
+    const bool kinds = std::any_of(timers.begin(), timers.end(), [](const Chronel &timer) {
+        return timer.kind != TimerKind::countdown || timer.endTimeMs || timer.endAction ||
+               !timer.endText.empty() || timer.fixedStartMs;
+    });
     std::string header(timerCsvHeader);
+    if (kinds) {
+        header += ',';
+        header += timerCsvKindColumns;
+    }
     std::replace(header.begin(), header.end(), ',', separator);
     text += header;
     text += '\n';
@@ -191,6 +233,15 @@ std::string timersToCsv(const std::vector<Chronel> &timers, CsvDialect dialect) 
         }
         text += separator;
         text += quoteCsvField(timer.notes);
+        if (kinds) {
+            for (const std::string &field :
+                 {std::string(kindName(timer.kind)), timer.endTimeMs ? formatClockTime(*timer.endTimeMs) : "",
+                  timer.endAction ? std::string(endActionName(*timer.endAction)) : "", timer.endText,
+                  timer.fixedStartMs ? formatClockTime(*timer.fixedStartMs) : ""}) {
+                text += separator;
+                text += quoteCsvField(field);
+            }
+        }
         text += '\n';
     }
     return text;
@@ -207,6 +258,9 @@ TimerImport readTimersCsv(std::string_view text, std::int64_t nowMs) {
         return result;
     }
     const char separator = detectCsvSeparator(text.substr(0, headerEnd));
+    // The kinds' columns are read only under their heading: other files may carry columns of their own.
+    const std::vector<std::string> heading = parseCsvLine(text.substr(0, headerEnd), separator);
+    const bool kindColumns = heading.size() > 6 && heading[6].rfind("Type", 0) == 0;
     const auto refuse = [&result](std::size_t lineIndex, const std::string &reason) {
         const std::string line = "ligne " + std::to_string(lineIndex) + ": " + reason;
         logLine("Erreur lors du parsing de la " + line);
@@ -225,13 +279,20 @@ TimerImport readTimersCsv(std::string_view text, std::int64_t nowMs) {
                                               " timers atteinte, lignes suivantes ignorées");
                 break;
             }
+            fields.resize(kindColumns ? std::max<std::size_t>(fields.size(), 11) : 6);
+            fields.resize(11);
             timers.push_back(Chronel::create({.id = idPrefix + std::to_string(record->lineIndex),
                                               .title = std::move(fields[0]),
                                               .speaker = std::move(fields[1]),
                                               .durationMs = minutesField(fields, 2),
                                               .warnYellowMs = minutesField(fields, 3),
                                               .warnRedMs = minutesField(fields, 4),
-                                              .notes = std::move(fields[5])}));
+                                              .notes = std::move(fields[5]),
+                                              .kind = kindField(fields[6]),
+                                              .endTimeMs = clockTimeField(fields[7], "Heure de fin"),
+                                              .endAction = endActionField(fields[8]),
+                                              .endText = std::move(fields[9]),
+                                              .fixedStartMs = clockTimeField(fields[10], "Début fixe")}));
         } catch (const std::exception &error) {
             refuse(record->lineIndex, error.what());
         }

@@ -17,6 +17,10 @@ namespace chronel::models {
 // they read the file in their own 8-bit encoding).
 inline constexpr std::string_view timerCsvHeader =
     "Nom,Intervenant,Durée (minutes),Avertissement Jaune (minutes),Avertissement Rouge (minutes),Notes";
+// The columns a list gains when one of its timers is not a plain countdown (its kind, "end_time",
+// "end_action", "end_text", "fixed_start", with the values of the JSON form); a reader that knows
+// only the first six ignores them, and a row without them reads as a countdown.
+inline constexpr std::string_view timerCsvKindColumns = "Type,Heure de fin,À zéro,Texte de fin,Début fixe";
 
 enum class CsvDialect { comma, semicolon };
 

@@ -27,8 +27,9 @@ using models::ShowCommandKind;
 using Refusal = RemoteControlEndpoint::Refusal;
 template <typename T> using OrRefusal = std::variant<T, Refusal>;
 
-constexpr std::array<const char *, 6> timerFields = {"title",          "speaker",     "duration_ms",
-                                                     "warn_yellow_ms", "warn_red_ms", "notes"};
+constexpr std::array<const char *, 11> timerFields = {
+    "title", "speaker",  "duration_ms", "warn_yellow_ms", "warn_red_ms", "notes",
+    "kind",  "end_time", "end_action",  "end_text",       "fixed_start"};
 
 HttpReply jsonReply(int status, const Json &body, std::uint64_t revision) {
     HttpReply reply{.status = status,
@@ -124,14 +125,10 @@ OrRefusal<models::Chronel> timerOf(const Json &fields) {
         const auto found = fields.find(key);
         return found != fields.end() && !found->is_null() ? std::optional<std::int64_t>(value) : std::nullopt;
     };
-    std::variant<models::Chronel, models::FieldFault> made =
-        models::makeTimer({.id = read.id,
-                           .title = read.title,
-                           .speaker = read.speaker,
-                           .durationMs = read.durationMs,
-                           .warnYellowMs = given("warn_yellow_ms", read.warnYellowMs),
-                           .warnRedMs = given("warn_red_ms", read.warnRedMs),
-                           .notes = read.notes});
+    models::Chronel::Fields typed = read.fields();
+    typed.warnYellowMs = given("warn_yellow_ms", read.warnYellowMs);
+    typed.warnRedMs = given("warn_red_ms", read.warnRedMs);
+    std::variant<models::Chronel, models::FieldFault> made = models::makeTimer(typed);
     if (const auto *fault = std::get_if<models::FieldFault>(&made)) {
         return Refusal{400, fault->field + ": " + fault->message};
     }
@@ -485,10 +482,11 @@ HttpReply ShowApi::_changeSettings(const RouteRequest &request) {
         if (key == "revision") {
             continue;
         }
-        std::optional<bool> *flag = key == "auto_advance" ? &changes.autoAdvance
-                                    : key == "overtime"   ? &changes.overtime
-                                    : key == "blackout"   ? &changes.blackout
-                                                          : nullptr;
+        std::optional<bool> *flag = key == "auto_advance"   ? &changes.autoAdvance
+                                    : key == "overtime"     ? &changes.overtime
+                                    : key == "on_the_clock" ? &changes.onTheClock
+                                    : key == "blackout"     ? &changes.blackout
+                                                            : nullptr;
         if (flag != nullptr) {
             if (!value.is_boolean()) {
                 return refused({400, key + ": expected true or false"});

@@ -23,6 +23,7 @@ models::Json timerListJson(const models::RoomState &state) {
 models::Json settingsJson(const models::RoomState &state) {
     return {{"auto_advance", state.autoAdvance},
             {"overtime", state.overtime},
+            {"on_the_clock", state.onTheClock},
             {"planned_start", state.plannedStartMinutes
                                   ? models::Json(models::formatTimeOfDay(*state.plannedStartMinutes))
                                   : models::Json(nullptr)},

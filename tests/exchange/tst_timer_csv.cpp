@@ -420,6 +420,49 @@ private slots:
         }
     }
 
+    // A list with other kinds gains five columns that read back; a countdown among them keeps its
+    // empty defaults, and a value outside the JSON form's names refuses its row alone.
+    void kindsRoundTrip() {
+        const auto made = [](Chronel::Fields fields) { return Chronel::create(std::move(fields)); };
+        const std::vector<Chronel> timers{made({.id = "a", .title = "Ouverture", .durationMs = 60'000}),
+                                          made({.id = "b",
+                                                .title = "Jusqu'au dîner",
+                                                .durationMs = 0,
+                                                .warnYellowMs = 0,
+                                                .warnRedMs = 0,
+                                                .kind = TimerKind::until,
+                                                .endTimeMs = (19 * 3600 + 30 * 60 + 15) * 1000,
+                                                .endAction = EndAction::hide,
+                                                .endText = "Bon appétit, à tout à l'heure",
+                                                .fixedStartMs = 18 * 3'600'000}),
+                                          made({.id = "c",
+                                                .title = "Chrono",
+                                                .durationMs = 0,
+                                                .warnYellowMs = 0,
+                                                .warnRedMs = 0,
+                                                .kind = TimerKind::countup,
+                                                .endAction = EndAction::overtime})};
+        const std::string text = timersToCsv(timers, CsvDialect::semicolon);
+        QVERIFY(text.find("Notes;Type;Heure de fin;À zéro;Texte de fin;Début fixe\n") != std::string::npos);
+        QVERIFY(text.find(";\"until\";\"19:30:15\";\"hide\";") != std::string::npos);
+        const std::vector<Chronel> back = timersFromCsv(text, importMs);
+        QCOMPARE(back.size(), timers.size());
+        for (std::size_t i = 0; i < timers.size(); ++i) {
+            Chronel expected = timers[i];
+            expected.id = back[i].id;
+            QVERIFY2(sameTimer(back[i], expected), timers[i].title.c_str());
+        }
+        const TimerImport read = readTimersCsv("Nom,Intervenant,Durée,J,R,Notes,Type,Fin,À zéro,Texte,Début\n"
+                                               "\"A\",\"\",\"1\",\"\",\"\",\"\",\"minuteur\"\n"
+                                               "\"B\",\"\",\"1\",\"\",\"\",\"\",\"\",\"\",\"suivant\"\n"
+                                               "\"C\",\"\",\"1\",\"\",\"\",\"\",\"until\",\"25:00\"\n"
+                                               "\"D\",\"\",\"1\",\"\",\"\",\"\",\"countup\"\n",
+                                               importMs);
+        QCOMPARE(read.timers.size(), std::size_t{1});
+        QCOMPARE(read.timers.front().kind, TimerKind::countup);
+        QCOMPARE(read.refusals.count, std::size_t{3});
+    }
+
     // Huge files; each must come back with the expected count. The quoting shapes would make a reader
     // that looks ahead for closing quotes from every line take quadratic time: a megabyte of them is
     // enough to show it, as it is for the long minute fields.

@@ -86,6 +86,37 @@ private slots:
             << std::string(R"({"id":"a","title":"T","duration_ms":1,"warn_yellow_ms":"1"})") << false
             << std::string();
         QTest::newRow("not an object") << std::string(R"(["a"])") << false << std::string();
+        // The kinds: a countdown's defaults are not written; the others' keys read back.
+        QTest::newRow("countdown's defaults stay out")
+            << std::string(
+                   R"({"id":"a","title":"T","duration_ms":1000,"kind":"countdown","end_action":null,"end_text":"","fixed_start":null})")
+            << true
+            << std::string(
+                   R"({"id":"a","title":"T","speaker":"","duration_ms":1000,"warn_yellow_ms":200,"warn_red_ms":50,"notes":""})");
+        QTest::newRow("until, needs no duration")
+            << std::string(
+                   R"({"id":"a","title":"T","kind":"until","end_time":"18:30:15","end_action":"hide","end_text":"Pause","fixed_start":"18:00"})")
+            << true
+            << std::string(
+                   R"({"id":"a","title":"T","speaker":"","duration_ms":0,"warn_yellow_ms":0,"warn_red_ms":0,"notes":"","kind":"until","end_time":"18:30:15","end_action":"hide","end_text":"Pause","fixed_start":"18:00"})");
+        QTest::newRow("clock")
+            << std::string(R"({"id":"a","title":"T","kind":"clock"})") << true
+            << std::string(
+                   R"({"id":"a","title":"T","speaker":"","duration_ms":0,"warn_yellow_ms":0,"warn_red_ms":0,"notes":"","kind":"clock"})");
+        QTest::newRow("countdown still needs its duration")
+            << std::string(R"({"id":"a","title":"T","kind":"countdown"})") << false << std::string();
+        QTest::newRow("unknown kind")
+            << std::string(R"({"id":"a","title":"T","duration_ms":1,"kind":"timer"})") << false
+            << std::string();
+        QTest::newRow("unknown end action")
+            << std::string(R"({"id":"a","title":"T","duration_ms":1,"end_action":"next"})") << false
+            << std::string();
+        QTest::newRow("end time past the day")
+            << std::string(R"({"id":"a","title":"T","kind":"until","end_time":"24:00"})") << false
+            << std::string();
+        QTest::newRow("fixed start not a time")
+            << std::string(R"({"id":"a","title":"T","duration_ms":1,"fixed_start":"9h"})") << false
+            << std::string();
     }
     void timerFromJson() {
         QFETCH(std::string, json);

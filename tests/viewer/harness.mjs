@@ -188,6 +188,9 @@ export function timer(fields = {}) {
     warn_yellow_ms: fields.warn_yellow_ms ?? Math.round(duration * 0.2),
     warn_red_ms: fields.warn_red_ms ?? Math.round(duration * 0.05),
     notes: fields.notes ?? '',
+    // The keys of the other kinds of timer, when given.
+    ...Object.fromEntries(Object.entries(fields).filter(([key]) =>
+      ['kind', 'end_time', 'end_action', 'end_text', 'fixed_start'].includes(key))),
   };
 }
 
@@ -233,7 +236,7 @@ export async function waitForView(page, expected, timeout = 5000) {
   for (;;) {
     last = await view(page);
     const matches = Object.entries(expected).every(([key, value]) =>
-      value instanceof RegExp ? value.test(last[key]) : last[key] === value
+      value instanceof RegExp ? value.test(last[key]) : typeof value === 'function' ? value(last[key]) : last[key] === value
     );
     if (matches) {
       return last;

@@ -121,6 +121,63 @@ describe('countdown', () => {
     await waitForView(page, { digits: '00:00', digitsClass: 'finished' });
   });
 
+  // The kinds' rules run on node on the rows the window's tests share (tests/cases/timer_faces.json);
+  // here, that the page draws each kind as its clock runs, and what it looks like.
+  it('shows each kind of timer: until, chronometer, clock, title card, digits hidden at zero', async () => {
+    await installPageClock(page);
+    await openViewer(page, server);
+    await page.clock.pauseAt(Date.now() + 60_000);
+    const output = process.env.VIEWER_TEST_OUTPUT ?? path.resolve('screenshots');
+    mkdirSync(output, { recursive: true });
+    // After the digits' transitions of colour and size, which run on the real clock.
+    const shoot = async (name) => {
+      await sleep(400);
+      await page.screenshot({ path: path.join(output, `viewer-kind-${name}.png`) });
+    };
+    const running = (fields, remaining, extra = {}) =>
+      server.seed({ ...stoppedState(fields, remaining, extra), transport: { running: true, remaining_ms: remaining } });
+
+    await running({ title: 'Jusqu\'au déjeuner', kind: 'until', end_time: '12:30', duration_ms: 0,
+      warn_yellow_ms: 120_000, warn_red_ms: 60_000 }, 185_500);
+    await waitForView(page, { title: 'Jusqu\'au déjeuner', digits: '03:05', digitsClass: 'normal' });
+    await shoot('until');
+    await page.clock.runFor(66_000);
+    await waitForView(page, { digits: '01:59', digitsClass: 'warning' });
+
+    await running({ title: 'Improvisation', kind: 'countup', duration_ms: 0, warn_yellow_ms: 0, warn_red_ms: 0 }, 0);
+    await waitForView(page, { title: 'Improvisation', digits: '00:00', digitsClass: 'normal' });
+    await page.clock.runFor(2_500);
+    await waitForView(page, { digits: '00:02', digitsClass: 'normal', width: '0%' });
+    await shoot('countup');
+    await page.clock.runFor(73_000);
+    await waitForView(page, { digits: '01:15', digitsClass: 'normal' });
+
+    await running({ title: 'Démonstration', kind: 'countup', duration_ms: 10_000, warn_yellow_ms: 3000,
+      warn_red_ms: 1000, end_action: 'overtime' }, 10_000);
+    await waitForView(page, { title: 'Démonstration', digits: '00:00' });
+    await page.clock.runFor(12_000);
+    await waitForView(page, { digits: '00:12', digitsClass: 'danger', fillClass: 'danger' });
+
+    await server.seed(stoppedState({ title: 'Accueil', speaker: 'Foyer', kind: 'clock', duration_ms: 0 }, 0));
+    const clock = await waitForView(page, { title: 'Accueil', digits: /^\d\d:\d\d:\d\d$/ });
+    await page.clock.runFor(1000);
+    await waitForView(page, { digits: (text) => text !== clock.digits });
+    await shoot('clock');
+
+    await server.seed(stoppedState({ title: 'Pause café', speaker: 'Offerte par notre partenaire', kind: 'none',
+      duration_ms: 0 }, 0));
+    await waitForView(page, { title: 'Pause café', speaker: 'Offerte par notre partenaire', digits: '',
+      bodyClass: /digits-ended/ });
+    await shoot('none');
+
+    await running({ title: 'Conclusion', duration_ms: 60_000, end_action: 'hide', end_text: 'Merci à tous !' }, 1500);
+    await waitForView(page, { title: 'Conclusion', digits: '00:01' });
+    assert.doesNotMatch((await view(page)).bodyClass, /digits-ended/);
+    await page.clock.runFor(1600);
+    await waitForView(page, { digits: 'Merci à tous !', bodyClass: /digits-ended/ });
+    await shoot('hide');
+  });
+
   it('shows that no timer is selected, keeping the last colour', async () => {
     await openViewer(page, server);
     await server.seed(stoppedState({ duration_ms: 120_000, warn_yellow_ms: 60_000 }, 50_000));

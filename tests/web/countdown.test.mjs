@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import {
   countdownText, countdownView, findTimer, liveOvertimeMs, liveRemainingMs, msUntilNextFlip, overtimeText,
-  remainingMs, showTimeText,
+  remainingMs, showTimeText, timerFace,
 } from '../../services/server/web/countdown.mjs';
 import { readCases } from './cases.mjs';
 
@@ -109,4 +109,20 @@ describe('the next flip', () => {
   it('nothing without a timer', () => {
     assert.equal(msUntilNextFlip(running(5000), null, 0), null);
   });
+});
+
+describe('timer faces', () => {
+  // The rows the window's C++ tests run too.
+  for (const row of readCases('timer_faces.json').rows) {
+    it(`shows the timer's face: ${row.name}`, () => {
+      const face = timerFace(row.state, findTimer(row.state), row.now);
+      assert.deepEqual(face, { digits: row.digits, band: row.band, hidden: row.hidden, end_text: row.end_text,
+        overtime: row.overtime });
+      const view = countdownView(row.state, findTimer(row.state), row.now);
+      assert.equal(view.endText, row.hidden ? row.end_text : undefined);
+      if (!row.hidden) {
+        assert.equal(view.digits, row.digits);
+      }
+    });
+  }
 });

@@ -1,6 +1,6 @@
 #include "ui/controller/countdown_ticker.h"
 
-#include "models/display/time_text.h"
+#include "models/display/timer_face.h"
 #include "models/room_state.h"
 
 #include <algorithm>
@@ -16,14 +16,11 @@ CountdownTicker::CountdownTicker(QObject *parent) : QObject(parent) {
 
 void CountdownTicker::rearm(const models::RoomState &state, std::int64_t nowMs) {
     _timer.stop();
-    if (!state.transport.running) {
+    const models::Chronel *current = state.currentTimer();
+    if (current == nullptr) {
         return;
     }
-    std::optional<std::int64_t> next =
-        models::msUntilCountdownChanges(state.transport.liveRemainingMs(nowMs), state.currentTimer());
-    if (!next && state.countsOvertime()) {
-        next = models::msUntilOvertimeChanges(state.transport.liveOvertimeMs(nowMs));
-    }
+    const std::optional<std::int64_t> next = models::msUntilFaceChanges(state, *current, nowMs);
     if (next) {
         _timer.start(static_cast<int>(std::min<std::int64_t>(*next, std::numeric_limits<int>::max())));
     }

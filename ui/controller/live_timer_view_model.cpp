@@ -1,6 +1,8 @@
 #include "ui/controller/live_timer_view_model.h"
 
 #include "models/display/time_text.h"
+#include "models/display/timer_face.h"
+#include "services/server/local_time.h"
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
 #include "ui/common/notified_value.h"
@@ -42,17 +44,28 @@ QColor LiveTimerViewModel::_getTimeColor(const models::RoomState &state, std::in
 void LiveTimerViewModel::refresh() {
     const models::RoomStatePtr state = _container.roomStateProvider().state();
     const std::int64_t now = _container.clock().nowMs();
-    const std::int64_t remaining = _calculateRemainingMs(*state, now);
     _ticker.rearm(*state, now);
-    const std::int64_t overtime = state->countsOvertime() ? state->transport.liveOvertimeMs(now) : 0;
-    const bool idle = state->currentTimer() == nullptr;
-    QString text =
-        overtime > 0 ? QString::fromStdString(models::formatOvertime(overtime)) : _formatTime(remaining);
-    QColor color = overtime > 0 ? palette::red : _getTimeColor(*state, remaining);
+    const models::Chronel *current = state->currentTimer();
+    const bool idle = current == nullptr;
+    QString text;
+    QColor color = palette::grey;
     if (idle) {
         text = state->timers->empty() ? QStringLiteral("Aucun timer")
                                       : QStringLiteral("Aucun timer sélectionné");
-        color = palette::grey;
+    } else {
+        const models::TimerFace face =
+            models::timerFace(*state, *current, now, services::localUtcOffsetMs(now));
+        if (face.hidden) {
+            // The operator sees what the displays show in place of the digits.
+            text = !face.endText.empty()                      ? QString::fromStdString(face.endText)
+                   : current->kind == models::TimerKind::none ? QStringLiteral("Sans minuteur")
+                                                              : QStringLiteral("Chiffres masqués");
+        } else {
+            text = QString::fromStdString(face.digits);
+            color = face.band == models::FaceBand::normal    ? palette::green
+                    : face.band == models::FaceBand::warning ? palette::orange
+                                                             : palette::red;
+        }
     }
     if (assignIfChanged(_idle, idle)) {
         emit idleChanged();

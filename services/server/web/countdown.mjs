@@ -56,14 +56,45 @@ export function remainingMs(state, now) {
   return liveRemainingMs(startedTransport(state), now);
 }
 
-// Past zero a show counts on as "+MM:SS", unless automatic advance starts the next timer instead.
-export function countsOvertime(state) {
-  return state.overtime === true && state.auto_advance !== true;
+const END_ACTIONS = ["stop", "overtime", "select_next", "start_next", "hide"];
+
+export function kindOf(timer) {
+  return isObject(timer) && ["until", "countup", "clock", "none"].includes(timer.kind) ? timer.kind : "countdown";
 }
 
-// 0 when the show does not count overtime.
-export function overtimeMs(state, now) {
-  return countsOvertime(state) ? liveOvertimeMs(startedTransport(state), now) : 0;
+// Whether the timer has a zero to reach: a countdown, an until, a chronometer with a target.
+export function reachesZero(timer) {
+  const kind = kindOf(timer);
+  return kind === "countdown" || kind === "until" || (kind === "countup" && numberOr(timer.duration_ms, 0) > 0);
+}
+
+// What the timer does at zero: its own choice, else the show's default (automatic advance starts
+// the next timer, "Dépassement" counts on); null: it stands at 00:00.
+export function endActionOf(state, timer) {
+  if (isObject(timer) && END_ACTIONS.includes(timer.end_action)) {
+    return timer.end_action;
+  }
+  if (state.auto_advance === true) {
+    return "start_next";
+  }
+  return state.overtime === true ? "overtime" : null;
+}
+
+// Past zero the current timer counts on as "+MM:SS" when its end action says so; a chronometer
+// without a target counts nothing else. Without a timer, the show's default.
+export function countsOvertime(state, timer = findTimer(state)) {
+  if (!isObject(timer)) {
+    return state.overtime === true && state.auto_advance !== true;
+  }
+  if (kindOf(timer) === "countup" && numberOr(timer.duration_ms, 0) <= 0) {
+    return true;
+  }
+  return reachesZero(timer) && endActionOf(state, timer) === "overtime";
+}
+
+// 0 when the timer does not count overtime.
+export function overtimeMs(state, now, timer = findTimer(state)) {
+  return countsOvertime(state, timer) ? liveOvertimeMs(startedTransport(state), now) : 0;
 }
 
 // Seconds cut, at least two minute digits: "05:00", "125:00"; a negative time reads as zero.
@@ -107,35 +138,98 @@ export function progressWidth(remaining, timer) {
   return Math.round(Math.min(100, Math.max(0, progress)) * 10) / 10 + "%";
 }
 
+// The show's offset from UTC (the server's time zone), else the device's.
+function utcOffsetOf(state, now) {
+  return typeof state.utc_offset_ms === "number" ? state.utc_offset_ms : -new Date(now).getTimezoneOffset() * 60000;
+}
+
+function timeOfDayText(now, offset) {
+  const seconds = Math.floor(((((now + offset) % 86400000) + 86400000) % 86400000) / 1000);
+  return pad2(Math.floor(seconds / 3600)) + ":" + pad2(Math.floor(seconds / 60) % 60) + ":" + pad2(seconds % 60);
+}
+
+// What the big digits show at `now`, by the timer's kind (the window's rule, on the rows of
+// tests/cases/timer_faces.json): digits, their colour band, whether they are hidden (a title card,
+// or a timer at zero whose end action hides them) and the end text shown instead, and whether the
+// timer counts past zero.
+export function timerFace(state, timer, now) {
+  const face = { digits: "", band: "normal", hidden: false, end_text: "", overtime: false };
+  const kind = kindOf(timer);
+  if (kind === "none") {
+    return { ...face, hidden: true };
+  }
+  if (kind === "clock") {
+    return { ...face, digits: timeOfDayText(now, utcOffsetOf(state, now)) };
+  }
+  const remaining = remainingMs(state, now);
+  const overtime = overtimeMs(state, now, timer);
+  if (reachesZero(timer) && remaining <= 0 && endActionOf(state, timer) === "hide") {
+    return { ...face, hidden: true, end_text: typeof timer.end_text === "string" ? timer.end_text : "" };
+  }
+  const duration = numberOr(timer.duration_ms, 0);
+  if (kind === "countup") {
+    const past = duration > 0 && overtime > 0;
+    const band = duration <= 0 ? "normal" : past ? "danger" : countdownColours(remaining, timer).digits;
+    return { ...face, digits: countdownText(Math.max(0, duration - remaining) + overtime), band, overtime: past };
+  }
+  if (overtime > 0) {
+    return { ...face, digits: overtimeText(overtime), band: "danger", overtime: true };
+  }
+  return { ...face, digits: countdownText(remaining), band: countdownColours(remaining, timer).digits };
+}
+
 // What the countdown shows at `now`: digits, the digits' and the bar's colours (null: left as
-// they are) and the bar's width.
+// they are), the bar's width, and, when the digits are hidden, the end text shown in their place.
 export function countdownView(state, timer, now) {
   if (timer === null) {
     return { digits: "--:--", digitsColour: null, fillColour: null, width: "0%" };
   }
-  const overtime = overtimeMs(state, now);
-  if (overtime > 0) {
-    return { digits: overtimeText(overtime), digitsColour: "danger", fillColour: "danger", width: "100%" };
+  const face = timerFace(state, timer, now);
+  if (face.hidden) {
+    return { digits: "", digitsColour: "normal", fillColour: "", width: "0%", endText: face.end_text };
+  }
+  if (face.overtime || face.band === "danger") {
+    const remaining = remainingMs(state, now);
+    const width = face.overtime ? "100%" : progressWidth(remaining, timer);
+    return { digits: face.digits, digitsColour: "danger", fillColour: "danger", width };
+  }
+  const kind = kindOf(timer);
+  if (kind === "clock" || (kind === "countup" && numberOr(timer.duration_ms, 0) <= 0)) {
+    return { digits: face.digits, digitsColour: "normal", fillColour: "", width: "0%" };
   }
   const remaining = remainingMs(state, now);
   const colours = countdownColours(remaining, timer);
-  return { digits: countdownText(remaining), digitsColour: colours.digits, fillColour: colours.fill,
+  return { digits: face.digits, digitsColour: colours.digits, fillColour: colours.fill,
     width: progressWidth(remaining, timer) };
 }
 
 // How long until a running countdown shows its next whole second (past zero, "+00:00" from the
 // first millisecond, then each whole second); null when nothing will change by itself.
 export function msUntilNextFlip(state, timer, now) {
-  if (timer === null || transportOf(state).running !== true) {
+  if (timer === null) {
+    return null;
+  }
+  const kind = kindOf(timer);
+  if (kind === "clock") {
+    return 1000 - (((now % 1000) + 1000) % 1000);
+  }
+  if (kind === "none" || transportOf(state).running !== true) {
     return null;
   }
   const remaining = remainingMs(state, now);
   if (remaining > 0) {
+    if (kind === "countup") {
+      return 1000 - ((numberOr(timer.duration_ms, 0) - remaining) % 1000);
+    }
     return remaining - Math.floor(remaining / 1000) * 1000;
   }
-  if (!countsOvertime(state)) {
+  if (!countsOvertime(state, timer)) {
     return null;
   }
-  const overtime = overtimeMs(state, now);
-  return overtime <= 0 ? 1 : 1000 - (overtime % 1000);
+  const overtime = overtimeMs(state, now, timer);
+  if (overtime <= 0) {
+    return 1;
+  }
+  const counted = overtime + (kind === "countup" ? Math.max(0, numberOr(timer.duration_ms, 0)) : 0);
+  return 1000 - (counted % 1000);
 }

@@ -203,7 +203,10 @@ export function createRender(document) {
 
     // A countdown view (countdown.mjs): null colours leave the colours as they are.
     countdown(view) {
-      setText(ui.digits, "digits", view.digits);
+      // Hidden digits: the end text in their place, at the size of a title (nothing for a card).
+      const ended = typeof view.endText === "string";
+      setText(ui.digits, "digits", ended ? view.endText : view.digits);
+      setBodyClass("digitsEnded", "digits-ended", ended);
       if (view.digitsColour !== null) {
         swapClass(ui.digits, "digitsColour", view.digitsColour);
       }
