@@ -2,6 +2,7 @@
 
 #include "timecode/ltc_audio.h"
 #include "models/chronel.h"
+#include "models/uuid.h"
 #include "models/schedule/schedule_projection.h"
 #include "providers/app_settings_provider.h"
 #include "providers/container.h"
@@ -96,6 +97,19 @@ QString ShowFixture::addTimer(const QString &title, const QString &speaker, qint
         {.title = title.toStdString(), .speaker = speaker.toStdString(), .durationMs = durationMs});
     (void)_container.roomStateProvider().addTimer(timer);
     return QString::fromStdString(timer.id);
+}
+
+QString ShowFixture::addTimerFields(const QString &title, const QString &json) {
+    models::Json fields = models::parseJson(json.toStdString());
+    fields["id"] = models::generateUuidV4();
+    fields["title"] = title.toStdString();
+    const models::Chronel timer = models::Chronel::fromJson(fields);
+    (void)_container.roomStateProvider().addTimer(timer);
+    return QString::fromStdString(timer.id);
+}
+
+void ShowFixture::setOnTheClock(bool value) {
+    _container.roomStateProvider().setOnTheClock(value);
 }
 
 void ShowFixture::select(const QString &id) {

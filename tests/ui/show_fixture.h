@@ -48,6 +48,9 @@ public:
     Q_INVOKABLE void reset();
     // Appends a timer and returns its id.
     Q_INVOKABLE QString addTimer(const QString &title, const QString &speaker, qint64 durationMs);
+    // A timer of the title with the other fields of its JSON form ("kind", "end_action", ...).
+    Q_INVOKABLE QString addTimerFields(const QString &title, const QString &json);
+    Q_INVOKABLE void setOnTheClock(bool value);
     Q_INVOKABLE void select(const QString &id);
     Q_INVOKABLE void start();
     Q_INVOKABLE void showMessage(const QString &text, const QString &color);

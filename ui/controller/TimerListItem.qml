@@ -14,6 +14,7 @@ ItemDelegate {
     required property string speakerLine
     required property string durationLine
     required property string plannedStartLine
+    required property string kindLine
     required property string warnYellowText
     required property string warnRedText
     required property bool isCurrent
@@ -96,6 +97,12 @@ ItemDelegate {
                     text: row.plannedStartLine
                     visible: text !== ""
                     color: Theme.lightGrey
+                }
+                Label {
+                    objectName: "rowKind"
+                    text: row.kindLine
+                    visible: text !== ""
+                    color: Theme.primary
                 }
                 Row {
                     spacing: 4

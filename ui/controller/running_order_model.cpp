@@ -2,6 +2,9 @@
 
 #include "models/display/time_text.h"
 #include "models/schedule/schedule_projection.h"
+#include "models/time_of_day.h"
+
+#include <QStringList>
 
 #include <algorithm>
 
@@ -24,6 +27,54 @@ std::size_t firstDifference(const std::vector<Chronel> &a, const std::vector<Chr
         ++i;
     }
     return i;
+}
+
+// A row's duration: the kinds without one say what they count instead.
+QString durationLine(const Chronel &timer) {
+    switch (timer.kind) {
+    case models::TimerKind::until:
+        return QStringLiteral("Jusqu'à ") +
+               QString::fromStdString(models::formatClockTime(timer.endTimeMs.value_or(0)));
+    case models::TimerKind::countup:
+        return timer.durationMs > 0 ? QStringLiteral("Chronomètre, objectif ") +
+                                          QString::fromStdString(models::formatDuration(timer.durationMs))
+                                    : QStringLiteral("Chronomètre");
+    case models::TimerKind::clock:
+        return QStringLiteral("Horloge");
+    case models::TimerKind::none:
+        return QStringLiteral("Sans minuteur");
+    case models::TimerKind::countdown:
+        break;
+    }
+    return QStringLiteral("Durée: ") + QString::fromStdString(models::formatDuration(timer.durationMs));
+}
+
+QString kindLine(const Chronel &timer) {
+    QStringList parts;
+    if (timer.endAction && models::kindReachesZero(timer.kind, timer.durationMs)) {
+        switch (*timer.endAction) {
+        case models::EndAction::stop:
+            parts << QStringLiteral("À zéro : arrêt");
+            break;
+        case models::EndAction::overtime:
+            parts << QStringLiteral("À zéro : dépassement");
+            break;
+        case models::EndAction::selectNext:
+            parts << QStringLiteral("À zéro : sélectionne le suivant");
+            break;
+        case models::EndAction::startNext:
+            parts << QStringLiteral("À zéro : lance le suivant");
+            break;
+        case models::EndAction::hide:
+            parts << QStringLiteral("À zéro : masque les chiffres");
+            break;
+        }
+    }
+    if (timer.fixedStartMs) {
+        parts << QStringLiteral("Début fixe ") +
+                     QString::fromStdString(models::formatClockTime(*timer.fixedStartMs));
+    }
+    return parts.join(QStringLiteral(" · "));
 }
 
 } // namespace
@@ -49,7 +100,7 @@ QVariant RunningOrderModel::data(const QModelIndex &index, int role) const {
         return timer.speaker.empty() ? QString()
                                      : QStringLiteral("Orateur: ") + QString::fromStdString(timer.speaker);
     case DurationLineRole:
-        return QStringLiteral("Durée: ") + QString::fromStdString(models::formatDuration(timer.durationMs));
+        return durationLine(timer);
     case WarnYellowTextRole:
         return QString::fromStdString(models::formatDuration(timer.warnYellowMs));
     case WarnRedTextRole:
@@ -60,6 +111,8 @@ QVariant RunningOrderModel::data(const QModelIndex &index, int role) const {
         return static_cast<std::size_t>(index.row()) < _plannedStartLines.size()
                    ? _plannedStartLines[static_cast<std::size_t>(index.row())]
                    : QString();
+    case KindLineRole:
+        return kindLine(timer);
     default:
         return {};
     }
@@ -73,7 +126,8 @@ QHash<int, QByteArray> RunningOrderModel::roleNames() const {
             {WarnYellowTextRole, "warnYellowText"},
             {WarnRedTextRole, "warnRedText"},
             {IsCurrentRole, "isCurrent"},
-            {PlannedStartLineRole, "plannedStartLine"}};
+            {PlannedStartLineRole, "plannedStartLine"},
+            {KindLineRole, "kindLine"}};
 }
 
 int RunningOrderModel::dropIndex(int draggedRow, int rowUnder, bool aboveRows) const {

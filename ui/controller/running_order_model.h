@@ -34,6 +34,8 @@ public:
         WarnRedTextRole,
         IsCurrentRole,
         PlannedStartLineRole, // "Début prévu: 14:10", empty without a planned start of the show
+        KindLineRole, // what is not a plain countdown: "À zéro : lance le suivant · Début fixe 14:00", or
+                      // empty
     };
     Q_ENUM(Role)
 

@@ -27,6 +27,31 @@ Dialog {
             labelBackground: dialog.Material.dialogColor
         }
     }
+    // A time of day typed as HH:MM or HH:MM:SS.
+    component ClockField: TextField {
+        id: clockField
+        property string label
+        validator: RegularExpressionValidator { regularExpression: /[0-9:]*/ }
+        inputMethodHints: Qt.ImhPreferNumbers
+        Layout.fillWidth: true
+        Layout.topMargin: 16
+        leftPadding: 12
+        Accessible.name: label
+        background: OutlinedFieldFrame {
+            label: clockField.label
+            focused: clockField.activeFocus
+            labelBackground: dialog.Material.dialogColor
+        }
+    }
+    // A choice that says what it is in its own box: "Type : Horloge".
+    component LabelledCombo: ComboBox {
+        property string label
+        Layout.fillWidth: true
+        Layout.preferredWidth: 3
+        Accessible.name: label
+        displayText: label + " : " + currentText
+        font.capitalization: Font.MixedCase
+    }
     component ThresholdRow: RowLayout {
         id: thresholdRow
         property string name
@@ -141,6 +166,42 @@ Dialog {
             }
             RowLayout {
                 Layout.fillWidth: true
+                Layout.topMargin: 12
+                spacing: 16
+                LabelledCombo {
+                    objectName: "kindCombo"
+                    label: "Type"
+                    model: vm.kindLabels
+                    currentIndex: vm.kindIndex
+                    onActivated: index => vm.kindIndex = index
+                }
+                ClockField {
+                    objectName: "fixedStartField"
+                    label: "Début fixe (HH:MM)"
+                    placeholderText: "aucun"
+                    text: vm.fixedStart
+                    onTextEdited: vm.fixedStart = text
+                    Layout.preferredWidth: 2
+                    Layout.topMargin: 4
+                }
+            }
+            ClockField {
+                objectName: "endTimeField"
+                visible: vm.usesEndTime
+                label: "Heure de fin (HH:MM ou HH:MM:SS) *"
+                text: vm.endTime
+                onTextEdited: vm.endTime = text
+            }
+            Label {
+                visible: vm.usesDuration && vm.durationLabel !== "Durée"
+                text: vm.durationLabel
+                color: Theme.lightGrey
+                font.pixelSize: 12
+                Layout.topMargin: 16
+            }
+            RowLayout {
+                visible: vm.usesDuration
+                Layout.fillWidth: true
                 Layout.topMargin: 16
                 spacing: 16
                 TextField {
@@ -179,6 +240,7 @@ Dialog {
                 }
             }
             Flow {
+                visible: vm.usesDuration
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 spacing: 8
@@ -195,7 +257,32 @@ Dialog {
                     }
                 }
             }
+            RowLayout {
+                visible: vm.usesEndAction
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                spacing: 16
+                LabelledCombo {
+                    objectName: "endActionCombo"
+                    label: "À zéro"
+                    model: vm.endActionLabels
+                    currentIndex: vm.endActionIndex
+                    onActivated: index => vm.endActionIndex = index
+                }
+                ClockField {
+                    objectName: "endTextField"
+                    visible: vm.usesEndText
+                    label: "Texte de fin"
+                    validator: null
+                    inputMethodHints: Qt.ImhNone
+                    text: vm.endText
+                    onTextEdited: vm.endText = text
+                    Layout.preferredWidth: 2
+                    Layout.topMargin: 4
+                }
+            }
             Label {
+                visible: vm.usesEndAction
                 text: "Avertissements (vides : 20 % et 5 % de la durée)"
                 color: Theme.lightGrey
                 font.pixelSize: 12
@@ -203,6 +290,7 @@ Dialog {
             }
             ThresholdRow {
                 id: yellowRow
+                visible: vm.usesEndAction
                 objectName: "yellowRow"
                 name: "Orange"
                 tint: Theme.orange
@@ -215,6 +303,7 @@ Dialog {
             }
             Label {
                 objectName: "yellowDefault"
+                visible: vm.usesEndAction
                 text: vm.yellowDefaultText
                 color: Theme.grey
                 font.pixelSize: 11
@@ -222,6 +311,7 @@ Dialog {
             }
             ThresholdRow {
                 id: redRow
+                visible: vm.usesEndAction
                 objectName: "redRow"
                 name: "Rouge"
                 tint: Theme.red
@@ -234,6 +324,7 @@ Dialog {
             }
             Label {
                 objectName: "redDefault"
+                visible: vm.usesEndAction
                 text: vm.redDefaultText
                 color: Theme.grey
                 font.pixelSize: 11

@@ -2,6 +2,7 @@
 
 #include "providers/container.h"
 #include "models/display/time_text.h"
+#include "models/time_of_day.h"
 #include "models/timer_rules.h"
 #include "providers/room_state_provider.h"
 #include "models/warning_thresholds.h"
@@ -26,6 +27,13 @@ struct Preset {
 };
 constexpr std::array<Preset, 5> presetList{
     {{"30s", 30'000}, {"1m", 60'000}, {"2m", 120'000}, {"5m", 300'000}, {"10m", 600'000}}};
+
+// In the order of TimerKind and EndAction.
+constexpr std::array<const char *, 5> kindTexts{"Compte à rebours", "Jusqu'à une heure", "Chronomètre",
+                                                "Horloge", "Sans minuteur"};
+constexpr std::array<const char *, 6> endActionTexts{
+    "Par défaut du spectacle", "Arrêt à 00:00",     "Dépassement",
+    "Sélectionner le suivant", "Lancer le suivant", "Masquer les chiffres"};
 
 // The field's number times the unit, or 0 when the field is empty, holds anything but the digits 0
 // to 9, or the product does not fit.
@@ -185,7 +193,89 @@ void TimerEditorViewModel::_fill(std::optional<std::string> editedId, const QStr
     emit loaded();
 }
 
+QStringList TimerEditorViewModel::kindLabels() {
+    QStringList labels;
+    for (const char *text : kindTexts) {
+        labels << QString::fromUtf8(text);
+    }
+    return labels;
+}
+
+QStringList TimerEditorViewModel::endActionLabels() {
+    QStringList labels;
+    for (const char *text : endActionTexts) {
+        labels << QString::fromUtf8(text);
+    }
+    return labels;
+}
+
+models::TimerKind TimerEditorViewModel::_kind() const {
+    return static_cast<models::TimerKind>(_kindIndex);
+}
+
+void TimerEditorViewModel::setKindIndex(int index) {
+    if (index >= 0 && index < static_cast<int>(kindTexts.size())) {
+        _kindIndex = index;
+        _announcer.announce();
+    }
+}
+
+void TimerEditorViewModel::setEndActionIndex(int index) {
+    if (index >= 0 && index < static_cast<int>(endActionTexts.size())) {
+        _endActionIndex = index;
+        _announcer.announce();
+    }
+}
+
+void TimerEditorViewModel::setEndTime(const QString &text) {
+    _setField(_endTime, text);
+}
+
+void TimerEditorViewModel::setEndText(const QString &text) {
+    _setField(_endText, text);
+}
+
+void TimerEditorViewModel::setFixedStart(const QString &text) {
+    _setField(_fixedStart, text);
+}
+
+bool TimerEditorViewModel::usesDuration() const {
+    return _kind() == models::TimerKind::countdown || _kind() == models::TimerKind::countup;
+}
+
+QString TimerEditorViewModel::durationLabel() const {
+    return _kind() == models::TimerKind::countup ? QStringLiteral("Objectif (optionnel)")
+                                                 : QStringLiteral("Durée");
+}
+
+bool TimerEditorViewModel::usesEndTime() const {
+    return _kind() == models::TimerKind::until;
+}
+
+bool TimerEditorViewModel::usesEndAction() const {
+    return _kind() == models::TimerKind::countdown || _kind() == models::TimerKind::until ||
+           _kind() == models::TimerKind::countup;
+}
+
+bool TimerEditorViewModel::usesEndText() const {
+    return usesEndAction() && _endActionIndex == 1 + static_cast<int>(models::EndAction::hide);
+}
+
+void TimerEditorViewModel::_fillKind(const models::Chronel *timer) {
+    _kindIndex = timer == nullptr ? 0 : static_cast<int>(timer->kind);
+    _endActionIndex = timer == nullptr || !timer->endAction ? 0 : 1 + static_cast<int>(*timer->endAction);
+    _endTime = timer == nullptr || !timer->endTimeMs
+                   ? QString()
+                   : QString::fromStdString(models::formatClockTime(*timer->endTimeMs));
+    _endText = timer == nullptr ? QString() : QString::fromStdString(timer->endText);
+    _fixedStart = timer == nullptr || !timer->fixedStartMs
+                      ? QString()
+                      : QString::fromStdString(models::formatClockTime(*timer->fixedStartMs));
+    _announcer.announce();
+}
+
 void TimerEditorViewModel::openNew() {
+    _fillKind(nullptr);
     _fill(std::nullopt, {}, {}, 0, {});
     _fillThreshold(_yellowMinutes, _yellowSeconds, std::nullopt);
     _fillThreshold(_redMinutes, _redSeconds, std::nullopt);
@@ -198,6 +288,7 @@ bool TimerEditorViewModel::openEdit(const QString &timerId) {
         return false;
     }
     const models::Chronel &timer = (*state->timers)[static_cast<std::size_t>(index)];
+    _fillKind(&timer);
     _fill(timer.id, QString::fromStdString(timer.title), QString::fromStdString(timer.speaker),
           timer.durationMs, QString::fromStdString(timer.notes));
     // A warning at its automatic value opens empty, so that it follows a new duration; one set by
@@ -217,14 +308,35 @@ void TimerEditorViewModel::applyPreset(qint64 durationMs) {
 }
 
 bool TimerEditorViewModel::save() {
-    const std::variant<models::Chronel, models::FieldFault> made =
-        models::makeTimer({.id = _editedId,
-                           .title = _title.toStdString(),
-                           .speaker = _speaker.toStdString(),
-                           .durationMs = durationFromFields(_minutes, _seconds),
-                           .warnYellowMs = _typedWarnings().yellowMs,
-                           .warnRedMs = _typedWarnings().redMs,
-                           .notes = _notes.toStdString()});
+    const auto refuse = [this](const char *text) {
+        emit message(QString::fromUtf8(text), QStringLiteral("error"), errorMessageMs);
+        return false;
+    };
+    const std::optional<std::int64_t> endTime = models::parseClockTime(_endTime.trimmed().toStdString());
+    if (usesEndTime() && !_endTime.trimmed().isEmpty() && !endTime) {
+        return refuse("L'heure de fin doit être HH:MM ou HH:MM:SS");
+    }
+    const std::optional<std::int64_t> fixedStart =
+        models::parseClockTime(_fixedStart.trimmed().toStdString());
+    if (!_fixedStart.trimmed().isEmpty() && !fixedStart) {
+        return refuse("Le début fixe doit être HH:MM");
+    }
+    const bool usesWarnings = _kind() != models::TimerKind::clock && _kind() != models::TimerKind::none;
+    const std::variant<models::Chronel, models::FieldFault> made = models::makeTimer(
+        {.id = _editedId,
+         .title = _title.toStdString(),
+         .speaker = _speaker.toStdString(),
+         .durationMs = usesDuration() ? durationFromFields(_minutes, _seconds) : 0,
+         .warnYellowMs = usesWarnings ? _typedWarnings().yellowMs : std::nullopt,
+         .warnRedMs = usesWarnings ? _typedWarnings().redMs : std::nullopt,
+         .notes = _notes.toStdString(),
+         .kind = _kind(),
+         .endTimeMs = usesEndTime() ? endTime : std::nullopt,
+         .endAction = usesEndAction() && _endActionIndex > 0
+                          ? std::optional(static_cast<models::EndAction>(_endActionIndex - 1))
+                          : std::nullopt,
+         .endText = usesEndText() ? _endText.toStdString() : std::string(),
+         .fixedStartMs = fixedStart});
     if (const auto *fault = std::get_if<models::FieldFault>(&made)) {
         emit message(QString::fromStdString(fault->message), QStringLiteral("error"), errorMessageMs);
         return false;

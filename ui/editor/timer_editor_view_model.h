@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -40,6 +41,23 @@ class TimerEditorViewModel : public QObject {
     Q_PROPERTY(QString redDefaultText READ redDefaultText NOTIFY redDefaultTextChanged)
     // [{label, durationMs}] in the order the buttons stand.
     Q_PROPERTY(QVariantList presets READ presets CONSTANT)
+    // The kind of timer, an index into kindLabels ("Compte à rebours", ...).
+    Q_PROPERTY(QStringList kindLabels READ kindLabels CONSTANT)
+    Q_PROPERTY(int kindIndex READ kindIndex WRITE setKindIndex NOTIFY kindIndexChanged)
+    // What it does at zero: 0 for the show's default, then each end action.
+    Q_PROPERTY(QStringList endActionLabels READ endActionLabels CONSTANT)
+    Q_PROPERTY(int endActionIndex READ endActionIndex WRITE setEndActionIndex NOTIFY endActionIndexChanged)
+    // "HH:MM" or "HH:MM:SS" for an until timer; "HH:MM" for a fixed start, empty for none.
+    Q_PROPERTY(QString endTime READ endTime WRITE setEndTime NOTIFY endTimeChanged)
+    Q_PROPERTY(QString endText READ endText WRITE setEndText NOTIFY endTextChanged)
+    Q_PROPERTY(QString fixedStart READ fixedStart WRITE setFixedStart NOTIFY fixedStartChanged)
+    // Which fields the kind uses: a duration (the target of a chronometer, optional), an end time,
+    // an end action, an end text (for the action that hides the digits), warnings.
+    Q_PROPERTY(bool usesDuration READ usesDuration NOTIFY usesDurationChanged)
+    Q_PROPERTY(QString durationLabel READ durationLabel NOTIFY durationLabelChanged)
+    Q_PROPERTY(bool usesEndTime READ usesEndTime NOTIFY usesEndTimeChanged)
+    Q_PROPERTY(bool usesEndAction READ usesEndAction NOTIFY usesEndActionChanged)
+    Q_PROPERTY(bool usesEndText READ usesEndText NOTIFY usesEndTextChanged)
 public:
     static constexpr int errorMessageMs = 4000;
 
@@ -71,6 +89,23 @@ public:
     [[nodiscard]] QString redDefaultText() const;
 
     [[nodiscard]] static QVariantList presets();
+    [[nodiscard]] static QStringList kindLabels();
+    [[nodiscard]] static QStringList endActionLabels();
+    [[nodiscard]] int kindIndex() const { return _kindIndex; }
+    void setKindIndex(int index);
+    [[nodiscard]] int endActionIndex() const { return _endActionIndex; }
+    void setEndActionIndex(int index);
+    [[nodiscard]] QString endTime() const { return _endTime; }
+    void setEndTime(const QString &text);
+    [[nodiscard]] QString endText() const { return _endText; }
+    void setEndText(const QString &text);
+    [[nodiscard]] QString fixedStart() const { return _fixedStart; }
+    void setFixedStart(const QString &text);
+    [[nodiscard]] bool usesDuration() const;
+    [[nodiscard]] QString durationLabel() const;
+    [[nodiscard]] bool usesEndTime() const;
+    [[nodiscard]] bool usesEndAction() const;
+    [[nodiscard]] bool usesEndText() const;
 
     // The duration the two time fields stand for. A field that is empty, holds anything but digits
     // or stands for more milliseconds than a 64-bit integer holds counts as 0.
@@ -102,12 +137,24 @@ signals:
     void redSecondsChanged();
     void yellowDefaultTextChanged();
     void redDefaultTextChanged();
+    void kindIndexChanged();
+    void endActionIndexChanged();
+    void endTimeChanged();
+    void endTextChanged();
+    void fixedStartChanged();
+    void usesDurationChanged();
+    void durationLabelChanged();
+    void usesEndTimeChanged();
+    void usesEndActionChanged();
+    void usesEndTextChanged();
     // A transient bar at the bottom of the window; kind is "success", "warning" or "error".
     void message(const QString &text, const QString &kind, int durationMs);
 
 private:
     void _fill(std::optional<std::string> editedId, const QString &title, const QString &speaker,
                std::int64_t durationMs, const QString &notes);
+    void _fillKind(const models::Chronel *timer);
+    [[nodiscard]] models::TimerKind _kind() const;
     void _setField(QString &field, const QString &text);
     void _fillThreshold(QString &minutes, QString &seconds, std::optional<std::int64_t> ms);
     // The warning fields as typed: none for one whose two fields are empty.
@@ -124,9 +171,16 @@ private:
     QString _yellowSeconds;
     QString _redMinutes;
     QString _redSeconds;
+    int _kindIndex = 0;
+    int _endActionIndex = 0;
+    QString _endTime;
+    QString _endText;
+    QString _fixedStart;
     PropertyAnnouncer _announcer{this,
                                  {"isEditing", "dialogTitle", "yellowMinutes", "yellowSeconds", "redMinutes",
-                                  "redSeconds", "yellowDefaultText", "redDefaultText"}};
+                                  "redSeconds", "yellowDefaultText", "redDefaultText", "kindIndex",
+                                  "endActionIndex", "endTime", "endText", "fixedStart", "usesDuration",
+                                  "durationLabel", "usesEndTime", "usesEndAction", "usesEndText"}};
 };
 
 } // namespace chronel::ui

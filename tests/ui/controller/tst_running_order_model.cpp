@@ -242,6 +242,48 @@ private slots:
         QCOMPARE(text(0, RunningOrderModel::WarnRedTextRole), QStringLiteral("5:00"));
         QCOMPARE(text(1, RunningOrderModel::SpeakerLineRole), QString());
         QCOMPARE(text(1, RunningOrderModel::DurationLineRole), QStringLiteral("Durée: 0:45"));
+        QCOMPARE(text(1, RunningOrderModel::KindLineRole), QString());
+    }
+
+    // A row says what its timer counts and does at zero when it is not a plain countdown.
+    void kindTexts_data() {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("durationLine");
+        QTest::addColumn<QString>("kindLine");
+        QTest::newRow("until") << R"({"kind":"until","end_time":"18:30:15","end_action":"start_next"})"
+                               << "Jusqu'à 18:30:15"
+                               << "À zéro : lance le suivant";
+        QTest::newRow("countup with target")
+            << R"({"kind":"countup","duration_ms":600000,"end_action":"overtime"})"
+            << "Chronomètre, objectif 10:00"
+            << "À zéro : dépassement";
+        QTest::newRow("countup without target, its action unused")
+            << R"({"kind":"countup","end_action":"hide"})"
+            << "Chronomètre"
+            << "";
+        QTest::newRow("clock on the clock") << R"({"kind":"clock","fixed_start":"09:00"})"
+                                            << "Horloge"
+                                            << "Début fixe 09:00";
+        QTest::newRow("title card") << R"({"kind":"none"})"
+                                    << "Sans minuteur"
+                                    << "";
+        QTest::newRow("countdown selecting the next, fixed start")
+            << R"({"duration_ms":60000,"end_action":"select_next","fixed_start":"14:00"})"
+            << "Durée: 1:00"
+            << "À zéro : sélectionne le suivant · Début fixe 14:00";
+    }
+    void kindTexts() {
+        QFETCH(QString, json);
+        QFETCH(QString, durationLine);
+        QFETCH(QString, kindLine);
+        chronel::models::Json fields = chronel::models::parseJson(json.toStdString());
+        fields["id"] = "K";
+        fields["title"] = "K";
+        QVERIFY(engine().replaceAllTimers({Chronel::fromJson(fields)}).ok());
+        RunningOrderModel model;
+        model.applyState(*engine().state());
+        QCOMPARE(model.data(model.index(0), RunningOrderModel::DurationLineRole).toString(), durationLine);
+        QCOMPARE(model.data(model.index(0), RunningOrderModel::KindLineRole).toString(), kindLine);
     }
 
     // Each row's planned start follows the plan and every duration before it, past midnight too.

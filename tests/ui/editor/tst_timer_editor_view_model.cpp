@@ -7,6 +7,7 @@
 #include <memory>
 
 using chronel::models::Chronel;
+using chronel::models::Json;
 using chronel::tests::ViewModelFixture;
 using chronel::ui::TimerEditorViewModel;
 
@@ -265,6 +266,88 @@ private slots:
         record = _editor->result().value();
         QCOMPARE(record.warnYellowMs, qint64(120'000));
         QCOMPARE(record.warnRedMs, qint64(30'000));
+    }
+
+    // The kind's fields: what each kind needs is checked at save, with the editor's messages, and
+    // only the fields the kind uses reach the record.
+    void kindsAreCheckedThenSaved_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("minutes");
+        QTest::addColumn<QString>("endTime");
+        QTest::addColumn<int>("endAction"); // index of endActionLabels: 0 is the show's default
+        QTest::addColumn<QString>("fixedStart");
+        QTest::addColumn<QString>("refusal"); // empty: saved
+        QTest::addColumn<QString>("json");    // the saved record's kind keys
+        QTest::newRow("countdown starting on the clock")
+            << 0 << "5"
+            << "" << 5 << "14:00"
+            << ""
+            << R"({"duration_ms":300000,"end_action":"hide","end_text":"Merci","fixed_start":"14:00"})";
+        QTest::newRow("until")
+            << 1 << "5"
+            << "18:30" << 2 << ""
+            << ""
+            << R"({"duration_ms":0,"kind":"until","end_time":"18:30","end_action":"overtime"})";
+        QTest::newRow("until needs its end") << 1 << "5"
+                                             << "" << 0 << ""
+                                             << "L'heure de fin est requise (HH:MM ou HH:MM:SS)"
+                                             << "";
+        QTest::newRow("until with a wrong end") << 1 << ""
+                                                << "18h30" << 0 << ""
+                                                << "L'heure de fin doit être HH:MM ou HH:MM:SS"
+                                                << "";
+        QTest::newRow("countup without target") << 2 << "0"
+                                                << "" << 0 << ""
+                                                << ""
+                                                << R"({"duration_ms":0,"kind":"countup"})";
+        QTest::newRow("clock keeps no end action") << 3 << "5"
+                                                   << "" << 4 << ""
+                                                   << ""
+                                                   << R"({"duration_ms":0,"kind":"clock"})";
+        QTest::newRow("title card") << 4 << ""
+                                    << "" << 0 << ""
+                                    << ""
+                                    << R"({"duration_ms":0,"kind":"none"})";
+        QTest::newRow("wrong fixed start") << 0 << "5"
+                                           << "" << 0 << "25:00"
+                                           << "Le début fixe doit être HH:MM"
+                                           << "";
+    }
+    void kindsAreCheckedThenSaved() {
+        QFETCH(int, kind);
+        QFETCH(QString, minutes);
+        QFETCH(QString, endTime);
+        QFETCH(int, endAction);
+        QFETCH(QString, fixedStart);
+        QFETCH(QString, refusal);
+        QFETCH(QString, json);
+        QSignalSpy messages(_editor.get(), &TimerEditorViewModel::message);
+        _editor->setTitle(QStringLiteral("T"));
+        _editor->setKindIndex(kind);
+        _editor->setMinutes(minutes);
+        _editor->setEndTime(endTime);
+        _editor->setEndActionIndex(endAction);
+        QCOMPARE(_editor->usesEndText(), endAction == 5 && kind < 3);
+        _editor->setEndText(QStringLiteral("Merci"));
+        _editor->setFixedStart(fixedStart);
+        QCOMPARE(_editor->save(), refusal.isEmpty());
+        if (!refusal.isEmpty()) {
+            QCOMPARE(messages.count(), 1);
+            QCOMPARE(messages.first().at(0).toString(), refusal);
+            return;
+        }
+        Json keys = _editor->result()->toJson();
+        for (const char *key : {"id", "title", "speaker", "warn_yellow_ms", "warn_red_ms", "notes"}) {
+            keys.erase(key);
+        }
+        QCOMPARE(QString::fromStdString(chronel::models::dumpCompact(keys)), json);
+
+        // Reopened, the fields come back as they were saved.
+        const Chronel saved = saveAndAdd();
+        QVERIFY(_editor->openEdit(QString::fromStdString(saved.id)));
+        QCOMPARE(_editor->kindIndex(), kind);
+        QCOMPARE(_editor->endTime(), _editor->usesEndTime() ? endTime : QString());
+        QCOMPARE(_editor->fixedStart(), fixedStart);
     }
 
     // A warning at its default opens empty, so that a new duration moves it.

@@ -84,5 +84,16 @@ Pane {
             Layout.fillWidth: true
             Layout.topMargin: 8
         }
+        SwitchRow {
+            objectName: "onTheClockRow"
+            title: "À l'heure"
+            subtitle: "Chaque timer démarre seul à son début fixe ou, avec un début prévu, à son heure prévue"
+            iconName: "bolt"
+            iconColor: vm.onTheClock ? Theme.primary : Theme.grey
+            on: vm.onTheClock
+            onSwitched: value => vm.setOnTheClock(value)
+            Layout.fillWidth: true
+            Layout.topMargin: 8
+        }
     }
 }

@@ -44,4 +44,34 @@ RowLayout {
             Accessible.name: text
         }
     }
+    // While the show runs on the clock: said in the header, with the way to take over.
+    Rectangle {
+        objectName: "onTheClockChip"
+        visible: vm.onTheClock
+        radius: height / 2
+        color: Theme.primary
+        implicitHeight: chipRow.implicitHeight + 4
+        implicitWidth: chipRow.implicitWidth + 16
+        RowLayout {
+            id: chipRow
+            anchors.centerIn: parent
+            spacing: 4
+            Label {
+                text: "À l'heure"
+                font.bold: true
+                font.pixelSize: 13
+                color: "white"
+            }
+            ToolButton {
+                objectName: "takeOverButton"
+                text: "Reprendre la main"
+                font.pixelSize: 12
+                font.capitalization: Font.MixedCase
+                implicitHeight: 28
+                Accessible.name: "Reprendre la main : le spectacle n'est plus à l'heure"
+                Accessible.onPressAction: clicked()
+                onClicked: vm.setOnTheClock(false)
+            }
+        }
+    }
 }

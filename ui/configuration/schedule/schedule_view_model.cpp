@@ -3,6 +3,7 @@
 #include "models/schedule/schedule_projection.h"
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
+#include "providers/show_command_dispatcher.h"
 #include "ui/common/notified_value.h"
 #include "ui/common/palette.h"
 #include "ui/common/view_model_support.h"
@@ -50,6 +51,11 @@ void ScheduleViewModel::setOvertime(bool value) {
     _container.roomStateProvider().setOvertime(value);
 }
 
+void ScheduleViewModel::setOnTheClock(bool value) {
+    _container.showCommandDispatcherProvider().dispatch(
+        {.kind = models::ShowCommandKind::Settings, .settings = {.onTheClock = value}});
+}
+
 void ScheduleViewModel::refresh() {
     const models::RoomStatePtr state = _container.roomStateProvider().state();
     const std::int64_t now = _container.clock().nowMs();
@@ -80,6 +86,9 @@ void ScheduleViewModel::refresh() {
         emit overtimeChanged();
         emit overtimeIconChanged();
         emit overtimeColorChanged();
+    }
+    if (assignIfChanged(_onTheClock, state->onTheClock)) {
+        emit onTheClockChanged();
     }
 }
 

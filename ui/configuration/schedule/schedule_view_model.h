@@ -32,6 +32,9 @@ class ScheduleViewModel : public QObject {
     // Both follow overtime.
     Q_PROPERTY(QString overtimeIcon READ overtimeIcon NOTIFY overtimeIconChanged)
     Q_PROPERTY(QColor overtimeColor READ overtimeColor NOTIFY overtimeColorChanged)
+    // "À l'heure": timers start by themselves at their fixed or planned start. The header shows it
+    // while on, with the operator's way out ("Reprendre la main").
+    Q_PROPERTY(bool onTheClock READ onTheClock NOTIFY onTheClockChanged)
 public:
     explicit ScheduleViewModel(QObject *parent = nullptr);
 
@@ -48,6 +51,8 @@ public:
     // answers false.
     Q_INVOKABLE bool setPlannedStart(const QString &text);
     Q_INVOKABLE void setOvertime(bool value);
+    [[nodiscard]] bool onTheClock() const { return _onTheClock; }
+    Q_INVOKABLE void setOnTheClock(bool value);
 
     // Reads the state and the clock now.
     void refresh();
@@ -64,6 +69,7 @@ signals:
     void overtimeChanged();
     void overtimeIconChanged();
     void overtimeColorChanged();
+    void onTheClockChanged();
 
 private:
     void _armNextSecond(std::int64_t nowMs);
@@ -76,6 +82,7 @@ private:
     bool _late = false;
     QString _plannedStart;
     bool _overtime = false;
+    bool _onTheClock = false;
 };
 
 } // namespace chronel::ui

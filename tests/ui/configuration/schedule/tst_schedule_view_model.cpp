@@ -2,6 +2,7 @@
 #include "view_model_fixture.h"
 
 #include <QDateTime>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace chronel;
@@ -51,6 +52,22 @@ private slots:
         QVERIFY(schedule.setPlannedStart(QString()));
         QCOMPARE(schedule.plannedStart(), QString());
         QCOMPARE(schedule.planDifference(), QString());
+    }
+
+    // On the clock and taken over, as the switch and the header's button do it.
+    void onTheClockAndTakenOver() {
+        ViewModelFixture fixture;
+        ScheduleViewModel schedule;
+        QSignalSpy changed(&schedule, &ScheduleViewModel::onTheClockChanged);
+        QVERIFY(!schedule.onTheClock());
+        schedule.setOnTheClock(true);
+        QVERIFY(fixture.state().onTheClock);
+        QVERIFY(schedule.onTheClock());
+        schedule.setOnTheClock(true);
+        schedule.setOnTheClock(false);
+        QVERIFY(!fixture.state().onTheClock);
+        QVERIFY(!schedule.onTheClock());
+        QCOMPARE(changed.count(), 2);
     }
 };
 
