@@ -37,6 +37,7 @@ RoomState RoomState::copyWith(Changes changes) const {
             .overtime = changes.overtime.value_or(overtime),
             .plannedStartMinutes = plannedStartMinutes,
             .onTheClock = onTheClock,
+            .fullBlackout = fullBlackout,
             .messagePresets = messagePresets,
             .customization = changes.customization ? std::move(*changes.customization) : customization,
             .timecode = changes.timecode ? std::move(changes.timecode) : timecode,
@@ -111,6 +112,9 @@ Json RoomState::toJson() const {
     }
     if (onTheClock) {
         object["on_the_clock"] = true;
+    }
+    if (fullBlackout) {
+        object["full_blackout"] = true;
     }
     if (plannedStartMinutes) {
         object["planned_start"] = formatTimeOfDay(*plannedStartMinutes);

@@ -50,6 +50,9 @@ struct RoomState {
     // "À l'heure": timers start by themselves at their fixed start, and, with a planned start of the
     // show, the others at their planned start. Like the other settings copyWith keeps it.
     bool onTheClock{};
+    // "Noir complet": a blackout leaves the displays all black, with no background, logo, clock,
+    // timecode or connection badge. Kept by copyWith.
+    bool fullBlackout{};
     // The show's ready messages, usable (see usableMessagePresets); copyWith keeps them too.
     std::vector<MessagePreset> messagePresets{};
     ViewerCustomization customization{};
@@ -92,8 +95,8 @@ struct RoomState {
     // show's default.
     [[nodiscard]] bool countsOvertime() const;
 
-    // "overtime" and "on_the_clock" are written only when on and "planned_start" ("HH:MM") only when
-    // set, so the form stays as it was without them.
+    // "overtime", "on_the_clock" and "full_blackout" are written only when on and "planned_start" ("HH:MM")
+    // only when set, so the form stays as it was without them.
     [[nodiscard]] Json toJson() const;
 };
 

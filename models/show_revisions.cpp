@@ -17,8 +17,8 @@ bool samePresets(const std::vector<MessagePreset> &a, const std::vector<MessageP
 
 bool sameSettings(const RoomState &a, const RoomState &b) {
     return a.autoAdvance == b.autoAdvance && a.blackout == b.blackout && a.overtime == b.overtime &&
-           a.onTheClock == b.onTheClock && a.plannedStartMinutes == b.plannedStartMinutes &&
-           samePresets(a.messagePresets, b.messagePresets);
+           a.onTheClock == b.onTheClock && a.fullBlackout == b.fullBlackout &&
+           a.plannedStartMinutes == b.plannedStartMinutes && samePresets(a.messagePresets, b.messagePresets);
 }
 
 bool sameLook(const ViewerCustomization &a, const ViewerCustomization &b) {

@@ -121,6 +121,7 @@ void RoomStateNotifier::_loadSettings() {
                               .blackout = models::optionalBool(settings, "blackout").value_or(false),
                               .overtime = models::optionalBool(settings, "overtime").value_or(false)});
         flags.onTheClock = models::optionalBool(settings, "on_the_clock").value_or(false);
+        flags.fullBlackout = models::optionalBool(settings, "full_blackout").value_or(false);
         if (const std::optional<std::string> planned = models::optionalString(settings, "planned_start")) {
             flags.plannedStartMinutes = models::parseTimeOfDay(*planned);
         }
@@ -171,6 +172,7 @@ void RoomStateNotifier::_saveSettings() {
     settings["blackout"] = _state->blackout;
     settings["overtime"] = _state->overtime;
     settings["on_the_clock"] = _state->onTheClock;
+    settings["full_blackout"] = _state->fullBlackout;
     settings["planned_start"] = _state->plannedStartMinutes
                                     ? models::Json(models::formatTimeOfDay(*_state->plannedStartMinutes))
                                     : models::Json(nullptr);
@@ -522,6 +524,9 @@ void RoomStateNotifier::updateSettings(const models::ShowSettingsChanges &change
             logLine(lcEngine(), *changes.onTheClock ? "⏰ Spectacle à l'heure" : "⏰ Spectacle repris en main");
         }
         next.onTheClock = *changes.onTheClock;
+    }
+    if (changes.fullBlackout) {
+        next.fullBlackout = *changes.fullBlackout;
     }
     if (changes.plannedStartMinutes) {
         const std::optional<int> minutes = *changes.plannedStartMinutes;

@@ -73,6 +73,7 @@ struct ShowSettingsChanges {
     std::optional<bool> blackout{};
     std::optional<bool> overtime{};
     std::optional<bool> onTheClock{};
+    std::optional<bool> fullBlackout{};
     // Given: the planned start becomes its value, in minutes after local midnight (none clears it).
     std::optional<std::optional<int>> plannedStartMinutes{};
     std::optional<ShowSounds> sounds{};

@@ -86,6 +86,7 @@ Json displayView(const RoomState &state) {
     // Always present: a lean display learns of a member only when its value changes.
     view["overtime"] = state.overtime;
     view["on_the_clock"] = state.onTheClock;
+    view["full_blackout"] = state.fullBlackout;
     // The running order's figures the stage manager's panel projects from, as separate members:
     // a change of the current timer then sends "after_ms" alone.
     const Json schedule = scheduleInputsJson(state);

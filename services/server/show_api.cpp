@@ -482,11 +482,12 @@ HttpReply ShowApi::_changeSettings(const RouteRequest &request) {
         if (key == "revision") {
             continue;
         }
-        std::optional<bool> *flag = key == "auto_advance"   ? &changes.autoAdvance
-                                    : key == "overtime"     ? &changes.overtime
-                                    : key == "on_the_clock" ? &changes.onTheClock
-                                    : key == "blackout"     ? &changes.blackout
-                                                            : nullptr;
+        std::optional<bool> *flag = key == "auto_advance"    ? &changes.autoAdvance
+                                    : key == "overtime"      ? &changes.overtime
+                                    : key == "on_the_clock"  ? &changes.onTheClock
+                                    : key == "full_blackout" ? &changes.fullBlackout
+                                    : key == "blackout"      ? &changes.blackout
+                                                             : nullptr;
         if (flag != nullptr) {
             if (!value.is_boolean()) {
                 return refused({400, key + ": expected true or false"});

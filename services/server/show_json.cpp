@@ -24,6 +24,7 @@ models::Json settingsJson(const models::RoomState &state) {
     return {{"auto_advance", state.autoAdvance},
             {"overtime", state.overtime},
             {"on_the_clock", state.onTheClock},
+            {"full_blackout", state.fullBlackout},
             {"planned_start", state.plannedStartMinutes
                                   ? models::Json(models::formatTimeOfDay(*state.plannedStartMinutes))
                                   : models::Json(nullptr)},

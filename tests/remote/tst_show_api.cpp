@@ -424,6 +424,11 @@ private slots:
         QVERIFY(engine().state()->overtime);
         QCOMPARE(call("PATCH", "/api/v1/settings", R"({"planned_start": null})").status, 200);
         QCOMPARE(engine().state()->plannedStartMinutes, std::nullopt);
+        const Json switched =
+            bodyOf(call("PATCH", "/api/v1/settings", R"({"on_the_clock": true, "full_blackout": true})"));
+        QVERIFY(switched["on_the_clock"].get<bool>() && switched["full_blackout"].get<bool>());
+        QVERIFY(engine().state()->onTheClock && engine().state()->fullBlackout);
+        QCOMPARE(call("PATCH", "/api/v1/settings", R"({"on_the_clock": 1})").status, 400);
 
         const Json show = bodyOf(call("GET", "/api/v1/show"));
         for (const char *key :
@@ -436,6 +441,18 @@ private slots:
         const RawReply csv = call("GET", "/api/v1/timers/export?format=csv");
         QCOMPARE(csv.header("Content-Type"), QByteArray("text/csv; charset=utf-8"));
         QVERIFY(csv.body.contains("\"Pause\",\"Régie\",\"5\""));
+
+        // A timer of another kind through the API: its keys are read and answered.
+        const Json until = bodyOf(call(
+            "POST", "/api/v1/timers",
+            R"({"title": "Fin de journée", "kind": "until", "end_time": "18:30", "end_action": "hide", "end_text": "Fin"})"));
+        QCOMPARE(until["kind"].get<std::string>(), std::string("until"));
+        QCOMPARE(until["end_time"].get<std::string>(), std::string("18:30"));
+        QCOMPARE(call("POST", "/api/v1/timers", R"({"title": "?", "kind": "until"})").status, 400);
+        QCOMPARE(call("PATCH", "/api/v1/timers/" + QByteArray::fromStdString(until["id"].get<std::string>()),
+                      R"({"end_action": "again"})")
+                     .status,
+                 400);
     }
 
     // Two operators who read the show at the same revision: the second change of the same item is

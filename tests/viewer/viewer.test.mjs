@@ -644,6 +644,26 @@ describe('display options', () => {
     await waitForView(page, { bodyClass: 'transparent', containerShown: true });
   });
 
+  it('leaves nothing but black on a full blackout: no background, logo, clock or badge', async () => {
+    await server.engine('replaceAllTimers', { timers: [timer({ title: 'Noir complet' })] });
+    await server.engine('updateCustomization', { customization: { show_current_time: true, show_timecode: true,
+      logo_url: HOSTED.logo, background_url: HOSTED.background } });
+    await server.engine('setFullBlackout', { value: true });
+    await openViewer(page, server, '?bg=transparent');
+    await waitForView(page, { bodyClass: 'transparent', containerShown: true, clockShown: true });
+    await server.engine('setBlackout', { value: true });
+    await waitForView(page, { bodyClass: /blackout full-blackout/, bodyBackground: 'rgb(0, 0, 0)', containerShown: false });
+    const shown = await page.evaluate(() => ['logo', 'background-image', 'current-time', 'timecode-display',
+      'connection-status'].filter((id) => getComputedStyle(document.getElementById(id)).visibility !== 'hidden'));
+    assert.deepEqual(shown, []);
+    await server.engine('setFullBlackout', { value: false });
+    await waitForView(page, { bodyClass: /blackout$/, clockShown: true });
+    assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('connection-status')).visibility),
+      'visible');
+    await server.engine('setBlackout', { value: false });
+    await waitForView(page, { bodyClass: 'transparent', containerShown: true });
+  });
+
   it('places the logo and the background, shows the clock and the timecode', async () => {
     await page.clock.setFixedTime(new Date('2025-03-14T21:05:03+01:00'));
     await server.engine('replaceAllTimers', { timers: [timer({ title: 'Habillage' })] });

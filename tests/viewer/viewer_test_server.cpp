@@ -202,6 +202,10 @@ public:
             {"setAutoAdvance",
              [this](const Json &line) { _engine.setAutoAdvance(line.at("value").get<bool>()); }},
             {"setOvertime", [this](const Json &line) { _engine.setOvertime(line.at("value").get<bool>()); }},
+            {"setFullBlackout",
+             [this](const Json &line) {
+                 _engine.updateSettings({.fullBlackout = line.at("value").get<bool>()});
+             }},
             {"setPlannedStart",
              [this](const Json &line) {
                  _engine.setPlannedStart(chronel::models::parseTimeOfDay(stringOf(line, "value")));

@@ -245,8 +245,10 @@ export function createRender(document) {
       setBodyClass("showNext", "show-next", shown.show === "next");
     },
 
-    blackout(on) {
+    // full: nothing but black, not even the logo, the clock or the connection badge.
+    blackout(on, full = false) {
       setBodyClass("blackout", "blackout", on);
+      setBodyClass("fullBlackout", "full-blackout", on && full);
     },
 
     // The show's look: logo, background, and whether the clock and the timecode show.

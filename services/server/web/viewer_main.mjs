@@ -179,7 +179,7 @@ export function runViewer(window) {
     if (moved("message")) {
       drawMessage(flash);
     }
-    if (moved("blackout")) {
+    if (moved("blackout", "full_blackout")) {
       drawBlackout();
     }
     if (moved("customization")) {
@@ -203,7 +203,8 @@ export function runViewer(window) {
 
   // The show's blackout, or this screen's own.
   function drawBlackout() {
-    render.blackout((view !== null && view.blackout === true) || role.blackout);
+    render.blackout((view !== null && view.blackout === true) || role.blackout,
+      view !== null && view.full_blackout === true);
   }
 
   // The view the role or the address asks for, and the stage manager's panel running while shown.

@@ -180,6 +180,14 @@ Pane {
             onSwitched: value => vm.showTimecode = value
             Layout.fillWidth: true
         }
+        SwitchRow {
+            objectName: "fullBlackoutSwitch"
+            title: "Noir complet"
+            subtitle: "Le blackout ne laisse que du noir : ni fond, ni logo, ni heure, ni timecode, ni état de connexion"
+            on: vm.fullBlackout
+            onSwitched: value => vm.fullBlackout = value
+            Layout.fillWidth: true
+        }
 
         RowLayout {
             spacing: 12

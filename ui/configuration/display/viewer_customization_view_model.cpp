@@ -3,6 +3,7 @@
 #include "providers/container.h"
 #include "providers/room_state_provider.h"
 #include "providers/server_provider.h"
+#include "providers/show_command_dispatcher.h"
 #include "services/log.h"
 #include "services/server/chronel_server.h"
 #include "services/storage/file_chooser.h"
@@ -116,6 +117,15 @@ QString ViewerCustomizationViewModel::backgroundButtonText() const {
 
 void ViewerCustomizationViewModel::setShowCurrentTime(bool on) {
     _apply(_customization().copyWith({.showCurrentTime = on}));
+}
+
+bool ViewerCustomizationViewModel::fullBlackout() const {
+    return _container.roomStateProvider().state()->fullBlackout;
+}
+
+void ViewerCustomizationViewModel::setFullBlackout(bool on) {
+    _container.showCommandDispatcherProvider().dispatch(
+        {.kind = models::ShowCommandKind::Settings, .settings = {.fullBlackout = on}});
 }
 
 void ViewerCustomizationViewModel::setShowTimecode(bool on) {

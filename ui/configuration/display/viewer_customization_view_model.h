@@ -34,6 +34,8 @@ class ViewerCustomizationViewModel : public QObject {
     Q_PROPERTY(
         bool showCurrentTime READ showCurrentTime WRITE setShowCurrentTime NOTIFY showCurrentTimeChanged)
     Q_PROPERTY(bool showTimecode READ showTimecode WRITE setShowTimecode NOTIFY showTimecodeChanged)
+    // "Noir complet": a blackout hides everything on the displays, the logo and the clock too.
+    Q_PROPERTY(bool fullBlackout READ fullBlackout WRITE setFullBlackout NOTIFY fullBlackoutChanged)
     Q_PROPERTY(QString scaleText READ scaleText WRITE setScaleText NOTIFY scaleTextChanged)
     Q_PROPERTY(QString logoPosition READ logoPosition NOTIFY logoPositionChanged)
     Q_PROPERTY(int logoPositionIndex READ logoPositionIndex NOTIFY logoPositionIndexChanged)
@@ -53,6 +55,8 @@ public:
     [[nodiscard]] QString backgroundLine() const { return QStringLiteral("Fond: ") + backgroundUrl(); }
     [[nodiscard]] QString backgroundButtonText() const;
     [[nodiscard]] bool showCurrentTime() const { return _customization().showCurrentTime; }
+    [[nodiscard]] bool fullBlackout() const;
+    void setFullBlackout(bool on);
     [[nodiscard]] bool showTimecode() const { return _customization().showTimecode; }
     void setShowCurrentTime(bool on);
     void setShowTimecode(bool on);
@@ -96,6 +100,7 @@ signals:
     void backgroundButtonTextChanged();
     void showCurrentTimeChanged();
     void showTimecodeChanged();
+    void fullBlackoutChanged();
     void scaleTextChanged();
     void logoPositionChanged();
     void logoPositionIndexChanged();
@@ -119,7 +124,7 @@ private:
     PropertyAnnouncer _announcer{this,
                                  {"hasLogo", "logoUrl", "logoLine", "logoButtonText", "hasBackground",
                                   "backgroundUrl", "backgroundLine", "backgroundButtonText",
-                                  "showCurrentTime", "showTimecode"}};
+                                  "showCurrentTime", "showTimecode", "fullBlackout"}};
 };
 
 } // namespace chronel::ui
