@@ -16,12 +16,6 @@ using Refusal = RemoteControlEndpoint::Refusal;
 // As the window's field takes it.
 constexpr std::size_t maxNameChars = 60;
 
-HttpReply jsonReply(int status, const Json &body) {
-    return {.status = status,
-            .contentType = "application/json",
-            .body = QByteArray::fromStdString(models::dumpCompact(body))};
-}
-
 HttpReply refused(const Refusal &refusal) {
     return RemoteControlEndpoint::refusalReply(refusal);
 }
@@ -101,14 +95,8 @@ std::variant<DisplayChanges, Refusal> changesOf(const Json &body) {
 void DisplaysApi::addRoutes(RouteTable &routes) {
     const auto add = [&](const char *path, QList<QByteArray> methods, models::CommandRight right, bool body,
                          Route::Handler handler) {
-        routes.add({.path = QString::fromLatin1(path),
-                    .right = right,
-                    .methods = std::move(methods),
-                    .refusesOtherMethods = true,
-                    .takesBody = body,
-                    .maxBodyBytes = body ? maxBodyBytes : 0,
-                    .headers = HeaderPolicy::privateAnswer,
-                    .handler = std::move(handler)});
+        routes.add(
+            privateRoute(path, std::move(methods), right, body ? maxBodyBytes : 0, std::move(handler)));
     };
     using models::CommandRight;
     add("/api/v1/displays", {"GET", "HEAD"}, CommandRight::read, false,
@@ -140,7 +128,7 @@ HttpReply DisplaysApi::_list() const {
             list.push_back(rowJson(row, now));
         }
     }
-    return jsonReply(200, {{"displays", list}});
+    return RemoteControlEndpoint::jsonReply(200, {{"displays", list}});
 }
 
 HttpReply DisplaysApi::_change(const RouteRequest &request) {
@@ -168,7 +156,8 @@ HttpReply DisplaysApi::_change(const RouteRequest &request) {
         break;
     }
     const std::optional<DisplayRow> row = _row(*id);
-    return row ? jsonReply(200, rowJson(*row, _clock.nowMs())) : refused(unknownDisplay);
+    return row ? RemoteControlEndpoint::jsonReply(200, rowJson(*row, _clock.nowMs()))
+               : refused(unknownDisplay);
 }
 
 HttpReply DisplaysApi::_identify(const RouteRequest &request) {

@@ -16,12 +16,6 @@ namespace {
 using models::Json;
 using Refusal = RemoteControlEndpoint::Refusal;
 
-HttpReply jsonReply(int status, const Json &body) {
-    return {.status = status,
-            .contentType = "application/json",
-            .body = QByteArray::fromStdString(models::dumpCompact(body))};
-}
-
 std::string isoTime(std::int64_t ms) {
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs).toStdString();
 }
@@ -46,14 +40,8 @@ std::optional<std::string> textField(const Json &body, const char *key) {
 void PairingApi::addRoutes(RouteTable &routes) {
     const auto add = [&](const char *path, QList<QByteArray> methods,
                          std::optional<models::CommandRight> right, bool body, Route::Handler handler) {
-        routes.add({.path = QString::fromLatin1(path),
-                    .right = right,
-                    .methods = std::move(methods),
-                    .refusesOtherMethods = true,
-                    .takesBody = body,
-                    .maxBodyBytes = body ? maxBodyBytes : 0,
-                    .headers = HeaderPolicy::privateAnswer,
-                    .handler = std::move(handler)});
+        routes.add(
+            privateRoute(path, std::move(methods), right, body ? maxBodyBytes : 0, std::move(handler)));
     };
     using models::CommandRight;
     add("/api/v1/pairings", {"POST"}, CommandRight::access, true,
@@ -86,10 +74,10 @@ HttpReply PairingApi::_createPairing(const RouteRequest &request) {
     const PairingCodes::Pairing pairing = _remote.pairings()->issue(*role);
     const std::string url =
         "http://" + request.http.value("host").toStdString() + "/pair#" + pairing.code.toStdString();
-    return jsonReply(201, {{"code", pairing.code.toStdString()},
-                           {"url", url},
-                           {"role", std::string(models::sessionRoleName(*role))},
-                           {"expires_at", isoTime(pairing.expiresAtMs)}});
+    return RemoteControlEndpoint::jsonReply(201, {{"code", pairing.code.toStdString()},
+                                                  {"url", url},
+                                                  {"role", std::string(models::sessionRoleName(*role))},
+                                                  {"expires_at", isoTime(pairing.expiresAtMs)}});
 }
 
 HttpReply PairingApi::_pair(const RouteRequest &request) {
@@ -121,7 +109,7 @@ HttpReply PairingApi::_pair(const RouteRequest &request) {
     }
     const QString name = QString::fromStdString(textField(std::get<Json>(body), "name").value_or(""));
     const SessionStore::Opened opened = _remote.sessions()->open(*role, name, sender);
-    HttpReply reply = jsonReply(201, sessionJson(opened.session));
+    HttpReply reply = RemoteControlEndpoint::jsonReply(201, sessionJson(opened.session));
     reply.setHeader("Set-Cookie", browser_credentials::setCookieValue(opened.secret));
     return reply;
 }
@@ -133,7 +121,7 @@ HttpReply PairingApi::_sessions() const {
             list.push_back(sessionJson(session));
         }
     }
-    return jsonReply(200, {{"sessions", list}});
+    return RemoteControlEndpoint::jsonReply(200, {{"sessions", list}});
 }
 
 HttpReply PairingApi::_revoke(const RouteRequest &request) {
@@ -146,7 +134,7 @@ HttpReply PairingApi::_revoke(const RouteRequest &request) {
 
 HttpReply PairingApi::_revokeAll() {
     const int revoked = _remote.sessions() != nullptr ? _remote.sessions()->revokeAll() : 0;
-    return jsonReply(200, {{"revoked", revoked}});
+    return RemoteControlEndpoint::jsonReply(200, {{"revoked", revoked}});
 }
 
 } // namespace chronel::services

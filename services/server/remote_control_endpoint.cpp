@@ -44,6 +44,12 @@ QByteArray RemoteControlEndpoint::errorBody(const std::string &error) {
     return QByteArray::fromStdString(models::dumpCompact(models::Json{{"error", error}}));
 }
 
+HttpReply RemoteControlEndpoint::jsonReply(int status, const models::Json &body) {
+    return {.status = status,
+            .contentType = "application/json",
+            .body = QByteArray::fromStdString(models::dumpCompact(body))};
+}
+
 HttpReply RemoteControlEndpoint::refusalReply(const Refusal &refusal) {
     HttpReply reply{
         .status = refusal.status, .contentType = "application/json", .body = errorBody(refusal.error)};

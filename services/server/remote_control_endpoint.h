@@ -93,6 +93,8 @@ public:
     // The body's JSON object (an empty body reads as an empty object), or the 400 refusing it.
     [[nodiscard]] static std::variant<models::Json, Refusal> jsonBody(const HttpRequest &request);
 
+    // The body's JSON, compact, as the API's answers carry it.
+    [[nodiscard]] static HttpReply jsonReply(int status, const models::Json &body);
     // {"error": "..."} as the answers of the control routes write it.
     [[nodiscard]] static QByteArray errorBody(const std::string &error);
     // The answer of a refusal: its status and error body, with WWW-Authenticate on 401 and

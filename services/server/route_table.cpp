@@ -43,6 +43,18 @@ bool hasOwnRoute(const std::vector<Route> &routes, const QString &path) {
 
 } // namespace
 
+Route privateRoute(const char *path, QList<QByteArray> methods, std::optional<models::CommandRight> right,
+                   qint64 maxBodyBytes, Route::Handler handler) {
+    return {.path = QString::fromLatin1(path),
+            .right = right,
+            .methods = std::move(methods),
+            .refusesOtherMethods = true,
+            .takesBody = maxBodyBytes > 0,
+            .maxBodyBytes = maxBodyBytes,
+            .headers = HeaderPolicy::privateAnswer,
+            .handler = std::move(handler)};
+}
+
 const Route *RouteTable::find(const QString &path, const QByteArray &method) const {
     const bool own = hasOwnRoute(_routes, path);
     const auto it = std::find_if(_routes.begin(), _routes.end(), [&](const Route &route) {

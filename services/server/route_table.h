@@ -69,6 +69,12 @@ struct Route {
     [[nodiscard]] QList<QByteArray> namedMethods() const;
 };
 
+// A route of the API answered for the caller alone: its methods only (405 to others), a body up
+// to maxBodyBytes when above 0 (none otherwise), the right it needs (none: open to all).
+[[nodiscard]] Route privateRoute(const char *path, QList<QByteArray> methods,
+                                 std::optional<models::CommandRight> right, qint64 maxBodyBytes,
+                                 Route::Handler handler);
+
 // The routes in the order they are tried; the first whose path and method match answers.
 class RouteTable {
 public:

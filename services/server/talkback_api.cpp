@@ -12,12 +12,6 @@ namespace {
 using models::Json;
 using Refusal = RemoteControlEndpoint::Refusal;
 
-HttpReply jsonReply(int status, const Json &body) {
-    return {.status = status,
-            .contentType = "application/json",
-            .body = QByteArray::fromStdString(models::dumpCompact(body))};
-}
-
 HttpReply refused(const Refusal &refusal) {
     return RemoteControlEndpoint::refusalReply(refusal);
 }
@@ -42,14 +36,8 @@ std::string roleLabel(models::SessionRole role) {
 void TalkbackApi::addRoutes(RouteTable &routes) {
     const auto add = [&](const char *path, QList<QByteArray> methods, models::CommandRight right, bool body,
                          Route::Handler handler) {
-        routes.add({.path = QString::fromLatin1(path),
-                    .right = right,
-                    .methods = std::move(methods),
-                    .refusesOtherMethods = true,
-                    .takesBody = body,
-                    .maxBodyBytes = body ? maxBodyBytes : 0,
-                    .headers = HeaderPolicy::privateAnswer,
-                    .handler = std::move(handler)});
+        routes.add(
+            privateRoute(path, std::move(methods), right, body ? maxBodyBytes : 0, std::move(handler)));
     };
     using models::CommandRight;
     add("/api/v1/talkback", {"GET", "HEAD"}, CommandRight::read, false,
@@ -72,7 +60,7 @@ HttpReply TalkbackApi::_notes() const {
     for (const std::string_view preset : models::TalkbackLog::presets) {
         presets.push_back(std::string(preset));
     }
-    return jsonReply(
+    return RemoteControlEndpoint::jsonReply(
         200, {{"notes", notes}, {"presets", presets}, {"max_chars", models::TalkbackLog::maxTextChars}});
 }
 
@@ -106,7 +94,7 @@ HttpReply TalkbackApi::_post(const RouteRequest &request) {
         }
         return refused({400, refusal->reason});
     }
-    return jsonReply(201, std::get<models::TalkbackNote>(posted).toJson());
+    return RemoteControlEndpoint::jsonReply(201, std::get<models::TalkbackNote>(posted).toJson());
 }
 
 HttpReply TalkbackApi::_acknowledge(const RouteRequest &request) {
@@ -120,7 +108,7 @@ HttpReply TalkbackApi::_acknowledge(const RouteRequest &request) {
         return refused({404, "talkback: no note of this id today"});
     }
     _desk.acknowledge(id);
-    return jsonReply(200, note->toJson());
+    return RemoteControlEndpoint::jsonReply(200, note->toJson());
 }
 
 } // namespace chronel::services

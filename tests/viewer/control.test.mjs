@@ -2,14 +2,10 @@
 // one shows in the other, a conflict says so and shows the timer as it stands, the transport and
 // the stage's notes, a revoked session thrown out; axe-core and the phone's width.
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
+import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { LOOPBACK, launchBrowser, startServer, timer } from './harness.mjs';
-
-const require = createRequire(import.meta.url);
-const AXE = readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+import { LOOPBACK, launchBrowser, pairedPage, seriousViolations, startServer, timer } from './harness.mjs';
 
 let server;
 
@@ -24,31 +20,14 @@ after(async () => {
 
 const base = () => `http://${LOOPBACK}:${server.port}`;
 
-async function pairedPage(context, role, name) {
-  const { code } = await server.command({ cmd: 'pairing', role });
-  const page = await context.newPage();
-  await page.goto(`${base()}/pair#${code}`);
-  await page.getByLabel('Nom de cet appareil').fill(name);
-  await page.getByRole('button', { name: 'Associer' }).click();
-  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Appareil associé'));
-  return page;
-}
-
 async function openControl(context, name) {
-  const page = await pairedPage(context, 'regie', name);
+  const page = await pairedPage(context, server, 'regie', name);
   await page.goto(`${base()}/control`);
   await page.waitForFunction(() => document.querySelectorAll('#order li').length > 0);
   return page;
 }
 
 const rowTitles = (page) => page.$$eval('#order li', (items) => items.map((item) => item.firstChild.textContent));
-
-async function seriousViolations(page) {
-  await page.addScriptTag({ content: AXE });
-  const found = await page.evaluate(async () => (await window.axe.run(document, { resultTypes: ['violations'] }))
-    .violations.map((v) => ({ id: v.id, impact: v.impact, nodes: v.nodes.map((n) => n.target.join(' ')) })));
-  return found.filter((violation) => violation.impact === 'serious' || violation.impact === 'critical');
-}
 
 describe('the operator page', () => {
   it('runs the show from two browsers at once', async () => {
@@ -96,7 +75,7 @@ describe('the operator page', () => {
       // A note from the stage, seen from the page.
       const stage = await launchBrowser();
       try {
-        const plateau = await pairedPage(stage, 'plateau', 'Cour');
+        const plateau = await pairedPage(stage, server, 'plateau', 'Cour');
         assert.equal(await plateau.evaluate(async () => (await fetch('/api/v1/talkback', { method: 'POST',
           headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ text: 'Micro HS' }) })).status), 201);
       } finally {

@@ -6,6 +6,8 @@ import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
+import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { chromium } from 'playwright-core';
 
 export const LOOPBACK = '127.0.0.1';
@@ -302,3 +304,25 @@ export function domWrites(page) {
 }
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// A page of the context paired with the role ("regie", "plateau", "lecture") under the name, as
+// the pairing page does it.
+export async function pairedPage(context, server, role, name) {
+  const { code } = await server.command({ cmd: 'pairing', role });
+  const page = await context.newPage();
+  await page.goto(`http://${LOOPBACK}:${server.port}/pair#${code}`);
+  await page.getByLabel('Nom de cet appareil').fill(name);
+  await page.getByRole('button', { name: 'Associer' }).click();
+  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Appareil associé'));
+  return page;
+}
+
+const AXE = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+
+// The serious and critical violations axe-core finds on the page as it stands.
+export async function seriousViolations(page) {
+  await page.addScriptTag({ content: AXE });
+  const found = await page.evaluate(async () => (await window.axe.run(document, { resultTypes: ['violations'] }))
+    .violations.map((v) => ({ id: v.id, impact: v.impact, nodes: v.nodes.map((n) => n.target.join(' ')) })));
+  return found.filter((violation) => violation.impact === 'serious' || violation.impact === 'critical');
+}

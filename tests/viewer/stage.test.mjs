@@ -3,14 +3,10 @@
 // talkback that reaches the window's bar and comes back "Vu par la régie". Checked with axe-core
 // at the phone's width and the laptop's.
 import assert from 'node:assert/strict';
-import { readFileSync, mkdirSync } from 'node:fs';
-import { createRequire } from 'node:module';
+import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { LOOPBACK, launchBrowser, sleep, startServer, timer } from './harness.mjs';
-
-const require = createRequire(import.meta.url);
-const AXE = readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+import { LOOPBACK, launchBrowser, pairedPage, seriousViolations, sleep, startServer, timer } from './harness.mjs';
 
 let server;
 
@@ -24,27 +20,6 @@ after(async () => {
 });
 
 const base = () => `http://${LOOPBACK}:${server.port}`;
-
-// A browser paired with the role, named.
-async function pairedPage(context, role, name) {
-  const { code } = await server.command({ cmd: 'pairing', role });
-  const page = await context.newPage();
-  await page.goto(`${base()}/pair#${code}`);
-  await page.getByLabel('Nom de cet appareil').fill(name);
-  await page.getByRole('button', { name: 'Associer' }).click();
-  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Appareil associé'));
-  return page;
-}
-
-// The serious and critical violations axe-core finds on the page as it stands.
-async function seriousViolations(page) {
-  await page.addScriptTag({ content: AXE });
-  const found = await page.evaluate(async () => {
-    const result = await window.axe.run(document, { resultTypes: ['violations'] });
-    return result.violations.map((v) => ({ id: v.id, impact: v.impact, nodes: v.nodes.map((n) => n.target.join(' ')) }));
-  });
-  return found.filter((violation) => violation.impact === 'serious' || violation.impact === 'critical');
-}
 
 describe('the backstage page', () => {
   it('counts down, lists the running order and talks back to the desk', async () => {
@@ -60,7 +35,7 @@ describe('the backstage page', () => {
     await server.engine('start');
     const context = await launchBrowser({ viewport: { width: 360, height: 740 } });
     try {
-      const page = await pairedPage(context, 'plateau', 'Régisseur cour');
+      const page = await pairedPage(context, server, 'plateau', 'Régisseur cour');
       await page.goto(`${base()}/stage`);
       await page.waitForFunction(() => /^(09|10):\d\d$/.test(document.getElementById('stage-digits').textContent));
       const first = await page.textContent('#stage-digits');
@@ -118,7 +93,7 @@ describe('the backstage page', () => {
   it('sends nothing without a session that may, and says why', async () => {
     const context = await launchBrowser();
     try {
-      const reader = await pairedPage(context, 'lecture', 'Salle');
+      const reader = await pairedPage(context, server, 'lecture', 'Salle');
       await reader.goto(`${base()}/stage`);
       await reader.waitForFunction(() => document.getElementById('stage-session').textContent !== '' ||
         document.querySelectorAll('#stage-order li').length > 0);

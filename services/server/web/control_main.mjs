@@ -2,36 +2,33 @@
 // the message through the same commands as the window, the running order edited through the show
 // API (a refused edit says why, a conflict shows the timer as it now stands), the displays and
 // the stage's notes. Every change made elsewhere comes through the feed at once.
-import { createConnection } from "./connection.mjs";
 import { countdownView, findTimer, msUntilNextFlip, remainingMs, showTimeText, transportOf } from "./countdown.mjs";
 import { nextUp, nextUpLine } from "./next_up.mjs";
-import { ViewFeed, parseMessage } from "./protocol.mjs";
+import { createPageFeed } from "./page_feed.mjs";
 import { schedulePanel, timeOfDayText } from "./schedule.mjs";
-import { ServerClock } from "./server_clock.mjs";
 import { TIME_STEPS, formOf, refusalText, stepLabel, timerFields } from "./control_rules.mjs";
 import { createControlRender } from "./control_render.mjs";
 import { isObject } from "./values.mjs";
 
-const METRICS_INTERVAL_MS = 1000;
 const OFFLINE_AFTER_MS = 3000;
 const REFRESH_MS = 2000;
-const ID_KEY = "control_client_id";
 
 export function runControl(window) {
-  const { document, location, navigator } = window;
-  const clock = new ServerClock();
-  const feed = new ViewFeed();
-  const serverNow = () => clock.now(performance.now(), Date.now());
+  const { document } = window;
   let view = null;
   let timer = null;
   let show = null;
   let flipTimer = null;
-  let metricsTimer = null;
   let showAsked = null;
-  let lastContact = performance.now();
   let sessionOver = false;
   // The timer the editor changes, with the show revision it was read at; null: a new one.
   let editing = null;
+  const page = createPageFeed(window, "control", {
+    view: (next) => onView(next),
+    clock: () => drawCountdown(),
+    contact: () => drawOffline(),
+  });
+  const serverNow = page.serverNow;
 
   async function api(method, path, body, headers = {}) {
     const init = { method, cache: "no-store", headers: { ...headers } };
@@ -137,7 +134,7 @@ export function runControl(window) {
   }
 
   function drawOffline() {
-    const silent = performance.now() - lastContact;
+    const silent = page.silentMs();
     const offline = silent >= OFFLINE_AFTER_MS;
     render.offline(offline, "Hors ligne depuis " + Math.floor(silent / 1000) + " s");
     render.enabled(!offline && !sessionOver);
@@ -194,64 +191,13 @@ export function runControl(window) {
     }
   }
 
-  function onMessage(event) {
-    const message = parseMessage(event.data);
-    if (message === null) {
-      return;
-    }
-    lastContact = performance.now();
-    if (message.type === "state" || message.type === "changes") {
-      const taken = feed.take(message);
-      if (taken !== null && taken.resync) {
-        connection.send("resync", {});
-      } else if (taken !== null) {
-        if (typeof message.data.utc_now === "number") {
-          clock.addSendingTime(message.data.utc_now, performance.now());
-        }
-        view = taken.view;
-        timer = findTimer(view);
-        drawCountdown();
-        drawLive();
-        refreshShow();
-      }
-    } else if (message.type === "sync" && isObject(message.data)) {
-      if (clock.addSample(message.data, performance.now())) {
-        drawCountdown();
-      }
-    }
-    drawOffline();
+  function onView(next) {
+    view = next;
+    timer = findTimer(view);
+    drawCountdown();
+    drawLive();
+    refreshShow();
   }
-
-  function clientId() {
-    try {
-      let id = window.sessionStorage.getItem(ID_KEY);
-      if (!id) {
-        id = "control-" + Math.random().toString(36).slice(2, 12);
-        window.sessionStorage.setItem(ID_KEY, id);
-      }
-      return id;
-    } catch (error) {
-      return "control-" + Math.random().toString(36).slice(2, 12);
-    }
-  }
-  const id = clientId();
-
-  const connection = createConnection(location, {
-    open() {
-      connection.send("hello", { client_id: id, user_agent: navigator.userAgent || "", view: "page=control" });
-      clearInterval(metricsTimer);
-      metricsTimer = setInterval(() => connection.send("metrics", {
-        client_id: id, estimated_remaining_ms: view === null ? 0 : remainingMs(view, serverNow()),
-        local_time: Date.now(), t0: performance.now(),
-      }), METRICS_INTERVAL_MS);
-    },
-    message: onMessage,
-    close() {
-      clearInterval(metricsTimer);
-      metricsTimer = null;
-    },
-    status() {},
-  });
 
   render.steps(TIME_STEPS, stepLabel);
   for (const element of document.querySelectorAll("[data-command]")) {
@@ -297,7 +243,7 @@ export function runControl(window) {
     refreshShow();
   });
 
-  connection.connect();
+  page.connect();
   refreshShow();
   refreshTalkback();
   refreshDisplays();
@@ -309,5 +255,4 @@ export function runControl(window) {
     drawOffline();
     drawSchedule();
   }, 1000);
-  window.addEventListener("pagehide", () => connection.leave());
 }

@@ -1,36 +1,27 @@
 // The backstage page: the countdown on the display page's clock and feed, the running order and
 // the current notes from the show API, and talkback to the desk. Wires the pure modules to the
 // render and speaks for the page on its connection.
-import { createConnection } from "./connection.mjs";
 import { countdownView, findTimer, msUntilNextFlip, remainingMs } from "./countdown.mjs";
 import { nextUp, nextUpLine } from "./next_up.mjs";
-import { ViewFeed, parseMessage } from "./protocol.mjs";
-import { ServerClock } from "./server_clock.mjs";
+import { createPageFeed } from "./page_feed.mjs";
 import { stageRows } from "./stage_plan.mjs";
 import { createStageRender } from "./stage_render.mjs";
 import { TALKBACK_MAX_CHARS, cleanNote, noteStatus, refusalText } from "./talkback.mjs";
 import { isObject } from "./values.mjs";
 
-const METRICS_INTERVAL_MS = 1000;
 const OFFLINE_AFTER_MS = 3000;
 const SHOW_REFRESH_MS = 5000;
 const TALKBACK_REFRESH_MS = 2000;
-const ID_KEY = "stage_client_id";
 const SENT_KEY = "stage_sent_notes";
 const PRESETS = ["Speaker prêt", "Besoin de 2 min", "Micro HS", "Prêt pour la suite"];
 
 export function runStage(window) {
-  const { document, location, navigator } = window;
+  const { document } = window;
   const render = createStageRender(document);
-  const clock = new ServerClock();
-  const feed = new ViewFeed();
-  const serverNow = () => clock.now(performance.now(), Date.now());
   let view = null;
   let timer = null;
   let show = null;
   let flipTimer = null;
-  let metricsTimer = null;
-  let lastContact = performance.now();
   let sessionOver = false;
   // The ids of the notes this page sent, newest last, and the desk's list of the day.
   let sent = readSent();
@@ -53,20 +44,6 @@ export function runStage(window) {
     }
   }
 
-  function clientId() {
-    try {
-      let id = window.sessionStorage.getItem(ID_KEY);
-      if (!id) {
-        id = "stage-" + Math.random().toString(36).slice(2, 12);
-        window.sessionStorage.setItem(ID_KEY, id);
-      }
-      return id;
-    } catch (error) {
-      return "stage-" + Math.random().toString(36).slice(2, 12);
-    }
-  }
-  const id = clientId();
-
   function drawCountdown() {
     render.countdown(countdownView(view ?? {}, timer, serverNow()));
     clearTimeout(flipTimer);
@@ -88,7 +65,7 @@ export function runStage(window) {
   }
 
   function drawOffline() {
-    const silent = performance.now() - lastContact;
+    const silent = page.silentMs();
     const offline = silent >= OFFLINE_AFTER_MS;
     render.offline(offline, "Hors ligne depuis " + Math.floor(silent / 1000) + " s");
     render.controlsEnabled(!offline && !sessionOver);
@@ -192,54 +169,12 @@ export function runStage(window) {
     render.typed([...text].length, TALKBACK_MAX_CHARS, cleanNote(text) !== null && !sessionOver);
   }
 
-  function sendMetrics() {
-    const data = {
-      client_id: id,
-      estimated_remaining_ms: view === null ? 0 : remainingMs(view, serverNow()),
-      local_time: Date.now(),
-    };
-    data.t0 = performance.now();
-    connection.send("metrics", data);
-  }
-
-  function onMessage(event) {
-    const message = parseMessage(event.data);
-    if (message === null) {
-      return;
-    }
-    lastContact = performance.now();
-    if (message.type === "state" || message.type === "changes") {
-      const taken = feed.take(message);
-      if (taken !== null && taken.resync) {
-        connection.send("resync", {});
-      } else if (taken !== null) {
-        if (typeof message.data.utc_now === "number") {
-          clock.addSendingTime(message.data.utc_now, performance.now());
-        }
-        onView(taken.view);
-      }
-    } else if (message.type === "sync" && isObject(message.data)) {
-      if (clock.addSample(message.data, performance.now())) {
-        drawCountdown();
-      }
-    }
-    drawOffline();
-  }
-
-  const connection = createConnection(location, {
-    open() {
-      connection.send("hello", { client_id: id, user_agent: navigator.userAgent || "", view: "page=stage" });
-      clearInterval(metricsTimer);
-      metricsTimer = setInterval(sendMetrics, METRICS_INTERVAL_MS);
-      sendMetrics();
-    },
-    message: onMessage,
-    close() {
-      clearInterval(metricsTimer);
-      metricsTimer = null;
-    },
-    status() {},
+  const page = createPageFeed(window, "stage", {
+    view: onView,
+    clock: drawCountdown,
+    contact: drawOffline,
   });
+  const serverNow = page.serverNow;
 
   render.presets(PRESETS, (preset) => sendNote(preset));
   document.getElementById("talkback-form").addEventListener("submit", (event) => {
@@ -248,7 +183,7 @@ export function runStage(window) {
   });
   document.getElementById("talkback-text").addEventListener("input", typed);
   typed();
-  connection.connect();
+  page.connect();
   refreshShow();
   refreshTalkback();
   setInterval(refreshShow, SHOW_REFRESH_MS);
@@ -257,5 +192,4 @@ export function runStage(window) {
     drawOffline();
     drawOrder();
   }, 1000);
-  window.addEventListener("pagehide", () => connection.leave());
 }
