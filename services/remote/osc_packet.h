@@ -48,7 +48,8 @@ struct OscCommandRequest {
 
 // One message as its datagram: integers as int32 (clamped), reals as float32, texts as s (cut
 // at a NUL), booleans as T or F. Empty for an address liblo refuses.
-[[nodiscard]] std::string encodeOscMessage(const std::string &address, const std::vector<models::OscValue> &args);
+[[nodiscard]] std::string encodeOscMessage(const std::string &address,
+                                           const std::vector<models::OscValue> &args);
 
 inline constexpr std::string_view oscAddressPrefix = "/chronel/";
 // Bundles nest; deeper ones and longer lists are refused rather than followed.

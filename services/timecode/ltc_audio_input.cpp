@@ -48,9 +48,7 @@ std::vector<LtcAudioInput::Device> LtcAudioInput::devices() {
     const QAudioDevice preferred = QMediaDevices::defaultAudioInput();
     const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
     for (const QAudioDevice &device : inputs) {
-        Device entry{.id = device.id(),
-                     .name = device.description(),
-                     .channels = channelCountOf(device)};
+        Device entry{.id = device.id(), .name = device.description(), .channels = channelCountOf(device)};
         if (device.id() == preferred.id()) {
             found.insert(found.begin(), entry);
         } else {
