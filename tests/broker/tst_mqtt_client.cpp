@@ -97,9 +97,7 @@ private slots:
 
         // The subscription holds from the connection on: a message published by another client arrives.
         QVERIFY(waitFor([&] {
-            QProcess::execute(QStringLiteral("mosquitto_pub"),
-                              {QStringLiteral("-p"), QString::number(broker.port()), QStringLiteral("-t"),
-                               QStringLiteral("tst/in"), QStringLiteral("-m"), QStringLiteral("{\"a\":1}")});
+            publishTo(broker.port(), QStringLiteral("tst/in"), "{\"a\":1}");
             QTest::qWait(50);
             return !received.isEmpty();
         }));
@@ -127,9 +125,7 @@ private slots:
 
         QSignalSpy received(&client, &MqttClient::messageReceived);
         QVERIFY(waitFor([&] {
-            QProcess::execute(QStringLiteral("mosquitto_pub"),
-                              {QStringLiteral("-p"), QString::number(broker.port()), QStringLiteral("-t"),
-                               QStringLiteral("tst/in"), QStringLiteral("-m"), QStringLiteral("back")});
+            publishTo(broker.port(), QStringLiteral("tst/in"), "back");
             QTest::qWait(50);
             return !received.isEmpty();
         }));
